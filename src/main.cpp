@@ -1,0 +1,2 @@
+// Placeholder until the console start-up lands.
+int main() { return 0; }
