@@ -1,0 +1,21 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace swctt {
+
+/// Name of the report file, in the current directory.
+inline constexpr const char* kReportFileName = "DUNMOL.OUT";
+
+/// The console program: the start-up dialogue, the deck and the report file
+/// DUNMOL.OUT, every data set of the deck, and the stop message. Returns 0
+/// after the stop message (also when the deck cannot be opened); a failure
+/// throws swctt::Error after every report line written so far has reached
+/// the file.
+int run_console_program(const std::optional<std::string>& first_argument, std::istream& in,
+                        std::ostream& out, bool terminal);
+
+}  // namespace swctt

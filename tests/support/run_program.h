@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace swctt::testing {
+
+/// What a run of a program left behind.
+struct ProgramResult {
+  std::string out;   ///< bytes written to standard output (or to the terminal)
+  std::string err;   ///< bytes written to standard error (empty for a terminal run)
+  int status = -1;   ///< exit status; -1 when it did not exit normally
+};
+
+/// Runs `program` with `args` in `directory`, standard input fed from
+/// `input` through a pipe (closed after it), standard output and error
+/// captured through pipes.
+ProgramResult run_with_pipes(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input, const std::filesystem::path& directory);
+
+/// Runs `program` on a pseudo-terminal in raw mode (no echo, no line-end
+/// translation), so that standard input and output are both the terminal.
+/// `input` is typed at once; everything the program writes is returned in
+/// `out` (standard error goes to the terminal too).
+ProgramResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& input, const std::filesystem::path& directory);
+
+/// A fresh empty directory under the system's temporary directory, removed
+/// with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  /// Writes `contents` to the file `name` in the directory.
+  std::filesystem::path write(const std::string& name, const std::string& contents) const;
+  /// Contents of the file `name`; empty when missing.
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The built swctt program.
+std::string swctt_binary();
+
+/// A file of the source tree, e.g. "examples/two_layers.dat".
+std::filesystem::path source_file(const std::string& relative);
+
+}  // namespace swctt::testing
