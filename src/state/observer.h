@@ -28,7 +28,7 @@ class RunObserver {
   virtual void on_cumulative_end(const RunState&) {}
   /// The data set is complete (tail continuation done); `continued` says
   /// whether R27 to R29 were written (BETA is then the continued beta).
-  virtual void on_data_set_end(const RunState&, bool continued) {}
+  virtual void on_data_set_end(const RunState&, bool /*continued*/) {}
   /// The data set was refused by the storage check (R30).
   virtual void on_data_set_refused(const RunState&) {}
 };
