@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev libceres-dev
+  libxml2-utils librsvg2-bin
 )
 
 missing=()
