@@ -1,21 +1,46 @@
-// swctt: simulator of single-well chemical tracer tests. The console program
-// asks for an input deck and writes the report DUNMOL.OUT.
+// swctt: simulator of single-well chemical tracer tests. Without options it
+// is the console program, which asks for an input deck and writes the report
+// DUNMOL.OUT; options select the scripted mode, and `swctt fit` fits a deck
+// to a measured response.
 #include <unistd.h>
 
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/console_program.h"
 #include "state/error.h"
+#ifdef SWCTT_HAVE_CLI
+#include "cli/scripted.h"
+#endif
+#ifdef SWCTT_HAVE_FIT
+#include "fit/fit_command.h"
+#endif
+
+namespace {
+
+int dispatch(const std::vector<std::string>& args) {
+#ifdef SWCTT_HAVE_FIT
+  if (!args.empty() && args[0] == "fit") {
+    return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  }
+#endif
+#ifdef SWCTT_HAVE_CLI
+  if (swctt::wants_scripted_mode(args)) return swctt::run_scripted(args, std::cout, std::cerr);
+#endif
+  std::optional<std::string> first_argument;
+  if (!args.empty()) first_argument = args[0];
+  const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+  return swctt::run_console_program(first_argument, std::cin, std::cout, terminal);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::string> first_argument;
-  if (argc > 1) first_argument = argv[1];
-  const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
   try {
-    return swctt::run_console_program(first_argument, std::cin, std::cout, terminal);
+    return dispatch(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const swctt::Error& error) {
     std::cout.flush();
     std::cerr << "swctt: " << error.what() << "\r\n";

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace swctt {
+
+/// `swctt fit --deck BASE --data MEASURED.csv [options]`: fits the first data
+/// set of the base deck to a measured response. `args` are the arguments
+/// after "fit". Returns the exit status (0; 2 usage error; 3 no convergence);
+/// failures throw swctt::Error.
+int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace swctt
