@@ -151,13 +151,19 @@ TEST(DeckReader, ReadsADataSetAndALayer) {
   EXPECT_EQ(s.LAST, 1);
 }
 
+/// The data-set parameters after reading deck records 1 to 4 from `deck`.
+RunState data_set_of(const std::string& deck) {
+  std::istringstream in(deck);
+  DeckReader reader(in, "d");
+  RunState s{};
+  reader.read_data_set(s);
+  return s;
+}
+
 TEST(DeckReader, ReadsRecordOneOnOneLineWithCommasOrOnFourLines) {
   for (const char* record1 : {"0.25, 500. 500.,1\n", "0.25\n500.\n500.\n1\n"}) {
     SCOPED_TRACE(record1);
-    std::istringstream in(std::string(record1) + "1 2 1 4\n2 1\n5 0\n");
-    DeckReader reader(in, "d");
-    RunState s{};
-    reader.read_data_set(s);
+    const RunState s = data_set_of(std::string(record1) + "1 2 1 4\n2 1\n5 0\n");
     EXPECT_EQ(s.RW, 0.25f);
     EXPECT_EQ(s.QITOT, 500.0f);
     EXPECT_EQ(s.QPTOT, 500.0f);
@@ -167,15 +173,26 @@ TEST(DeckReader, ReadsRecordOneOnOneLineWithCommasOrOnFourLines) {
   }
 }
 
-TEST(DeckReader, RepeatInRecordThreeFillsBothValuesAndPassesOverTheRest) {
-  std::istringstream in("1 1 1 1\n1 1 1 1\n2*0.5 100 PARTK CINJ\n5 1\n");
-  DeckReader reader(in, "d");
-  RunState s{};
-  reader.read_data_set(s);
+// A repeat that runs past the end of a record does not carry over, and the
+// rest of its line is passed over.
+TEST(DeckReader, RepeatsAreCutOffAtTheEndOfTheRecord) {
+  RunState s = data_set_of("1 1 1 1\n1 1 1 1\n2*0.5 100 PARTK CINJ\n5 1\n");
   EXPECT_EQ(s.PARTK, 0.5f);
   EXPECT_EQ(s.CINJ, 0.5f);
   EXPECT_EQ(s.NPRINT, 5);
   EXPECT_EQ(s.MORE, 1);
+
+  s = data_set_of("1 1 1 1\n1 1 1 1\n1 9*2\n5 0\n");
+  EXPECT_EQ(s.CINJ, 2.0f);
+  EXPECT_EQ(s.NPRINT, 5);
+  EXPECT_EQ(s.MORE, 0);
+
+  // Across a real and a count: the repeated value is read by each type.
+  std::istringstream layer("1 10 .2 .5 .2 .3\n.8 2*1\n");
+  DeckReader layer_reader(layer, "d");
+  layer_reader.read_layer(s);
+  EXPECT_EQ(s.FPROD, 1.0f);
+  EXPECT_EQ(s.LAST, 1);
 }
 
 // Null values keep what the quantity held before: from the previous data set
@@ -220,24 +237,6 @@ TEST(DeckReader, LayerRecordTwoWithANullKeepsFprod) {
   reader.read_layer(s);
   EXPECT_EQ(s.FFLOW, 0.8f);
   EXPECT_EQ(s.FPROD, 0.4f);
-  EXPECT_EQ(s.LAST, 1);
-}
-
-// A repeat that runs past the end of a record does not carry over.
-TEST(DeckReader, RepeatsAreCutOffAtTheEndOfTheRecord) {
-  std::istringstream in("1 1 1 1\n1 1 1 1\n1 9*2\n5 0\n");
-  DeckReader reader(in, "d");
-  RunState s{};
-  reader.read_data_set(s);
-  EXPECT_EQ(s.CINJ, 2.0f);
-  EXPECT_EQ(s.NPRINT, 5);
-  EXPECT_EQ(s.MORE, 0);
-
-  // Across a real and a count: the repeated value is read by each type.
-  std::istringstream layer("1 10 .2 .5 .2 .3\n.8 2*1\n");
-  DeckReader layer_reader(layer, "d");
-  layer_reader.read_layer(s);
-  EXPECT_EQ(s.FPROD, 1.0f);
   EXPECT_EQ(s.LAST, 1);
 }
 
