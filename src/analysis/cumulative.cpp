@@ -1,0 +1,80 @@
+#include "analysis/cumulative.h"
+
+#include <string>
+
+#include "state/failure.h"
+#include "state/precision.h"
+
+namespace swctt {
+
+namespace {
+
+/// Adds step K to the running volume and the moments of both tracers.
+void add_step(RunState& s, std::int32_t K) {
+  s.SUMA = to_real(wide(s.SUMA) + wide(s.CAQ[K]));
+  s.SUMB = to_real(wide(s.SUMB) + wide(s.CBQ[K]));
+  s.QC = to_real(wide(s.QC) + wide(s.QSTEP[K]));
+  s.QCUM[K] = s.QC;
+  // Step K is weighted by the stored cumulative volume at its end; the
+  // product stays unrounded until the sum is stored.
+  s.SUMQA = to_real(wide(s.SUMQA) + wide(s.CAQ[K]) * wide(s.QC));
+  s.SUMQB = to_real(wide(s.SUMQB) + wide(s.CBQ[K]) * wide(s.QC));
+}
+
+/// Mean concentrations of the fluid produced in step K, then its R20 line.
+void write_step_line(RunState& s, Report& report, std::int32_t K) {
+  if (s.QSTEP[K] == 0.0f) {
+    throw data_set_failure(s, "production step " + std::to_string(K) +
+                                  " produced no volume, so its mean concentrations cannot be "
+                                  "calculated");
+  }
+  // One chain each, rounded once: amount / bbl / (ft3 per bbl).
+  s.CAAVE = to_real(wide(s.CAQ[K]) / wide(s.QSTEP[K]) / wide(kFt3PerBblAverages));
+  s.CBAVE = to_real(wide(s.CBQ[K]) / wide(s.QSTEP[K]) / wide(kFt3PerBblAverages));
+  report.write(Record::R20, {s.QCUM[K], s.CAAVE, s.CBAVE, s.SUMA, s.SUMQA, s.SUMB, s.SUMQB});
+}
+
+/// Refuses a data set whose mean produced volumes have a zero divisor.
+void check_ratio_defined(const RunState& s) {
+  if (s.NMAX < 1) {
+    throw data_set_failure(s, "no production step was recorded, so BETA cannot be calculated");
+  }
+  if (s.SUMA == 0.0f) {
+    throw data_set_failure(s, "no tracer A was produced, so BETA cannot be calculated");
+  }
+  if (s.SUMB == 0.0f) {
+    throw data_set_failure(s, "no tracer B was produced, so BETA cannot be calculated");
+  }
+  if (wide(s.SUMQB) / wide(s.SUMB) == 0.0L) {
+    throw data_set_failure(s, "the mean produced volume of tracer B is zero, so BETA cannot be "
+                              "calculated");
+  }
+}
+
+}  // namespace
+
+void run_cumulative(RunState& s, Report& report) {
+  // QC, SUMQA and SUMQB were cleared by the production phase.
+  s.SUMA = 0.0f;
+  s.SUMB = 0.0f;
+  report.write(Record::R18, {});
+  report.write(Record::R19, {});
+  s.ICNT = 0;
+  for (std::int32_t K = 1; K <= s.NMAX; ++K) {
+    ++s.ICNT;
+    add_step(s, K);
+    if (s.ICNT == s.NPRINT) {
+      write_step_line(s, report, K);
+      s.ICNT = 0;
+    }
+  }
+  check_ratio_defined(s);
+  // Mean produced volume of A over that of B, one chain rounded once.
+  s.RATIO = to_real((wide(s.SUMQA) / wide(s.SUMA)) / (wide(s.SUMQB) / wide(s.SUMB)));
+  report.write(Record::R21, {s.SUMA, s.SUMQA});
+  report.write(Record::R22, {s.SUMB, s.SUMQB});
+  s.BETA = to_real(wide(s.RATIO) - 1.0L);
+  report.write(Record::R23, {s.BETA, s.QCUM[s.NMAX]});
+}
+
+}  // namespace swctt
