@@ -15,6 +15,12 @@ bool ends_line(std::string_view text) { return text.ends_with(kLineEnd); }
 
 }  // namespace
 
+void Console::end_line() {
+  if (line_open_) out_ << kLineEnd;
+  line_open_ = false;
+  out_.flush();
+}
+
 void Console::write(std::string_view text) {
   if (line_open_) {
     out_ << kLineEnd;
@@ -27,7 +33,7 @@ void Console::write(std::string_view text) {
 
 std::optional<std::string> Console::ask(std::string_view prompt, bool end_line_first) {
   write(prompt);
-  if (terminal_ && end_line_first) write(kLineEnd);
+  if (terminal_ && end_line_first) end_line();
   std::string line;
   if (!std::getline(in_, line) && line.empty()) return std::nullopt;
   if (line.ends_with('\r')) line.pop_back();  // a CR LF line end is not part of the reply

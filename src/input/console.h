@@ -28,6 +28,9 @@ class Console {
   /// reply is typed.
   std::optional<std::string> ask(std::string_view prompt, bool end_line_first);
 
+  /// Ends an open line with CR LF.
+  void end_line();
+
   /// "Stop - Program terminated." at the start of a line.
   void stop_message();
 
