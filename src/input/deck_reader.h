@@ -20,8 +20,11 @@ using DeckSlot = std::variant<std::int32_t*, float*>;
 /// swctt::Error naming the deck, the line and the kind of failure:
 /// "deck '<name>' line <n>: <what>". A value's line is the line it stands
 /// on; when the deck ends too early, the line is the deck's last line (the
-/// one holding its last character; 1 for an empty deck). The reader holds at
-/// most one value (under 260 characters) at a time, never a whole line.
+/// one holding its last character; 1 for an empty deck). Lines end with LF
+/// or CR LF; a CR elsewhere is an ordinary character (invalid in a value).
+/// The reader holds at most one value (under 260 characters) at a time,
+/// never a whole line. Messages name the quantity being read; read_record
+/// names its slots "value 1", "value 2", ...
 class DeckReader {
  public:
   /// `deck_name` is the name shown in messages.
@@ -43,7 +46,8 @@ class DeckReader {
 
  private:
   /// Reads one record into `slots`; `names` (empty, or one per slot) are
-  /// the quantity names used in messages.
+  /// the quantity names used in messages; the rest of the line on which the
+  /// record ends is passed over.
   void read_fields(std::span<const DeckSlot> slots, std::span<const std::string_view> names);
 
   /// Stores the text `value` into `slot` by its type, or throws naming `name`.

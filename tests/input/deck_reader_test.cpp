@@ -67,6 +67,7 @@ TEST(DeckReader, ReadsTheExampleRecordsOfThreeReals) {
       {__LINE__, "1,\n,3", {1, kOldB, 3}},  // the comma after the line end is a null
       {__LINE__, "1\n,2,3", {1, 2, 3}},     // only a line end between 1 and the comma
       {__LINE__, "2*,3", {kOldA, kOldB, 3}},
+      {__LINE__, "2*\n3", {kOldA, kOldB, 3}},
       {__LINE__, "1,2*", {1, kOldB, kOldC}},
       {__LINE__, "1 2*5", {1, 5, 5}},
       {__LINE__, "5*4", {4, 4, 4}},  // cut off at the end of the record
@@ -98,6 +99,7 @@ TEST(DeckReader, ReadsCrLfLineEndsAndALastLineWithoutLineEnd) {
   EXPECT_EQ(read_two_records("1 2 3 junk\r\n4\r\n\r\n5,\r\n6").second, (Three{4, 5, 6}));
   EXPECT_EQ(read_two_records("1\r\n2\r\n3\r\n4 5 6\r").second, (Three{4, 5, 6}));
   EXPECT_EQ(read_two_records("1 2 3\n4 5 6").second, (Three{4, 5, 6}));
+  EXPECT_EQ(read_two_records("1 2 3\n\n \t\r\n4 5 6").second, (Three{4, 5, 6}));
   EXPECT_EQ(read_two_records("1 2 3\n4 5 6 ").second, (Three{4, 5, 6}));
   EXPECT_EQ(read_two_records("1 2 3\n4 5 6 /").second, (Three{4, 5, 6}));
 }
