@@ -21,6 +21,7 @@ constexpr Element G(int w, int d) { return general_field(w, d); }
 
 // Every record of the report, in record order. Texts keep their blanks
 // exactly: inner, leading and trailing blanks are part of the report.
+// clang-format off
 constexpr std::array<CatalogueEntry, 30> kCatalogue{{
     // Times record: the "1" in column 1 is a plain digit, not a printer control.
     {Record::R1, {"1", T(20), "TINJ=", F(7, 3), "     TFLOW=", F(7, 3), "     TSOAK=", F(7, 3),
@@ -90,6 +91,7 @@ constexpr std::array<CatalogueEntry, 30> kCatalogue{{
     // step tables hold.
     {Record::R30, {kSlash, T(15), " NOT ENOUGH STORAGE FOR OUTPUT"}},
 }};
+// clang-format on
 
 constexpr bool in_record_order() {
   for (std::size_t i = 0; i < kCatalogue.size(); ++i) {

@@ -17,9 +17,8 @@ DecimalForm decimal_form(float value) {
   // rounded: "d.ddddddddddddddde[+-]xx".
   char text[32];
   const double exact = static_cast<double>(value);
-  const auto result =
-      std::to_chars(text, text + sizeof text, exact < 0 ? -exact : exact,
-                    std::chars_format::scientific, 15);
+  const auto result = std::to_chars(text, text + sizeof text, exact < 0 ? -exact : exact,
+                                    std::chars_format::scientific, 15);
   // 32 characters always hold the 22 that this form needs.
   const char* end = result.ptr;
   form.negative = value < 0.0F;

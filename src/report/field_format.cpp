@@ -44,12 +44,12 @@ void format_non_finite(float value, int width, char* out) {
 /// before the point (significant positions 1..exponent), the point, then the
 /// decimals (positions exponent+1 ...). A field that would show no digit at
 /// all shows "0" before the point.
-void format_fixed_digits(const RoundedDigits& rounded, int decimals, int trailing_blanks,
-                         int width, char* out) {
+void format_fixed_digits(const RoundedDigits& rounded, int decimals, int trailing_blanks, int width,
+                         char* out) {
   const int before = std::max(rounded.exponent, 0);
   const bool lone_zero = before == 0 && decimals == 0;
-  const int length = (rounded.negative ? 1 : 0) + before + (lone_zero ? 1 : 0) + 1 + decimals +
-                     trailing_blanks;
+  const int length =
+      (rounded.negative ? 1 : 0) + before + (lone_zero ? 1 : 0) + 1 + decimals + trailing_blanks;
   char* p = justify(length, width, out);
   if (p == nullptr) return;
   if (rounded.negative) *p++ = '-';
@@ -85,8 +85,8 @@ void format_count(std::int32_t value, int width, char* out) {
   char* end = text + sizeof text;
   char* p = end;
   // Work on the magnitude as unsigned so that the most negative count is safe.
-  std::uint32_t magnitude = value < 0 ? 0U - static_cast<std::uint32_t>(value)
-                                      : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   do {
     *--p = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

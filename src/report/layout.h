@@ -82,7 +82,8 @@ class Layout {
     if (elements.size() > kMaxElements) throw Error("record layout: too many elements");
     int column = 1;
     for (const Element& element : elements) {
-      if (element.kind == ElementKind::kTab && (element.column < 1 || element.column > kMaxLineColumns)) {
+      if (element.kind == ElementKind::kTab &&
+          (element.column < 1 || element.column > kMaxLineColumns)) {
         throw Error("record layout: tab outside the line");
       }
       if (element.is_field()) {

@@ -54,26 +54,33 @@ std::string expected_text(const std::vector<ExpectedLine>& lines) {
   return text;
 }
 
-void write_record(Report& report, Record record, const std::vector<FieldValue>& values);
-
 // Report::write takes an initializer list; the table holds vectors, so the
 // rows are dispatched by their number of values.
 void write_record(Report& report, Record record, const std::vector<FieldValue>& v) {
   switch (v.size()) {
-    case 0: return report.write(record, {});
-    case 1: return report.write(record, {v[0]});
-    case 2: return report.write(record, {v[0], v[1]});
-    case 3: return report.write(record, {v[0], v[1], v[2]});
-    case 4: return report.write(record, {v[0], v[1], v[2], v[3]});
-    case 5: return report.write(record, {v[0], v[1], v[2], v[3], v[4]});
-    case 7: return report.write(record, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
-    default: FAIL() << "no row takes " << v.size() << " values";
+    case 0:
+      return report.write(record, {});
+    case 1:
+      return report.write(record, {v[0]});
+    case 2:
+      return report.write(record, {v[0], v[1]});
+    case 3:
+      return report.write(record, {v[0], v[1], v[2]});
+    case 4:
+      return report.write(record, {v[0], v[1], v[2], v[3]});
+    case 5:
+      return report.write(record, {v[0], v[1], v[2], v[3], v[4]});
+    case 7:
+      return report.write(record, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+    default:
+      FAIL() << "no row takes " << v.size() << " values";
   }
 }
 
 TEST(Catalogue, EveryRecordWritesItsLinesAndColumns) {
   const std::int32_t layer = 12;
   const std::int32_t nfront = 42;
+  // clang-format off
   const RecordCase cases[] = {
       {__LINE__, Record::R1, {1.5F, 2.25F, 10.0F, 100.125F},
        {{84, {{1, 1, "1"}, {20, 24, "TINJ="}, {25, 31, "  1.500"}, {32, 42, "     TFLOW="},
@@ -163,6 +170,7 @@ TEST(Catalogue, EveryRecordWritesItsLinesAndColumns) {
        {E, {71, {{20, 71, "***  THIS VALUE ASSUMES THE TAIL IS EXPONENTIAL  ***"}}}, E, E}},
       {__LINE__, Record::R30, {}, {E, {44, {{15, 44, " NOT ENOUGH STORAGE FOR OUTPUT"}}}}},
   };
+  // clang-format on
   std::set<Record> covered;
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "row at line " << c.line);
@@ -173,6 +181,43 @@ TEST(Catalogue, EveryRecordWritesItsLinesAndColumns) {
     EXPECT_EQ(output.text(), expected_text(c.lines));
   }
   EXPECT_EQ(covered.size(), 30U);
+}
+
+/// Columns first..last of line `index` (from 0) of a report text.
+std::string columns_of(const std::string& text, int index, int first, int last) {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) start = text.find("\r\n", start) + 2;
+  return text.substr(start + static_cast<std::size_t>(first - 1),
+                     static_cast<std::size_t>(last - first + 1));
+}
+
+// Only I and F fields can overflow; the record keeps its columns.
+TEST(Catalogue, OverflowingFieldsShowAsterisks) {
+  struct Case {
+    int line;
+    Record record;
+    std::vector<FieldValue> values;
+    int line_index, first, last;
+    const char* expected;
+  };
+  const std::int32_t one = 1;
+  const Case cases[] = {
+      {__LINE__, Record::R2, {std::int32_t{-100}, 0.5F, 0.5F}, 2, 33, 35, "***"},
+      {__LINE__, Record::R2, {std::int32_t{1000}, 0.5F, 0.5F}, 2, 33, 35, "***"},
+      {__LINE__, Record::R2, {std::int32_t{-99}, 0.5F, 0.5F}, 2, 33, 35, "-99"},
+      {__LINE__, Record::R2, {one, 1.0F, 99.99996F}, 2, 102, 108, "*******"},       // 100.0000
+      {__LINE__, Record::R1, {999.9996F, 0.0F, 0.0F, 0.0F}, 0, 25, 31, "*******"},  // 1000.000
+      {__LINE__, Record::R1, {0.0F, 0.0F, 0.0F, -100.0F}, 0, 78, 84, "*******"},
+      {__LINE__, Record::R1, {0.0F, 0.0F, 0.0F, -99.9994F}, 0, 78, 84, "-99.999"},
+      {__LINE__, Record::R11, {std::int32_t{100000}}, 2, 45, 49, "*****"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row at line " << c.line);
+    StringReportOutput output;
+    Report report(output);
+    write_record(report, c.record, c.values);
+    EXPECT_EQ(columns_of(output.text(), c.line_index, c.first, c.last), c.expected);
+  }
 }
 
 // The worked example of the layer banner, byte for byte.

@@ -73,7 +73,7 @@ TEST(FieldFormat, Width) {
       {__LINE__, Kind::F, 7, 4, 0.5, "  .5000"},
       {__LINE__, Kind::F, 7, 4, 0.05, "  .0500"},
       {__LINE__, Kind::F, 7, 4, 1.0, " 1.0000"},
-      {__LINE__, Kind::F, 7, 3, 999.999, "999.999"},  // stored 999.9990234375: just fits
+      {__LINE__, Kind::F, 7, 3, 999.999, "999.999"},    // stored 999.9990234375: just fits
       {__LINE__, Kind::F, 8, 4, 123.4567, "123.4567"},  // stored 123.456703...
       {__LINE__, Kind::F, 9, 5, 2.5, "  2.50000"},
       {__LINE__, Kind::G, 13, 6, 1.5, "  1.50000    "},
@@ -87,26 +87,26 @@ TEST(FieldFormat, Width) {
 
 TEST(FieldFormat, Rounding) {
   check_all({
-      {__LINE__, Kind::F, 7, 4, 0.03125, "  .0313"},  // exact tie goes up
-      {__LINE__, Kind::F, 7, 3, 0.0625, "   .063"},  // exact tie goes up
-      {__LINE__, Kind::F, 7, 4, 0.99996, " 1.0000"},  // carry into a new leading digit
-      {__LINE__, Kind::F, 7, 4, 0.099996, "  .1000"},  // carry from k = -1 to k = 0
+      {__LINE__, Kind::F, 7, 4, 0.03125, "  .0313"},       // exact tie goes up
+      {__LINE__, Kind::F, 7, 3, 0.0625, "   .063"},        // exact tie goes up
+      {__LINE__, Kind::F, 7, 4, 0.99996, " 1.0000"},       // carry into a new leading digit
+      {__LINE__, Kind::F, 7, 4, 0.099996, "  .1000"},      // carry from k = -1 to k = 0
       {__LINE__, Kind::F, 9, 5, 123.456789, "123.45680"},  // 7 digits, the 8th prints 0
-      {__LINE__, Kind::F, 7, 4, 0.00005, "  .0000"},  // stored 4.99999987e-5 is below the tie
-      {__LINE__, Kind::F, 7, 4, 0.00015, "  .0002"},  // stored 1.50000007e-4 is above the tie
-      {__LINE__, Kind::F, 7, 4, 0x1p-14, "  .0001"},  // 6.1035e-5: no digit kept, rounds up
+      {__LINE__, Kind::F, 7, 4, 0.00005, "  .0000"},       // stored 4.99999987e-5 is below the tie
+      {__LINE__, Kind::F, 7, 4, 0.00015, "  .0002"},       // stored 1.50000007e-4 is above the tie
+      {__LINE__, Kind::F, 7, 4, 0x1p-14, "  .0001"},       // 6.1035e-5: no digit kept, rounds up
       {__LINE__, Kind::F, 4, 0, 2.5, "  3."},
-      {__LINE__, Kind::F, 4, 0, 0.5, "  1."},  // carry from no digit at all
-      {__LINE__, Kind::F, 12, 3, 16777216.0, "16777220.000"},  // 8 digits: the 8th prints 0
-      {__LINE__, Kind::G, 13, 6, 1234565.0, "  .123457E+07"},  // exact tie goes up
-      {__LINE__, Kind::G, 13, 6, 0.1, "  .100000    "},  // stored 0.100000001
-      {__LINE__, Kind::G, 13, 6, 0.015, "  .150000E-01"},  // stored 0.0149999997
+      {__LINE__, Kind::F, 4, 0, 0.5, "  1."},                    // carry from no digit at all
+      {__LINE__, Kind::F, 12, 3, 16777216.0, "16777220.000"},    // 8 digits: the 8th prints 0
+      {__LINE__, Kind::G, 13, 6, 1234565.0, "  .123457E+07"},    // exact tie goes up
+      {__LINE__, Kind::G, 13, 6, 0.1, "  .100000    "},          // stored 0.100000001
+      {__LINE__, Kind::G, 13, 6, 0.015, "  .150000E-01"},        // stored 0.0149999997
       {__LINE__, Kind::G, 13, 6, kBelowTenth, "  .100000E+00"},  // form chosen before rounding
       {__LINE__, Kind::G, 13, 6, kAlmostMillion, " 1000000.    "},
       {__LINE__, Kind::G, 13, 6, kAlmostTen, "  10.0000    "},
-      {__LINE__, Kind::G, 13, 6, 0.99999994, "  1.00000    "},  // largest float below 1
+      {__LINE__, Kind::G, 13, 6, 0.99999994, "  1.00000    "},   // largest float below 1
       {__LINE__, Kind::G, 14, 7, 0.99999994, "  .9999999    "},  // stored .99999994039...
-      {__LINE__, Kind::G, 14, 7, 1.0E-20, "  .1000000E-19"},  // stored 9.99999968e-21
+      {__LINE__, Kind::G, 14, 7, 1.0E-20, "  .1000000E-19"},     // stored 9.99999968e-21
       {__LINE__, Kind::G, 14, 7, 123456.789, "  123456.8    "},  // stored 123456.7890625
   });
 }
@@ -118,7 +118,7 @@ TEST(FieldFormat, Zero) {
       {__LINE__, Kind::F, 7, 4, -0.0, "  .0000"},
       {__LINE__, Kind::F, 7, 4, -0.00004, "  .0000"},  // rounds to zero: no sign
       {__LINE__, Kind::F, 7, 3, -1.0E-30, "   .000"},  // far below the last place
-      {__LINE__, Kind::F, 4, 0, 0.0, "  0."},  // d = 0 would show no digit: a lone 0
+      {__LINE__, Kind::F, 4, 0, 0.0, "  0."},          // d = 0 would show no digit: a lone 0
       {__LINE__, Kind::F, 4, 0, -0.4, "  0."},
       {__LINE__, Kind::G, 13, 6, 0.0, "  .000000    "},
       {__LINE__, Kind::G, 13, 6, -0.0, "  .000000    "},
@@ -133,7 +133,7 @@ TEST(FieldFormat, Negatives) {
       {__LINE__, Kind::I, 11, 0, -2147483648.0, "-2147483648"},
       {__LINE__, Kind::F, 7, 4, -0.5, " -.5000"},
       {__LINE__, Kind::F, 7, 4, -0.99996, "-1.0000"},
-      {__LINE__, Kind::F, 7, 3, -99.999, "-99.999"},  // stored -99.9990005
+      {__LINE__, Kind::F, 7, 3, -99.999, "-99.999"},   // stored -99.9990005
       {__LINE__, Kind::F, 7, 4, -0.03125, " -.0313"},  // ties go away from zero
       {__LINE__, Kind::G, 13, 6, -2.5, " -2.50000    "},
       {__LINE__, Kind::G, 13, 6, -1.0E30, " -.100000E+31"},
@@ -152,7 +152,7 @@ TEST(FieldFormat, ExponentForm) {
       {__LINE__, Kind::G, 14, 7, 3.0E7, "  .3000000E+08"},
       {__LINE__, Kind::G, 14, 7, 1.0E7, "  .1000000E+08"},
       {__LINE__, Kind::G, 13, 6, 3.4028234663852886e38, "  .340282E+39"},  // largest float
-      {__LINE__, Kind::G, 13, 6, 0x1p-149, "  .140130E-44"},  // smallest subnormal
+      {__LINE__, Kind::G, 13, 6, 0x1p-149, "  .140130E-44"},               // smallest subnormal
       {__LINE__, Kind::G, 14, 7, -0x1p-149, " -.1401298E-44"},
   });
 }
@@ -167,7 +167,7 @@ TEST(FieldFormat, Overflow) {
       {__LINE__, Kind::F, 7, 3, -100.0, "*******"},
       {__LINE__, Kind::F, 7, 3, -99.9996, "*******"},  // rounds to -100.000
       {__LINE__, Kind::F, 7, 4, 3.0E38, "*******"},
-      {__LINE__, Kind::F, 3, 4, 0.5, "***"},  // the decimals alone do not fit
+      {__LINE__, Kind::F, 3, 4, 0.5, "***"},    // the decimals alone do not fit
       {__LINE__, Kind::G, 5, 2, 1.5, "*****"},  // "1.5" and four blanks
   });
 }

@@ -1,13 +1,12 @@
 // Line assembly: tabs, texts, fields and line ends of a record layout, and
 // the checks on the values handed to it.
-#include "report/line_assembler.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "report/layout.h"
+#include "report/line_assembler.h"
 #include "report/report.h"
 #include "report/report_output.h"
 #include "state/error.h"
@@ -49,7 +48,9 @@ TEST(LineAssembly, TabsTextsAndLineEnds) {
       // Blanks that a text places at the end of a line are kept.
       {__LINE__, {"A  "}, {}, "A  \r\n"},
       // A field overwrites the last column of the one before it.
-      {__LINE__, {general_field(13, 6), tab(13), general_field(13, 6)}, {0.05F, 2.5F},
+      {__LINE__,
+       {general_field(13, 6), tab(13), general_field(13, 6)},
+       {0.05F, 2.5F},
        "  .500000E-0  2.50000    \r\n"},
       // After / the next line starts at column 1 again.
       {__LINE__, {tab(5), "A", slash(), "B"}, {}, "    A\r\nB\r\n"},
@@ -79,12 +80,12 @@ TEST(LineAssembly, ValuesMustMatchTheFields) {
     std::vector<FieldValue> values;
   };
   const Mismatch cases[] = {
-      {__LINE__, {}},                           // too few
-      {__LINE__, {n, 0.5F}},                    // too few
-      {__LINE__, {n, 0.5F, 0.5F, 0.5F}},        // too many
-      {__LINE__, {0.5F, 0.5F, 0.5F}},           // a real for the count
-      {__LINE__, {n, n, 0.5F}},                 // a count for an F field
-      {__LINE__, {n, 0.5F, n}},                 // a count for a G field
+      {__LINE__, {}},                     // too few
+      {__LINE__, {n, 0.5F}},              // too few
+      {__LINE__, {n, 0.5F, 0.5F, 0.5F}},  // too many
+      {__LINE__, {0.5F, 0.5F, 0.5F}},     // a real for the count
+      {__LINE__, {n, n, 0.5F}},           // a count for an F field
+      {__LINE__, {n, 0.5F, n}},           // a count for a G field
   };
   for (const Mismatch& c : cases) {
     SCOPED_TRACE(testing::Message() << "row at line " << c.line);
