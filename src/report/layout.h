@@ -26,17 +26,19 @@ enum class ElementKind : std::uint8_t {
 /// One element of a record layout. Build texts from string literals and the
 /// others with slash(), tab(), count_field(), fixed_field(), general_field().
 struct Element {
-  ElementKind kind = ElementKind::kNewLine;
-  std::uint16_t column = 0;   ///< Tn: n
-  std::uint8_t width = 0;     ///< Iw, Fw.d, Gw.d: w
-  std::uint8_t decimals = 0;  ///< Fw.d, Gw.d: d
-  std::string_view text;      ///< "text"
+  ElementKind kind = ElementKind::kNewLine;  ///< what the element does
+  std::uint16_t column = 0;                  ///< Tn: n
+  std::uint8_t width = 0;                    ///< Iw, Fw.d, Gw.d: w
+  std::uint8_t decimals = 0;                 ///< Fw.d, Gw.d: d
+  std::string_view text;                     ///< "text"
 
+  /// An empty element (/); layouts are built from the helpers below.
   constexpr Element() = default;
   /// A literal text element.
   template <std::size_t N>
   constexpr Element(const char (&literal)[N])  // NOLINT: literals read as layout text
       : kind(ElementKind::kText), text(literal, N - 1) {}
+  /// A non-text element; prefer slash(), tab() and the field helpers.
   constexpr Element(ElementKind k, int n, int w, int d)
       : kind(k),
         column(static_cast<std::uint16_t>(n)),
@@ -78,6 +80,7 @@ class Layout {
   /// Most fields (values) that one layout consumes.
   static constexpr int kMaxFields = 16;
 
+  /// Checks and keeps the elements, counting the fields and their kinds.
   constexpr Layout(std::initializer_list<Element> elements) {
     if (elements.size() > kMaxElements) throw Error("record layout: too many elements");
     int column = 1;
@@ -102,7 +105,9 @@ class Layout {
 
   /// The elements in order.
   constexpr const Element* begin() const { return elements_.data(); }
+  /// Past the last element.
   constexpr const Element* end() const { return elements_.data() + size_; }
+  /// Number of elements.
   constexpr std::size_t size() const { return size_; }
 
   /// Number of values the layout consumes.
