@@ -3,6 +3,8 @@
 // A hand-set run state for the phase tests: deck values of one layer, the
 // driver's layer start applied, and helpers that read the report back.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -97,6 +99,26 @@ inline std::vector<std::string> lines_under(const std::string& text, std::string
 inline double field_value(const std::string& line, int first, int last) {
   return std::stod(line.substr(static_cast<std::size_t>(first - 1),
                                static_cast<std::size_t>(last - first + 1)));
+}
+
+/// A print-interval case: NPRINT and the steps whose progress lines appear.
+struct PrintCase {
+  int line;
+  std::int32_t NPRINT;
+  std::vector<int> printed_steps;
+};
+
+/// Checks that `lines` are the progress lines of `printed_steps`, in order:
+/// the field in columns first..last shows the printed step N times
+/// `per_step` (a time or a volume), to 1e-5 (a G field shows 6 or 7 digits).
+inline void expect_progress_lines(const std::vector<std::string>& lines,
+                                  const std::vector<int>& printed_steps, double per_step,
+                                  int first, int last) {
+  ASSERT_EQ(lines.size(), printed_steps.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const double expected = printed_steps[k] * per_step;
+    EXPECT_NEAR(field_value(lines[k], first, last), expected, 1e-5 * expected) << lines[k];
+  }
 }
 
 /// Column headings that the phase records write (their texts, used to find
