@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/failure_message.h"
-#include "analysis/report_text.h"
+#include "support/report_text.h"
 #include "report/report.h"
 #include "report/report_output.h"
 #include "state/precision.h"
