@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,16 @@ struct ChartMarker {
   std::string color;
 };
 
+/// A small second plot in the lower right of a chart's plot area, e.g. a
+/// response's tail on a log scale where the chart's own scale makes it too
+/// small to see. Its series are drawn as the chart's are, without a legend.
+struct ChartInset {
+  std::string title;
+  std::vector<ChartSeries> series;
+  double x_min = 0, x_max = 1;  ///< the stretch of x shown; the y axis fits the points in it
+  bool log_y = true;            ///< a logarithmic y axis (points at or below 0 are left out)
+};
+
 /// One chart: axes with ticks and units, series, markers, legend, caption.
 struct Chart {
   std::string title;
@@ -32,6 +43,9 @@ struct Chart {
   std::vector<ChartSeries> series;
   std::vector<ChartMarker> markers;
   std::vector<std::string> caption;  ///< lines under the chart
+  bool include_zero = true;          ///< linear axes reach 0 even when the data do not
+  bool log_y = false;                ///< a logarithmic y axis (points at or below 0 are left out)
+  std::optional<ChartInset> inset;
 };
 
 /// A self-contained, well-formed SVG document with the charts stacked top to

@@ -1,0 +1,30 @@
+#include "cli/command_line.h"
+
+namespace swctt {
+
+std::optional<int> parse_command_line(CLI::App& app, const std::vector<std::string>& args,
+                                      const std::string& program, const std::string& usage,
+                                      std::ostream& out, std::ostream& err) {
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    out << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    err << program << ": " << error.what() << '\n'
+        << usage << '\n'
+        << "Run '" << program << " --help' for more information.\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace swctt

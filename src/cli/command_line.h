@@ -1,0 +1,21 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace swctt {
+
+/// Parses `args` (in their command-line order) with `app`. Returns nothing
+/// when the options are ready to use, else the exit status that ends the
+/// command: 0 after --help (or a version flag), printed to `out`; 2 after a
+/// usage error, for which "`program`: cause", `usage` and a pointer to
+/// --help go to `err`.
+std::optional<int> parse_command_line(CLI::App& app, const std::vector<std::string>& args,
+                                      const std::string& program, const std::string& usage,
+                                      std::ostream& out, std::ostream& err);
+
+}  // namespace swctt

@@ -1,0 +1,106 @@
+#include "cli/results_json.h"
+
+#include <cmath>
+#include <optional>
+
+#include "cli/number_text.h"
+#include "cli/version.h"
+
+namespace swctt {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A float as the number with the float's own shortest digits; a non-finite
+// value, which JSON cannot hold, as null.
+Json real(float value) { return std::isfinite(value) ? Json(shortest_double(value)) : Json(); }
+
+Json real(const std::optional<float>& value) { return value ? real(*value) : Json(); }
+
+Json sor(float beta, float partk) {
+  const std::optional<double> value = implied_sor(beta, partk);
+  return value && std::isfinite(*value) ? Json(*value) : Json();
+}
+
+Json sor(const std::optional<float>& beta, float partk) {
+  return beta ? sor(*beta, partk) : Json();
+}
+
+Json inputs_json(const DataSetInputs& in) {
+  return Json{{"RW", real(in.RW)},       {"QITOT", real(in.QITOT)}, {"QPTOT", real(in.QPTOT)},
+              {"DT", real(in.DT)},       {"TINJ", real(in.TINJ)},   {"TFLOW", real(in.TFLOW)},
+              {"TSOAK", real(in.TSOAK)}, {"TPROD", real(in.TPROD)}, {"PARTK", real(in.PARTK)},
+              {"CINJ", real(in.CINJ)},   {"NPRINT", in.NPRINT},     {"MORE", in.MORE}};
+}
+
+Json production_end(const std::optional<ProductionEnd>& end) {
+  if (!end) return Json();
+  return *end == ProductionEnd::kTime ? "time" : "depletion";
+}
+
+Json layer_json(const LayerResult& layer) {
+  const LayerInputs& in = layer.inputs;
+  return Json{
+      {"inputs",
+       {{"LAYER", in.LAYER},
+        {"H", real(in.H)},
+        {"POR", real(in.POR)},
+        {"XLMIX", real(in.XLMIX)},
+        {"SOR", real(in.SOR)},
+        {"RATEK", real(in.RATEK)},
+        {"FFLOW", real(in.FFLOW)},
+        {"FPROD", real(in.FPROD)},
+        {"LAST", in.LAST}}},
+      {"VCELL", real(layer.VCELL)},
+      {"QINJ", real(layer.QINJ)},
+      {"QPROD", real(layer.QPROD)},
+      {"FLUX", real(layer.FLUX)},
+      {"DTAU", real(layer.DTAU)},
+      {"BETA", real(layer.BETA)},
+      {"ALPHA", real(layer.ALPHA)},
+      {"RINV", real(layer.RINV)},
+      {"NFRONT", layer.front_cell},
+      {"production_end", production_end(layer.end)},
+      {"production_steps", layer.steps.size()},
+  };
+}
+
+Json data_set_json(const DataSetResult& d) {
+  Json layers = Json::array();
+  for (const LayerResult& layer : d.layers) layers.push_back(layer_json(layer));
+  const bool ran = !d.refused;
+  return Json{
+      {"data_set", d.number},
+      {"inputs", inputs_json(d.inputs)},
+      {"refused", d.refused},
+      {"refusal", d.refused ? Json("NOT ENOUGH STORAGE FOR OUTPUT: TPROD / DT exceeds the 1000 "
+                                   "steps of the step tables")
+                            : Json()},
+      {"layers", layers},
+      {"NMAX", ran ? Json(d.response.size()) : Json()},
+      {"moments", ran ? Json{{"SUMA", real(d.SUMA)},
+                             {"SUMQA", real(d.SUMQA)},
+                             {"SUMB", real(d.SUMB)},
+                             {"SUMQB", real(d.SUMQB)}}
+                      : Json()},
+      {"calculated_beta", ran ? real(d.calculated_beta) : Json()},
+      {"continued_beta", real(d.continued_beta)},
+      {"QBARA", real(d.QBARA)},
+      {"QBARB", real(d.QBARB)},
+      {"implied_sor",
+       {{"calculated", ran ? sor(d.calculated_beta, d.inputs.PARTK) : Json()},
+        {"continued", sor(d.continued_beta, d.inputs.PARTK)}}},
+  };
+}
+
+}  // namespace
+
+nlohmann::ordered_json results_json(const std::string& deck,
+                                    const std::vector<DataSetResult>& data_sets) {
+  Json sets = Json::array();
+  for (const DataSetResult& d : data_sets) sets.push_back(data_set_json(d));
+  return Json{{"program", "swctt"}, {"version", kVersion}, {"deck", deck}, {"data_sets", sets}};
+}
+
+}  // namespace swctt

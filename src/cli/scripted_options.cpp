@@ -1,0 +1,44 @@
+#include "cli/scripted_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/command_line.h"
+#include "cli/version.h"
+
+namespace swctt {
+
+ParsedCommandLine parse_scripted_options(const std::vector<std::string>& args, std::ostream& out,
+                                         std::ostream& err) {
+  ScriptedOptions options;
+  CLI::App app(
+      "Simulates single-well chemical tracer tests. Runs the input deck without asking anything, "
+      "writes the report (DUNMOL.OUT, the same as the console program's) and, on request, the "
+      "results as CSV and JSON and a chart of the produced response as SVG. Without options "
+      "swctt is the console program, which asks for the deck's name.",
+      "swctt");
+  app.add_option("--deck", options.deck, "input deck to run")->required()->type_name("FILE");
+  app.add_option("--report", options.report, "report file (default: DUNMOL.OUT)")
+      ->type_name("FILE");
+  app.add_option("--csv", options.csv_prefix,
+                 "write PREFIX-response.csv (the well's response per step) and "
+                 "PREFIX-layers.csv (every production step of every layer)")
+      ->type_name("PREFIX");
+  app.add_option("--json", options.json, "write every data set's inputs and results as JSON")
+      ->type_name("FILE");
+  app.add_option("--plot", options.plot, "write a chart of the produced response per data set")
+      ->type_name("FILE.svg");
+  app.add_flag("--quiet", options.quiet, "print nothing on success");
+  app.footer(
+      "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "
+      "out/run.svg\nExit status: 0; 1 when the deck cannot be opened or read, a file cannot be "
+      "written or the run fails; 2 for a usage error.");
+  app.set_version_flag("--version", std::string("swctt ") + kVersion);
+
+  if (const std::optional<int> status =
+          parse_command_line(app, args, "swctt", kScriptedUsage, out, err)) {
+    return {std::nullopt, *status};
+  }
+  return {options, 0};
+}
+
+}  // namespace swctt

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace swctt {
+
+/// What a scripted run is asked to do.
+struct ScriptedOptions {
+  std::string deck;                       ///< --deck FILE
+  std::string report = "DUNMOL.OUT";      ///< --report FILE
+  std::optional<std::string> csv_prefix;  ///< --csv PREFIX
+  std::optional<std::string> json;        ///< --json FILE
+  std::optional<std::string> plot;        ///< --plot FILE.svg
+  bool quiet = false;                     ///< --quiet
+};
+
+/// The outcome of reading the command line: options to run with, or the
+/// exit status when reading it was the whole job (0 after --help or
+/// --version, 2 after a usage error).
+struct ParsedCommandLine {
+  std::optional<ScriptedOptions> options;
+  int status = 0;
+};
+
+/// Reads the scripted mode's command line (CLI11). --help and --version
+/// print to `out`; a usage error prints its cause and the usage to `err`.
+ParsedCommandLine parse_scripted_options(const std::vector<std::string>& args, std::ostream& out,
+                                         std::ostream& err);
+
+/// The one-line usage of the scripted mode.
+inline constexpr const char* kScriptedUsage =
+    "usage: swctt --deck FILE [--report FILE] [--csv PREFIX] [--json FILE] [--plot FILE.svg] "
+    "[--quiet]";
+
+}  // namespace swctt

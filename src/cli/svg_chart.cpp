@@ -1,0 +1,299 @@
+#include "cli/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "cli/chart_axis.h"
+#include "cli/svg_document.h"
+
+namespace swctt {
+
+namespace {
+
+// Page geometry, in SVG user units (pixels).
+constexpr double kWidth = 820;
+constexpr double kLeft = 84;         // left edge of the plot area (room for y tick labels)
+constexpr double kRight = 24;        // space right of the plot area
+constexpr double kTitleHeight = 30;  // the title's band
+constexpr double kMarkerRow = 14;    // one row of marker labels above the plot
+constexpr double kPlotHeight = 330;
+constexpr double kBelowPlot = 54;  // x tick labels and the x label
+constexpr double kCaptionRow = 17;
+constexpr double kChartGap = 26;    // between stacked charts
+constexpr double kCharWidth = 6.8;  // rough width of a character at font size 12
+constexpr double kInsetWidth = 300;
+constexpr double kInsetHeight = 130;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+const char* dash_of(SeriesStyle style) { return style == SeriesStyle::kDashed ? "7,4" : nullptr; }
+
+bool shown(double x, double y, bool log_y) {
+  return std::isfinite(x) && std::isfinite(y) && (!log_y || y > 0);
+}
+
+/// The range of the points a panel shows.
+struct Extent {
+  double x_min = kInfinity, x_max = -kInfinity, y_min = kInfinity, y_max = -kInfinity;
+  bool any = false;
+
+  void add(double x, double y) {
+    any = true;
+    x_min = std::min(x_min, x);
+    x_max = std::max(x_max, x);
+    y_min = std::min(y_min, y);
+    y_max = std::max(y_max, y);
+  }
+};
+
+/// A plot area and its two axes: maps data coordinates to the page.
+struct Panel {
+  double left = 0, top = 0, width = 0, height = 0;
+  AxisScale x, y;
+  double px(double v) const { return left + x.fraction(v) * width; }
+  double py(double v) const { return top + height - y.fraction(v) * height; }
+};
+
+double chart_height(const Chart& chart) {
+  return kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10 +
+         kPlotHeight + kBelowPlot + kCaptionRow * static_cast<double>(chart.caption.size()) + 8;
+}
+
+AxisScale y_axis(const Extent& e, bool log_y, bool include_zero) {
+  if (log_y) return nice_log_axis(e.y_min, e.y_max);
+  return e.any ? nice_axis(e.y_min, e.y_max, include_zero) : nice_axis(0, 1, true);
+}
+
+void draw_frame(SvgDocument& svg, const Panel& p, double font_size, bool grid) {
+  const double bottom = p.top + p.height;
+  const std::string size = svg_number(font_size);
+  for (double t : p.x.ticks()) {
+    const double x = p.px(t);
+    if (grid) svg.line(x, p.top, x, bottom, {{"stroke", "#e4e4e4"}});
+    svg.line(x, bottom, x, bottom + 4, {{"stroke", "#000"}});
+    svg.text(x, bottom + 4 + font_size * 1.1, p.x.label(t),
+             {{"text-anchor", "middle"}, {"font-size", size}});
+  }
+  for (double t : p.y.ticks()) {
+    const double y = p.py(t);
+    if (grid) svg.line(p.left, y, p.left + p.width, y, {{"stroke", "#e4e4e4"}});
+    svg.line(p.left - 4, y, p.left, y, {{"stroke", "#000"}});
+    svg.text(p.left - 7, y + font_size / 3, p.y.label(t),
+             {{"text-anchor", "end"}, {"font-size", size}});
+  }
+  svg.element("rect", {{"x", svg_number(p.left)},
+                       {"y", svg_number(p.top)},
+                       {"width", svg_number(p.width)},
+                       {"height", svg_number(p.height)},
+                       {"fill", "none"},
+                       {"stroke", "#000"}});
+}
+
+void draw_series(SvgDocument& svg, const Panel& p, const ChartSeries& s) {
+  std::vector<std::pair<double, double>> points;
+  for (const auto& [x, y] : s.points) {
+    if (!shown(x, y, p.y.log)) continue;
+    points.emplace_back(p.px(x), p.py(y));
+  }
+  if (s.style == SeriesStyle::kMarkers) {
+    for (const auto& [x, y] : points) {
+      svg.element("circle",
+                  {{"cx", svg_number(x)}, {"cy", svg_number(y)}, {"r", "2.6"}, {"fill", s.color}});
+    }
+    return;
+  }
+  if (points.size() < 2) return;
+  std::vector<SvgDocument::Attribute> style{{"fill", "none"},
+                                            {"stroke", s.color},
+                                            {"stroke-width", "1.8"},
+                                            {"stroke-linejoin", "round"}};
+  if (const char* dash = dash_of(s.style)) style.emplace_back("stroke-dasharray", dash);
+  svg.polyline(points, style);
+}
+
+// The series of a panel, clipped to its plot area.
+void draw_clipped(SvgDocument& svg, const Panel& p, const std::vector<ChartSeries>& series,
+                  const std::string& clip) {
+  svg.open("clipPath", {{"id", clip}});
+  svg.element("rect", {{"x", svg_number(p.left)},
+                       {"y", svg_number(p.top)},
+                       {"width", svg_number(p.width)},
+                       {"height", svg_number(p.height)}});
+  svg.close("clipPath");
+  svg.open("g", {{"clip-path", "url(#" + clip + ")"}});
+  for (const ChartSeries& s : series) draw_series(svg, p, s);
+  svg.close("g");
+}
+
+void draw_markers(SvgDocument& svg, const Panel& p, const Chart& chart) {
+  const std::size_t n = chart.markers.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    const ChartMarker& m = chart.markers[j];
+    if (!std::isfinite(m.x)) continue;
+    const double x = p.px(m.x);
+    svg.line(x, p.top, x, p.top + p.height,
+             {{"stroke", m.color}, {"stroke-width", "1.3"}, {"stroke-dasharray", "2,3"}});
+    // One row per marker above the plot, the first marker on the top row, so
+    // that labels of close markers do not overlap.
+    const double row_y = p.top - 6 - kMarkerRow * static_cast<double>(n - 1 - j);
+    const double half = kCharWidth * static_cast<double>(m.label.size()) / 2;
+    const double label_x = std::clamp(x, p.left + half, p.left + p.width - half);
+    svg.text(label_x, row_y, m.label, {{"text-anchor", "middle"}, {"fill", m.color}});
+  }
+}
+
+// The legend in the upper right of the plot area; returns its lower edge.
+double draw_legend(SvgDocument& svg, const Panel& p, const Chart& chart) {
+  struct Entry {
+    std::string label, color;
+    SeriesStyle style;
+    bool marker;
+  };
+  std::vector<Entry> entries;
+  for (const ChartSeries& s : chart.series) {
+    if (!s.label.empty()) entries.push_back({s.label, s.color, s.style, false});
+  }
+  for (const ChartMarker& m : chart.markers) {
+    if (!m.label.empty()) entries.push_back({m.label, m.color, SeriesStyle::kLine, true});
+  }
+  const double y0 = p.top + 10;
+  if (entries.empty()) return y0;
+  std::size_t longest = 0;
+  for (const Entry& e : entries) longest = std::max(longest, e.label.size());
+  const double row = 17;
+  const double width = 44 + kCharWidth * static_cast<double>(longest);
+  const double height = 8 + row * static_cast<double>(entries.size());
+  const double x0 = p.left + p.width - width - 10;
+  svg.element("rect", {{"x", svg_number(x0)},
+                       {"y", svg_number(y0)},
+                       {"width", svg_number(width)},
+                       {"height", svg_number(height)},
+                       {"fill", "#fff"},
+                       {"fill-opacity", "0.9"},
+                       {"stroke", "#999"}});
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const double y = y0 + 4 + row * (static_cast<double>(i) + 0.5);
+    if (e.style == SeriesStyle::kMarkers) {
+      svg.element("circle", {{"cx", svg_number(x0 + 19)},
+                             {"cy", svg_number(y)},
+                             {"r", "2.6"},
+                             {"fill", e.color}});
+    } else {
+      std::vector<SvgDocument::Attribute> style{{"stroke", e.color}, {"stroke-width", "1.8"}};
+      if (e.marker) {
+        style = {{"stroke", e.color}, {"stroke-width", "1.3"}, {"stroke-dasharray", "2,3"}};
+      } else if (const char* dash = dash_of(e.style)) {
+        style.emplace_back("stroke-dasharray", dash);
+      }
+      svg.line(x0 + 8, y, x0 + 32, y, style);
+    }
+    svg.text(x0 + 38, y + 4, e.label, {});
+  }
+  return y0 + height;
+}
+
+// The inset in the lower right of the main plot area, above its bottom strip
+// (where near-zero curves run) and below the legend.
+void draw_inset(SvgDocument& svg, const Panel& main, const ChartInset& inset, double legend_bottom,
+                const std::string& clip) {
+  Extent e;
+  for (const ChartSeries& s : inset.series) {
+    for (const auto& [x, y] : s.points) {
+      if (shown(x, y, inset.log_y) && x >= inset.x_min && x <= inset.x_max) e.add(x, y);
+    }
+  }
+  Panel p;
+  p.width = kInsetWidth;
+  p.height = kInsetHeight;
+  p.left = main.left + main.width - p.width - 10;
+  p.top = std::max(legend_bottom + 36, main.top + main.height - p.height - 44);
+  p.x = nice_axis(inset.x_min, inset.x_max, false, 4);
+  p.y = y_axis(e, inset.log_y, false);
+  // A white ground, wide enough for the tick labels, so the main curves do
+  // not run through the inset.
+  svg.element("rect", {{"x", svg_number(p.left - 46)},
+                       {"y", svg_number(p.top - 20)},
+                       {"width", svg_number(p.width + 52)},
+                       {"height", svg_number(p.height + 40)},
+                       {"fill", "#fff"},
+                       {"stroke", "#bbb"}});
+  svg.text(p.left + p.width / 2, p.top - 7, inset.title,
+           {{"text-anchor", "middle"}, {"font-size", "11"}});
+  draw_frame(svg, p, 10, false);
+  draw_clipped(svg, p, inset.series, clip);
+}
+
+void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
+  Extent e;
+  for (const ChartSeries& s : chart.series) {
+    for (const auto& [x, y] : s.points) {
+      if (shown(x, y, chart.log_y)) e.add(x, y);
+    }
+  }
+  double x_min = e.x_min, x_max = e.x_max;
+  for (const ChartMarker& m : chart.markers) {
+    if (!std::isfinite(m.x)) continue;
+    x_min = std::min(x_min, m.x);
+    x_max = std::max(x_max, m.x);
+  }
+  Panel p;
+  p.left = kLeft;
+  p.top = kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10;
+  p.width = kWidth - kLeft - kRight;
+  p.height = kPlotHeight;
+  p.x = nice_axis(x_min, x_max, chart.include_zero);
+  p.y = y_axis(e, chart.log_y, chart.include_zero);
+
+  svg.text(kWidth / 2, 20, chart.title,
+           {{"text-anchor", "middle"}, {"font-size", "15"}, {"font-weight", "bold"}});
+  draw_frame(svg, p, 12, true);
+  const double bottom = p.top + p.height;
+  svg.text(p.left + p.width / 2, bottom + 42, chart.x_label, {{"text-anchor", "middle"}});
+  const double y_mid = p.top + p.height / 2;
+  svg.text(18, y_mid, chart.y_label,
+           {{"text-anchor", "middle"}, {"transform", "rotate(-90 18 " + svg_number(y_mid) + ")"}});
+
+  const std::string id = std::to_string(index + 1);
+  draw_clipped(svg, p, chart.series, "plot-area-" + id);
+  if (!e.any) {
+    svg.text(p.left + p.width / 2, p.top + p.height / 2, "no data",
+             {{"text-anchor", "middle"}, {"fill", "#777"}});
+  }
+  draw_markers(svg, p, chart);
+  const double legend_bottom = draw_legend(svg, p, chart);
+  if (chart.inset) draw_inset(svg, p, *chart.inset, legend_bottom, "inset-area-" + id);
+
+  double y = bottom + kBelowPlot + 12;
+  for (const std::string& line : chart.caption) {
+    svg.text(p.left, y, line, {});
+    y += kCaptionRow;
+  }
+}
+
+}  // namespace
+
+std::string render_svg(const std::vector<Chart>& charts) {
+  double height = 0;
+  for (const Chart& chart : charts) height += chart_height(chart);
+  if (charts.size() > 1) height += kChartGap * static_cast<double>(charts.size() - 1);
+  if (charts.empty()) height = 40;
+  SvgDocument svg(kWidth, height);
+  svg.element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#fff"}});
+  double y = 0;
+  for (std::size_t i = 0; i < charts.size(); ++i) {
+    if (i > 0) {
+      svg.line(12, y + kChartGap / 2, kWidth - 12, y + kChartGap / 2, {{"stroke", "#bbb"}});
+      y += kChartGap;
+    }
+    svg.open("g", {{"transform", "translate(0 " + svg_number(y) + ")"}});
+    draw_chart(svg, charts[i], i);
+    svg.close("g");
+    y += chart_height(charts[i]);
+  }
+  return svg.finish();
+}
+
+}  // namespace swctt

@@ -1,0 +1,149 @@
+#include "cli/svg_document.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+
+namespace swctt {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t utf8_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  else return 0;
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  // Overlong forms, surrogates and values beyond U+10FFFF.
+  if (lead == 0xE0 && byte(1) < 0xA0) return 0;
+  if (lead == 0xED && byte(1) > 0x9F) return 0;
+  if (lead == 0xF0 && byte(1) < 0x90) return 0;
+  if (lead == 0xF4 && byte(1) > 0x8F) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const char c = text.front();
+    std::size_t used = 1;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+          out += '?';  // a control character has no place in an XML document
+        } else if ((used = utf8_length(text)) == 0) {
+          out += '?';  // not UTF-8 (a file name in another encoding)
+          used = 1;
+        } else {
+          out.append(text.substr(0, used));
+        }
+    }
+    text.remove_prefix(used);
+  }
+  return out;
+}
+
+std::string svg_number(double value) {
+  if (!std::isfinite(value)) return "0";
+  value = std::round(value * 100) / 100;
+  if (value == 0) return "0";
+  std::array<char, 64> buffer{};
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                               std::chars_format::fixed);
+  return std::string(buffer.data(), r.ptr);
+}
+
+SvgDocument::SvgDocument(double width, double height) {
+  out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  start_tag("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                    {"width", svg_number(width)},
+                    {"height", svg_number(height)},
+                    {"viewBox", "0 0 " + svg_number(width) + " " + svg_number(height)},
+                    {"font-family", "DejaVu Sans, Arial, Helvetica, sans-serif"},
+                    {"font-size", "12"}});
+  out_ += ">\n";
+}
+
+void SvgDocument::start_tag(std::string_view name, const std::vector<Attribute>& attributes) {
+  out_ += '<';
+  out_ += name;
+  for (const auto& [key, value] : attributes) {
+    out_ += ' ';
+    out_ += key;
+    out_ += "=\"";
+    out_ += xml_escape(value);
+    out_ += '"';
+  }
+}
+
+void SvgDocument::element(std::string_view name, const std::vector<Attribute>& attributes) {
+  start_tag(name, attributes);
+  out_ += "/>\n";
+}
+
+void SvgDocument::text(double x, double y, std::string_view content,
+                       const std::vector<Attribute>& attributes) {
+  std::vector<Attribute> all{{"x", svg_number(x)}, {"y", svg_number(y)}};
+  all.insert(all.end(), attributes.begin(), attributes.end());
+  start_tag("text", all);
+  out_ += '>';
+  out_ += xml_escape(content);
+  out_ += "</text>\n";
+}
+
+void SvgDocument::line(double x1, double y1, double x2, double y2,
+                       const std::vector<Attribute>& attributes) {
+  std::vector<Attribute> all{{"x1", svg_number(x1)},
+                             {"y1", svg_number(y1)},
+                             {"x2", svg_number(x2)},
+                             {"y2", svg_number(y2)}};
+  all.insert(all.end(), attributes.begin(), attributes.end());
+  element("line", all);
+}
+
+void SvgDocument::polyline(const std::vector<std::pair<double, double>>& points,
+                           const std::vector<Attribute>& attributes) {
+  std::string list;
+  for (const auto& [x, y] : points) {
+    if (!list.empty()) list += ' ';
+    list += svg_number(x) + "," + svg_number(y);
+  }
+  std::vector<Attribute> all{{"points", list}};
+  all.insert(all.end(), attributes.begin(), attributes.end());
+  element("polyline", all);
+}
+
+void SvgDocument::open(std::string_view name, const std::vector<Attribute>& attributes) {
+  start_tag(name, attributes);
+  out_ += ">\n";
+}
+
+void SvgDocument::close(std::string_view name) {
+  out_ += "</";
+  out_ += name;
+  out_ += ">\n";
+}
+
+std::string SvgDocument::finish() {
+  close("svg");
+  return std::move(out_);
+}
+
+}  // namespace swctt
