@@ -20,6 +20,7 @@ run: build
 	@mkdir -p out
 	@cd out && printf '\n' | ../$(BUILD)/swctt ../$(DECK)
 	@echo "report: out/DUNMOL.OUT"
+	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
