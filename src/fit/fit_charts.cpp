@@ -1,0 +1,98 @@
+#include "fit/fit_charts.h"
+
+#include <array>
+
+#include "cli/number_text.h"
+#include "fit/model_curve.h"
+#include "fit/text_format.h"
+
+namespace swctt {
+
+namespace {
+
+constexpr const char* kVolumeLabel = "cumulative produced volume (bbl)";
+constexpr const char* kMeasuredColor = "#222222";
+constexpr const char* kFittedColor = "#d62728";
+constexpr const char* kStartColor = "#7f7f7f";
+// A colour per grid value, from blue to red, repeated for longer grids.
+constexpr std::array<const char*, 8> kFamily{"#313695", "#4575b4", "#74add1", "#abd9e9",
+                                              "#fdae61", "#f46d43", "#d73027", "#a50026"};
+
+ChartSeries measured_series(const MeasuredData& data, Tracer tracer) {
+  ChartSeries s{"measured", kMeasuredColor, SeriesStyle::kMarkers, {}};
+  for (std::size_t i = 0; i < data.points.size(); ++i) {
+    if (const auto& value = data.value(i, tracer)) s.points.emplace_back(data.points[i].volume, *value);
+  }
+  return s;
+}
+
+std::string tracer_title(Tracer tracer) {
+  return tracer == Tracer::kA ? "tracer A (partitioning)" : "tracer B (product)";
+}
+
+}  // namespace
+
+std::vector<Chart> fit_charts(const FitOutcome& outcome) {
+  std::vector<std::string> caption;
+  if (outcome.fit) {
+    std::string values = "fitted:";
+    for (const FittedValue& v : outcome.fit->values) {
+      values += " " + v.parameter.name + " = " + shortest_text(static_cast<float>(v.value));
+      if (v.standard_error) values += " (" + interval_text(v.low, v.high) + ")";
+    }
+    caption.push_back(values);
+    caption.push_back("residual RMS " + rounded_text(outcome.fit->rms, 4) + ", " +
+                      std::to_string(outcome.fit->iterations) + " iterations, " +
+                      std::to_string(outcome.forward_runs) + " forward runs");
+  }
+  std::vector<Chart> charts;
+  for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
+    if (outcome.data.count(tracer) == 0) continue;
+    Chart chart;
+    chart.title = std::string(tracer_name(tracer)) + ", " + tracer_title(tracer) +
+                  ": measured and fitted";
+    chart.x_label = kVolumeLabel;
+    chart.y_label = std::string(tracer_name(tracer)) + " produced concentration";
+    chart.series.push_back(
+        ChartSeries{"start of the fit", kStartColor, SeriesStyle::kDashed,
+                    ModelCurve(outcome.start_run, tracer).points()});
+    chart.series.push_back(ChartSeries{"fitted", kFittedColor, SeriesStyle::kLine,
+                                       ModelCurve(outcome.fitted_run, tracer).points()});
+    chart.series.push_back(measured_series(outcome.data, tracer));
+    chart.caption = caption;
+    charts.push_back(std::move(chart));
+  }
+  return charts;
+}
+
+std::vector<Chart> scan_charts(const ScanGrid& grid, const std::vector<ScanPoint>& points,
+                               const MeasuredData& data) {
+  const Tracer tracer = data.count(Tracer::kB) > 0 ? Tracer::kB : Tracer::kA;
+  Chart family;
+  family.title = std::string(tracer_name(tracer)) + " for each " + grid.parameter.name +
+                 " of the scan, over the measured points";
+  family.x_label = kVolumeLabel;
+  family.y_label = std::string(tracer_name(tracer)) + " produced concentration";
+  Chart misfit;
+  misfit.title = "misfit over " + grid.parameter.name;
+  misfit.x_label = grid.parameter.name;
+  misfit.y_label = "residual RMS";
+  ChartSeries rms{"", kFittedColor, SeriesStyle::kLine, {}};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const ScanPoint& p = points[i];
+    if (!p.ok) continue;
+    family.series.push_back(ChartSeries{
+        grid.parameter.name + " = " + shortest_text(static_cast<float>(p.value)),
+        kFamily[i % kFamily.size()], SeriesStyle::kLine,
+        tracer == Tracer::kB ? p.b_curve : p.a_curve});
+    rms.points.emplace_back(p.value, p.rms);
+  }
+  family.series.push_back(measured_series(data, tracer));
+  ChartSeries markers = rms;
+  markers.style = SeriesStyle::kMarkers;
+  misfit.series.push_back(std::move(rms));
+  misfit.series.push_back(std::move(markers));
+  return {family, misfit};
+}
+
+}  // namespace swctt

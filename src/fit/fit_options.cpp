@@ -1,0 +1,83 @@
+#include "fit/fit_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+
+namespace swctt {
+
+ParsedFitCommandLine parse_fit_options(const std::vector<std::string>& args, std::ostream& out,
+                                       std::ostream& err) {
+  FitOptions options;
+  CLI::App app(
+      "Fits the first data set of the base deck to a measured response: bounded nonlinear least "
+      "squares over the chosen layer values, with 95 % intervals. Only the first data set is "
+      "fitted; the base deck gives every value that is not fitted and the start of the fit. "
+      "Writes PREFIX-fit.json (the result), PREFIX-fitted.dat (the first data set with the "
+      "fitted values, a deck the console program runs as it is), PREFIX-fit.csv (measured and "
+      "fitted concentrations) and PREFIX-fit.svg (a chart of both). Exit status 0, 1 for bad "
+      "input or a failed run, 2 for a usage error, 3 when the fit does not converge.",
+      "swctt fit");
+  app.add_option("--deck", options.deck, "base deck; its first data set is fitted")
+      ->required()
+      ->type_name("BASE");
+  app.add_option("--data", options.data,
+                 "measured response: CSV with a header row; columns QCUM (cumulative produced "
+                 "volume, bbl) and CA and/or CB (produced concentrations); blank cells are "
+                 "missing values")
+      ->required()
+      ->type_name("MEASURED.csv");
+  app.add_option("--free", options.free,
+                 "values to fit (default SOR,RATEK): SOR, RATEK, XLMIX one value for all layers; "
+                 "SOR2, RATEK1, ... one layer's own; FLOW the flow fractions of decks of several "
+                 "layers (the last layer takes the rest)")
+      ->type_name("LIST");
+  app.add_option("--bounds", options.bounds,
+                 "bounds of free values (defaults 0 <= SOR <= 0.99, RATEK >= 0, XLMIX >= 0.01); "
+                 "an empty side keeps its default, e.g. SOR=0.05:0.5,RATEK=:2")
+      ->type_name("NAME=LO:HI,...");
+  app.add_option("--weights", options.weights,
+                 "scale of each tracer's residuals: peak (default: 1 / its peak measured value), "
+                 "none, or A=W,B=W (a tracer left out is not fitted)")
+      ->type_name("WEIGHTS");
+  app.add_option("--out", options.prefix,
+                 "prefix of the files written (default: the data file without its extension)")
+      ->type_name("PREFIX");
+  app.add_option("--scan", options.scan,
+                 "also run the deck over a grid of one value and write PREFIX-scan.csv (the "
+                 "misfit per value) and PREFIX-scan.svg; the other free values are at their "
+                 "best fit, or as the deck gives them when --free is not given (then nothing "
+                 "is fitted)")
+      ->type_name("NAME=LO:HI:STEP");
+  app.add_option("--threads", options.threads, "threads of the scan (default: every core)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u));
+  app.add_option("--max-iterations", options.max_iterations,
+                 "iterations of the least-squares solver (default 50)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000));
+
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return {std::nullopt, 0};
+  } catch (const CLI::CallForAllHelp&) {
+    out << app.help("", CLI::AppFormatMode::All);
+    return {std::nullopt, 0};
+  } catch (const CLI::ParseError& error) {
+    err << "swctt fit: " << error.what() << '\n'
+        << kFitUsage << '\n'
+        << "Run 'swctt fit --help' for more information.\n";
+    return {std::nullopt, 2};
+  }
+  options.free_given = app.count("--free") > 0;
+  if (options.prefix.empty()) {
+    options.prefix = std::filesystem::path(options.data).replace_extension().string();
+  }
+  return {options, 0};
+}
+
+}  // namespace swctt

@@ -1,0 +1,68 @@
+#include "fit/fit_outcome.h"
+
+#include <cmath>
+
+#include "fit/model_curve.h"
+
+namespace swctt {
+
+std::vector<SorLine> sor_lines(const FitOutcome& outcome) {
+  std::vector<SorLine> lines;
+  const std::vector<LayerInputs>& layers = outcome.fitted_deck.layers;
+  if (layers.empty()) return lines;
+  // A fitted SOR, shared or per layer, brings its interval.
+  auto fitted_line = [&](int layer) -> std::optional<SorLine> {
+    if (!outcome.fit) return std::nullopt;
+    for (const FittedValue& v : outcome.fit->values) {
+      if (v.parameter.kind != ParameterKind::kSor || v.parameter.layer != layer) continue;
+      SorLine line{layer, v.value, true, std::nullopt, std::nullopt};
+      if (v.standard_error) {
+        line.low = v.low;
+        line.high = v.high;
+      }
+      return line;
+    }
+    return std::nullopt;
+  };
+  if (const auto shared = fitted_line(0)) return {*shared};
+  bool same = true;
+  for (const LayerInputs& layer : layers) same = same && layer.SOR == layers.front().SOR;
+  bool any_fitted = false;
+  for (int n = 1; n <= static_cast<int>(layers.size()); ++n) any_fitted = any_fitted || fitted_line(n);
+  if (same && !any_fitted) return {SorLine{0, layers.front().SOR, false, std::nullopt, std::nullopt}};
+  for (int n = 1; n <= static_cast<int>(layers.size()); ++n) {
+    const auto line = fitted_line(n);
+    lines.push_back(line ? *line
+                         : SorLine{n, layers[static_cast<std::size_t>(n - 1)].SOR, false,
+                                   std::nullopt, std::nullopt});
+  }
+  return lines;
+}
+
+std::optional<double> tracer_rms(const MeasuredData& data, const DataSetResult& run, Tracer tracer) {
+  const ModelCurve curve(run, tracer);
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < data.points.size(); ++i) {
+    const auto& value = data.value(i, tracer);
+    if (!value) continue;
+    const double r = *value - curve.at(data.points[i].volume);
+    sum += r * r;
+    ++n;
+  }
+  if (n == 0) return std::nullopt;
+  return std::sqrt(sum / static_cast<double>(n));
+}
+
+std::optional<double> run_implied_sor(const DataSetResult& run) {
+  const float beta = run.continued_beta.value_or(run.calculated_beta);
+  return implied_sor(beta, run.inputs.PARTK);
+}
+
+std::string fitted_deck_text(const DeckValues& deck, const std::vector<std::string>& remarks) {
+  DeckValues single = deck;
+  single.data_set.MORE = 0;
+  return deck_text(single, remarks);
+}
+
+}  // namespace swctt

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/deck_values.h"
+#include "fit/fit_options.h"
+#include "fit/free_parameters.h"
+#include "fit/measured_data.h"
+#include "fit/misfit.h"
+#include "fit/solver.h"
+
+namespace swctt {
+
+/// Everything the outputs of `swctt fit` show.
+struct FitOutcome {
+  FitOptions options;
+  MeasuredData data;
+  Weights weights;
+  std::vector<std::string> free;  ///< names of the fitted values
+  std::optional<FitResult> fit;   ///< none when only a scan was asked for
+  DeckValues start_deck, fitted_deck;
+  DataSetResult start_run, fitted_run;  ///< the first data set run at the start and at the end
+  std::int64_t forward_runs = 0;        ///< of the fit, the refusal check and covariance included
+};
+
+/// The residual oil saturation of one layer, or of all when they share it.
+struct SorLine {
+  int layer = 0;  ///< position from 1; 0: all layers
+  double value = 0;
+  bool fitted = false;
+  std::optional<double> low, high;  ///< the 95 % interval, when fitted and known
+};
+
+/// The SOR the fit ends with: one line when every layer has the same SOR
+/// (fitted as one value, or fixed and equal), else one line per layer.
+std::vector<SorLine> sor_lines(const FitOutcome& outcome);
+
+/// Root mean square of measured minus fitted concentrations of `tracer`, in
+/// concentration units; none without measured values.
+std::optional<double> tracer_rms(const MeasuredData& data, const DataSetResult& run, Tracer tracer);
+
+/// The SOR that a run's BETA implies, BETA / (PARTK + BETA), with the
+/// continued beta when the run has one, else the calculated beta.
+std::optional<double> run_implied_sor(const DataSetResult& run);
+
+/// The first data set with the fitted values, MORE = 0, and remarks naming
+/// the values that were fitted.
+std::string fitted_deck_text(const DeckValues& deck, const std::vector<std::string>& remarks);
+
+}  // namespace swctt

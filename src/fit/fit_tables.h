@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fit/measured_data.h"
+#include "fit/scan.h"
+#include "results/run_results.h"
+
+namespace swctt {
+
+/// PREFIX-fit.csv: one row per measured row,
+/// QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted; a measured cell is
+/// empty where the data have no value, a fitted one holds the model curve
+/// at that volume.
+std::string fit_csv(const MeasuredData& data, const DataSetResult& fitted);
+
+/// PREFIX-scan.csv: one row per grid value, NAME,sum_of_squares,residual_rms,failure;
+/// the misfit cells are empty and failure says why where the run failed.
+std::string scan_csv(const ScanGrid& grid, const std::vector<ScanPoint>& points);
+
+}  // namespace swctt

@@ -1,0 +1,51 @@
+#include "fit/forward_model.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "driver/driver.h"
+#include "input/deck_reader.h"
+#include "report/report.h"
+#include "state/error.h"
+
+namespace swctt {
+
+ForwardModel::ForwardModel() : state_(std::make_unique<RunState>()) {}
+
+const DataSetResult& ForwardModel::run(const DeckValues& deck) {
+  text_ = deck_text(deck);
+  return run_text(text_, "fitted values");
+}
+
+const DataSetResult& ForwardModel::run_text(const std::string& text, const std::string& name) {
+  ++runs_;
+  std::istringstream in(text);
+  DeckReader reader(in, name);
+  Report report(discard_);
+  *state_ = RunState{};
+  collector_.clear();
+  run_data_set(*state_, reader, report, collector_);
+  const DataSetResult& result = collector_.data_sets().front();
+  if (result.refused) {
+    throw Error("deck '" + name + "': the first data set is refused: TPROD / DT exceeds 1000");
+  }
+  return result;
+}
+
+DeckValues deck_values_of(const DataSetResult& result) {
+  DeckValues deck;
+  deck.data_set = result.inputs;
+  for (const LayerResult& layer : result.layers) deck.layers.push_back(layer.inputs);
+  return deck;
+}
+
+DeckValues read_base_deck(const std::string& path, ForwardModel& model) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("deck '" + path + "': cannot be opened");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Error("deck '" + path + "': cannot be read");
+  return deck_values_of(model.run_text(text.str(), path));
+}
+
+}  // namespace swctt

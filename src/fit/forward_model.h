@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fit/deck_values.h"
+#include "report/report_output.h"
+#include "results/run_results.h"
+#include "state/run_state.h"
+
+namespace swctt {
+
+/// Runs single data sets in process, over and over: writes the deck text of
+/// the values asked for, reads it back through the deck reader and runs it
+/// into a report that is discarded. Keeps one run state (reset before each
+/// run) and one collector, so a run allocates next to nothing. One model per
+/// thread.
+class ForwardModel {
+ public:
+  ForwardModel();
+
+  /// Runs `deck` and returns its data set's results (valid until the next
+  /// run). Throws swctt::Error when the run fails or the storage check
+  /// refuses the data set.
+  const DataSetResult& run(const DeckValues& deck);
+
+  /// Runs the first data set of the deck text `text`, named `name` in
+  /// messages; as above.
+  const DataSetResult& run_text(const std::string& text, const std::string& name);
+
+  /// Number of runs so far, failed ones included.
+  std::int64_t runs() const { return runs_; }
+
+ private:
+  std::unique_ptr<RunState> state_;
+  ResultsCollector collector_;
+  NullReportOutput discard_;
+  std::string text_;
+  std::int64_t runs_ = 0;
+};
+
+/// The deck values of a run's first data set, as the run read them.
+DeckValues deck_values_of(const DataSetResult& result);
+
+/// Reads the base deck from the file `path` and runs its first data set;
+/// throws swctt::Error when it cannot be opened, read or run.
+DeckValues read_base_deck(const std::string& path, ForwardModel& model);
+
+}  // namespace swctt

@@ -1,0 +1,250 @@
+#include "fit/free_parameters.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "fit/text_format.h"
+#include "state/error.h"
+
+namespace swctt {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kUsage = 2;
+
+struct KindName {
+  std::string_view name;
+  ParameterKind kind;
+};
+constexpr std::array<KindName, 4> kKinds{{
+    {"SOR", ParameterKind::kSor},
+    {"RATEK", ParameterKind::kRatek},
+    {"XLMIX", ParameterKind::kXlmix},
+    {"FLOW", ParameterKind::kFlow},
+}};
+
+std::vector<std::string> split_list(const std::string& list) {
+  std::vector<std::string> items;
+  std::string item;
+  for (const char c : list + ",") {
+    if (c == ',') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+    } else if (c != ' ') {
+      item += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return items;
+}
+
+void default_bounds(FreeParameter& p, double total_flow) {
+  switch (p.kind) {
+    case ParameterKind::kSor:
+      p.lower = 0;
+      p.upper = 0.99;
+      break;
+    case ParameterKind::kRatek:
+      p.lower = 0;
+      p.upper = kInfinity;
+      break;
+    case ParameterKind::kXlmix:
+      p.lower = 0.01;
+      p.upper = kInfinity;
+      break;
+    case ParameterKind::kFlow:
+      p.lower = 0.001 * total_flow;
+      p.upper = total_flow;
+      break;
+  }
+}
+
+float& field(LayerInputs& layer, ParameterKind kind) {
+  switch (kind) {
+    case ParameterKind::kSor: return layer.SOR;
+    case ParameterKind::kRatek: return layer.RATEK;
+    case ParameterKind::kXlmix: return layer.XLMIX;
+    case ParameterKind::kFlow: break;
+  }
+  return layer.FFLOW;
+}
+
+double parse_bound(const std::string& text, double fallback, const std::string& item) {
+  if (text.empty()) return fallback;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || std::isnan(value)) {
+    throw Error("--bounds: '" + item + "': '" + text + "' is not a number", kUsage);
+  }
+  return value;
+}
+
+}  // namespace
+
+FreeParameter parse_parameter_name(const std::string& name, int layers) {
+  for (const KindName& k : kKinds) {
+    if (name.rfind(k.name, 0) != 0) continue;
+    const std::string digits = name.substr(k.name.size());
+    FreeParameter p;
+    p.name = name;
+    p.kind = k.kind;
+    if (!digits.empty()) {
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), p.layer);
+      if (error != std::errc() || end != digits.data() + digits.size() || p.layer < 1) break;
+      if (p.layer > layers) {
+        throw Error("'" + name + "': the data set has " + std::to_string(layers) +
+                        (layers == 1 ? " layer" : " layers"),
+                    kUsage);
+      }
+    }
+    if (p.kind == ParameterKind::kFlow && layers < 2) {
+      throw Error("'" + name + "': flow fractions are free only in a data set of several layers",
+                  kUsage);
+    }
+    if (p.kind == ParameterKind::kFlow && p.layer == layers) {
+      throw Error("'" + name + "': the last layer's flow fraction follows from the others",
+                  kUsage);
+    }
+    return p;
+  }
+  throw Error("'" + name + "' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number)",
+              kUsage);
+}
+
+ParameterSet::ParameterSet(const std::string& list, const DeckValues& base) : base_(base) {
+  const int layers = static_cast<int>(base.layers.size());
+  for (const LayerInputs& layer : base.layers) total_flow_ += layer.FFLOW;
+  std::vector<std::string> names = split_list(list);
+  if (names.empty()) throw Error("--free: no parameter named", kUsage);
+  for (const std::string& name : names) {
+    FreeParameter p = parse_parameter_name(name, layers);
+    std::vector<FreeParameter> expanded;
+    if (p.kind == ParameterKind::kFlow && p.layer == 0) {
+      for (int n = 1; n < layers; ++n) {
+        expanded.push_back(parse_parameter_name("FLOW" + std::to_string(n), layers));
+      }
+    } else {
+      expanded.push_back(p);
+    }
+    for (FreeParameter& q : expanded) {
+      for (const FreeParameter& other : parameters_) {
+        if (other.kind != q.kind) continue;
+        if (other.layer == q.layer) throw Error("--free: '" + q.name + "' is named twice", kUsage);
+        if (other.layer == 0 || q.layer == 0) {
+          throw Error("--free: '" + other.name + "' and '" + q.name + "' both set the same value",
+                      kUsage);
+        }
+      }
+      const int index = q.layer == 0 ? 0 : q.layer - 1;
+      LayerInputs& layer = base_.layers[static_cast<std::size_t>(index)];
+      if (q.kind == ParameterKind::kFlow && layer.FFLOW == 0) {
+        throw Error("'" + q.name + "': the base deck's FFLOW of that layer is 0", kUsage);
+      }
+      if (q.kind == ParameterKind::kFlow && base_.layers.back().FFLOW == 0) {
+        throw Error("'" + q.name + "': the base deck's FFLOW of the last layer is 0", kUsage);
+      }
+      q.start = field(layer, q.kind);
+      default_bounds(q, total_flow_);
+      parameters_.push_back(q);
+    }
+  }
+}
+
+void ParameterSet::set_bounds(const std::string& list) {
+  for (const std::string& item : split_list(list)) {
+    const auto equals = item.find('=');
+    const auto colon = item.find(':');
+    if (equals == std::string::npos || colon == std::string::npos || colon < equals) {
+      throw Error("--bounds: '" + item + "' is not of the form NAME=LO:HI", kUsage);
+    }
+    const int index = find(item.substr(0, equals));
+    if (index < 0) throw Error("--bounds: '" + item.substr(0, equals) + "' is not free", kUsage);
+    FreeParameter& p = parameters_[static_cast<std::size_t>(index)];
+    p.lower = parse_bound(item.substr(equals + 1, colon - equals - 1), p.lower, item);
+    p.upper = parse_bound(item.substr(colon + 1), p.upper, item);
+    if (!(p.lower < p.upper)) throw Error("--bounds: '" + item + "': LO is not below HI", kUsage);
+  }
+}
+
+int ParameterSet::find(const std::string& name) const {
+  for (std::size_t i = 0; i < parameters_.size(); ++i) {
+    if (parameters_[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<double> ParameterSet::start() const {
+  std::vector<double> x;
+  for (const FreeParameter& p : parameters_) x.push_back(std::clamp(p.start, p.lower, p.upper));
+  return x;
+}
+
+DeckValues ParameterSet::apply(const double* x) const {
+  DeckValues deck = base_;
+  bool flows = false;
+  for (std::size_t i = 0; i < parameters_.size(); ++i) {
+    set_value(parameters_[i], static_cast<float>(x[i]), base_, deck);
+    flows = flows || parameters_[i].kind == ParameterKind::kFlow;
+  }
+  if (flows) balance_last_flow(base_, deck);
+  return deck;
+}
+
+std::vector<std::string> ParameterSet::layer_remarks() const {
+  std::vector<std::string> remarks(base_.layers.size());
+  for (std::size_t i = 0; i < remarks.size(); ++i) {
+    std::string names;
+    for (const FreeParameter& p : parameters_) {
+      const bool here = p.layer == 0 ? p.kind != ParameterKind::kFlow
+                                     : p.layer == static_cast<int>(i) + 1;
+      const bool last_flow = p.kind == ParameterKind::kFlow && i + 1 == remarks.size();
+      if (!here && !last_flow) continue;
+      const std::string what = p.kind == ParameterKind::kFlow ? "FFLOW FPROD"
+                               : p.kind == ParameterKind::kSor ? "SOR"
+                               : p.kind == ParameterKind::kRatek ? "RATEK"
+                                                                  : "XLMIX";
+      if (names.find(what) == std::string::npos) names += (names.empty() ? "" : " ") + what;
+    }
+    if (!names.empty()) remarks[i] = "fitted: " + names;
+  }
+  return remarks;
+}
+
+void set_value(const FreeParameter& p, float value, const DeckValues& base, DeckValues& deck) {
+  for (std::size_t i = 0; i < deck.layers.size(); ++i) {
+    if (p.layer != 0 && p.layer != static_cast<int>(i) + 1) continue;
+    LayerInputs& layer = deck.layers[i];
+    if (p.kind != ParameterKind::kFlow) {
+      field(layer, p.kind) = value;
+      continue;
+    }
+    const LayerInputs& was = base.layers[i];
+    layer.FFLOW = value;
+    layer.FPROD = static_cast<float>(static_cast<double>(was.FPROD) * value / was.FFLOW);
+  }
+}
+
+void balance_last_flow(const DeckValues& base, DeckValues& deck) {
+  double total = 0;
+  double others = 0;
+  for (std::size_t i = 0; i < base.layers.size(); ++i) {
+    total += base.layers[i].FFLOW;
+    if (i + 1 < base.layers.size()) others += deck.layers[i].FFLOW;
+  }
+  const double rest = total - others;
+  if (!(rest > 0)) {
+    throw Error("the flow fractions " + rounded_text(others, 6) +
+                " leave nothing for the last layer (the total is " + rounded_text(total, 6) + ")");
+  }
+  const LayerInputs& was = base.layers.back();
+  LayerInputs& last = deck.layers.back();
+  last.FFLOW = static_cast<float>(rest);
+  last.FPROD = static_cast<float>(static_cast<double>(was.FPROD) * rest / was.FFLOW);
+}
+
+}  // namespace swctt

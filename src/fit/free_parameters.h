@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fit/deck_values.h"
+
+namespace swctt {
+
+/// What a free parameter sets in the deck's layer records.
+enum class ParameterKind {
+  kSor,    ///< residual oil saturation SOR
+  kRatek,  ///< reaction rate RATEK, 1/day
+  kXlmix,  ///< mixing length XLMIX, ft
+  kFlow,   ///< a layer's flow fraction: FFLOW, with FPROD in the base deck's proportion
+};
+
+/// One value the fit may change.
+struct FreeParameter {
+  std::string name;  ///< as on the command line: "SOR", "SOR2", "RATEK", "FLOW1", ...
+  ParameterKind kind = ParameterKind::kSor;
+  int layer = 0;       ///< position of the layer in the data set, from 1; 0: all layers
+  double start = 0;    ///< the base deck's value
+  double lower = 0;    ///< bounds; infinite where open
+  double upper = 0;
+};
+
+/// The free parameters of a fit and how they change the base deck.
+///
+/// Names: SOR, RATEK, XLMIX set one value for every layer (starting from the
+/// first layer's); SORn, RATEKn, XLMIXn set the n-th layer's own value; FLOW
+/// (decks of several layers) frees the flow fractions of every layer but the
+/// last, FLOWn one of them. The last layer takes what the others leave of the
+/// base deck's total FFLOW, so the shares still add up as they did; each
+/// layer's FPROD keeps its base proportion to its FFLOW.
+///
+/// Default bounds: 0 <= SOR <= 0.99; RATEK >= 0; XLMIX >= 0.01 ft; a flow
+/// fraction between 0.1 % and 100 % of the total.
+class ParameterSet {
+ public:
+  /// Parses a comma-separated list of names against the base deck. Throws
+  /// swctt::Error (status 2) for an unknown name, a layer the deck does not
+  /// have, a name given twice, or one value freed both for all layers and
+  /// for one.
+  ParameterSet(const std::string& list, const DeckValues& base);
+
+  /// Sets bounds from a comma-separated list NAME=LO:HI (either side may be
+  /// left empty for its default). Throws swctt::Error (status 2) for a name
+  /// that is not free, a malformed bound or LO >= HI.
+  void set_bounds(const std::string& list);
+
+  const std::vector<FreeParameter>& parameters() const { return parameters_; }
+  std::size_t size() const { return parameters_.size(); }
+
+  /// The index of the parameter named `name`, or -1.
+  int find(const std::string& name) const;
+
+  /// The start values, pulled inside the bounds.
+  std::vector<double> start() const;
+
+  /// The base deck with the values `x` (one per parameter, rounded to
+  /// reals) written in. Throws swctt::Error when the flow fractions leave
+  /// nothing for the last layer.
+  DeckValues apply(const double* x) const;
+
+  /// Per layer, the names of the values set by the fit (for deck remarks).
+  std::vector<std::string> layer_remarks() const;
+
+ private:
+  DeckValues base_;
+  std::vector<FreeParameter> parameters_;
+  double total_flow_ = 0;  ///< the base deck's FFLOW summed over the layers
+};
+
+/// Writes `value` into `deck` where parameter `p` goes; `base` is the deck
+/// the fit started from (for a flow fraction, FPROD keeps its proportion).
+void set_value(const FreeParameter& p, float value, const DeckValues& base, DeckValues& deck);
+
+/// Gives the last layer what the others leave of the base deck's total
+/// FFLOW (and FPROD in its base proportion); throws swctt::Error when nothing
+/// is left.
+void balance_last_flow(const DeckValues& base, DeckValues& deck);
+
+/// Parses one parameter name (as in ParameterSet) against a deck of
+/// `layers` layers; throws swctt::Error (status 2) when it is not one.
+FreeParameter parse_parameter_name(const std::string& name, int layers);
+
+}  // namespace swctt

@@ -1,0 +1,210 @@
+#include "fit/measured_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <string_view>
+
+#include "fit/text_format.h"
+#include "state/error.h"
+
+namespace swctt {
+
+namespace {
+
+enum class Role { kVolume, kA, kB, kOther };
+
+struct Column {
+  Role role = Role::kOther;
+  std::string header;  ///< as written, for messages
+};
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// Lower case, blanks and underscores out, a unit in parentheses cut off,
+// surrounding quotes removed.
+std::string normalised(std::string_view header) {
+  header = trim(header);
+  if (header.size() >= 2 && header.front() == '"' && header.back() == '"') {
+    header = header.substr(1, header.size() - 2);
+  }
+  header = header.substr(0, header.find('('));
+  std::string name;
+  for (const char c : header) {
+    if (c == ' ' || c == '\t' || c == '_') continue;
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+Role role_of(std::string_view header) {
+  struct Name {
+    std::string_view name;
+    Role role;
+  };
+  static constexpr std::array<Name, 12> kNames{{
+      {"qcum", Role::kVolume},  {"q", Role::kVolume},    {"volume", Role::kVolume},
+      {"bbl", Role::kVolume},   {"bbls", Role::kVolume}, {"cumulativevolume", Role::kVolume},
+      {"ca", Role::kA},         {"caave", Role::kA},     {"a", Role::kA},
+      {"cb", Role::kB},         {"cbave", Role::kB},     {"b", Role::kB},
+  }};
+  const std::string name = normalised(header);
+  for (const Name& n : kNames) {
+    if (n.name == name) return n.role;
+  }
+  return Role::kOther;
+}
+
+std::vector<std::string_view> split(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const auto comma = line.find(',');
+    fields.push_back(trim(line.substr(0, comma)));
+    if (comma == std::string_view::npos) return fields;
+    line.remove_prefix(comma + 1);
+  }
+}
+
+class CsvReader {
+ public:
+  explicit CsvReader(const std::string& name) { data_.name = name; }
+
+  MeasuredData read(std::istream& in) {
+    std::string line;
+    int number = 0;
+    bool header_seen = false;
+    while (std::getline(in, line)) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (trim(line).empty()) continue;
+      if (!header_seen) {
+        read_header(line, number);
+        header_seen = true;
+      } else {
+        read_row(line, number);
+      }
+    }
+    if (in.bad()) fail_file("cannot be read");
+    if (!header_seen) fail(std::max(number, 1), "no header row");
+    if (data_.points.empty()) fail(number, "no measured rows after the header");
+    return std::move(data_);
+  }
+
+ private:
+  void read_header(std::string_view line, int number) {
+    int volume = 0;
+    int a = 0;
+    int b = 0;
+    for (const std::string_view header : split(line)) {
+      Column column{role_of(header), std::string(header)};
+      int* seen = column.role == Role::kVolume ? &volume
+                  : column.role == Role::kA    ? &a
+                  : column.role == Role::kB    ? &b
+                                               : nullptr;
+      const int index = static_cast<int>(columns_.size()) + 1;
+      if (seen != nullptr && *seen != 0) {
+        fail(number, "columns " + std::to_string(*seen) + " and " + std::to_string(index) +
+                         " both name the " + role_text(column.role));
+      }
+      if (seen != nullptr) *seen = index;
+      columns_.push_back(std::move(column));
+    }
+    if (volume == 0) {
+      fail(number, "no column for the cumulative produced volume (a header QCUM, VOLUME or BBL)");
+    }
+    if (a == 0 && b == 0) fail(number, "no column for A or B (a header CA or CB)");
+    data_.has_a = a != 0;
+    data_.has_b = b != 0;
+  }
+
+  void read_row(std::string_view line, int number) {
+    const std::vector<std::string_view> fields = split(line);
+    MeasuredPoint point;
+    point.line = number;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& column = columns_[i];
+      if (column.role == Role::kOther) continue;
+      const std::string_view text = i < fields.size() ? fields[i] : std::string_view{};
+      if (column.role == Role::kVolume) {
+        if (text.empty()) fail(number, i, "the volume is blank");
+        point.volume = number_in(text, number, i);
+        if (!data_.points.empty() && !(point.volume > data_.points.back().volume)) {
+          fail(number, i, "the volume does not increase (the row before has " +
+                              double_text(data_.points.back().volume) + ")");
+        }
+      } else if (!text.empty()) {
+        (column.role == Role::kA ? point.a : point.b) = number_in(text, number, i);
+      }
+    }
+    data_.points.push_back(point);
+  }
+
+  double number_in(std::string_view text, int number, std::size_t column) const {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+      // Built by appending: g++ 12 warns falsely (-Wrestrict) on "'" + std::string.
+      std::string what(1, '\'');
+      what.append(text).append("' is not a number");
+      fail(number, column, what);
+    }
+    return value;
+  }
+
+  static std::string role_text(Role role) {
+    return role == Role::kVolume ? "volume" : role == Role::kA ? "concentration of A"
+                                                                : "concentration of B";
+  }
+
+  [[noreturn]] void fail_file(const std::string& what) const {
+    throw Error("measured data '" + data_.name + "': " + what);
+  }
+  [[noreturn]] void fail(int line, const std::string& what) const {
+    throw Error("measured data '" + data_.name + "' line " + std::to_string(line) + ": " + what);
+  }
+  [[noreturn]] void fail(int line, std::size_t column, const std::string& what) const {
+    throw Error("measured data '" + data_.name + "' line " + std::to_string(line) + " column " +
+                std::to_string(column + 1) + " (" + columns_[column].header + "): " + what);
+  }
+
+  MeasuredData data_;
+  std::vector<Column> columns_;
+};
+
+}  // namespace
+
+const char* tracer_name(Tracer tracer) { return tracer == Tracer::kA ? "CA" : "CB"; }
+
+std::size_t MeasuredData::count(Tracer tracer) const {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) n += value(i, tracer).has_value() ? 1 : 0;
+  return n;
+}
+
+double MeasuredData::peak(Tracer tracer) const {
+  double peak = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (value(i, tracer)) peak = std::max(peak, std::abs(*value(i, tracer)));
+  }
+  return peak;
+}
+
+MeasuredData read_measured_data(std::istream& in, const std::string& name) {
+  return CsvReader(name).read(in);
+}
+
+MeasuredData read_measured_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("measured data '" + path + "': cannot be opened");
+  return read_measured_data(in, path);
+}
+
+}  // namespace swctt

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/response_chart.h"
+
+namespace swctt {
+
+/// Short name of a tracer's concentration: "CA" or "CB".
+const char* tracer_name(Tracer tracer);
+
+/// One row of a measured response.
+struct MeasuredPoint {
+  int line = 0;                ///< line of the CSV file it came from
+  double volume = 0;           ///< cumulative produced volume, bbl
+  std::optional<double> a, b;  ///< produced concentrations; none where blank
+};
+
+/// A measured response: produced concentrations of A and B over the
+/// cumulative produced volume, volumes strictly increasing.
+struct MeasuredData {
+  std::string name;  ///< the file's name, for messages
+  std::vector<MeasuredPoint> points;
+  bool has_a = false;  ///< the file has a column for A (it may still be all blank)
+  bool has_b = false;
+
+  /// The measured value of `tracer` at point `i`.
+  const std::optional<double>& value(std::size_t i, Tracer tracer) const {
+    return tracer == Tracer::kA ? points[i].a : points[i].b;
+  }
+  /// Number of points with a value of `tracer`.
+  std::size_t count(Tracer tracer) const;
+  /// Largest absolute measured value of `tracer`; 0 when there is none.
+  double peak(Tracer tracer) const;
+};
+
+/// Reads a measured response from CSV text: a header row naming the columns,
+/// then one row per measurement, values separated by commas. A header names
+/// its column by one of these names, in any case, blanks and underscores
+/// left out and a unit in parentheses ignored ("Volume (bbl)" is VOLUME):
+/// the volume QCUM, Q, VOLUME, BBL, BBLS or CUMULATIVEVOLUME; A's
+/// concentration CA, CAAVE or A; B's CB, CBAVE or B. Other columns are passed
+/// over; A or B may be missing, or blank in some rows. Blank lines are
+/// skipped. Throws swctt::Error naming the file, the line and the column.
+MeasuredData read_measured_data(std::istream& in, const std::string& name);
+
+/// Opens the file `path` and reads it as above.
+MeasuredData read_measured_file(const std::string& path);
+
+}  // namespace swctt

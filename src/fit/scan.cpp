@@ -1,0 +1,115 @@
+#include "fit/scan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <thread>
+
+#include "fit/forward_model.h"
+#include "fit/model_curve.h"
+#include "state/error.h"
+
+namespace swctt {
+
+namespace {
+
+constexpr std::size_t kMostValues = 1000;
+
+double grid_number(const std::string& text, const std::string& whole) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    throw Error("--scan: '" + whole + "' is not of the form NAME=LO:HI:STEP", 2);
+  }
+  return value;
+}
+
+void run_point(const ScanGrid& grid, std::size_t i, const DeckValues& deck, const DeckValues& base,
+               const Misfit& misfit, ForwardModel& model, ScanPoint& point) {
+  point.value = grid.values[i];
+  DeckValues values = deck;
+  try {
+    set_value(grid.parameter, static_cast<float>(point.value), base, values);
+    if (grid.parameter.kind == ParameterKind::kFlow) balance_last_flow(base, values);
+    const DataSetResult& result = model.run(values);
+    point.sum_of_squares = misfit.sum_of_squares(result);
+    const auto n = static_cast<double>(std::max<std::size_t>(misfit.size(), 1));
+    point.rms = std::sqrt(point.sum_of_squares / n);
+    point.a_curve = ModelCurve(result, Tracer::kA).points();
+    point.b_curve = ModelCurve(result, Tracer::kB).points();
+    point.ok = std::isfinite(point.sum_of_squares);
+    if (!point.ok) point.failure = "the model's response is not finite";
+  } catch (const Error& error) {
+    point.failure = error.what();
+  }
+}
+
+}  // namespace
+
+ScanGrid parse_scan(const std::string& text, int layers) {
+  const auto equals = text.find('=');
+  if (equals == std::string::npos) {
+    throw Error("--scan: '" + text + "' is not of the form NAME=LO:HI:STEP", 2);
+  }
+  std::string name = text.substr(0, equals);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  ScanGrid grid;
+  grid.parameter = parse_parameter_name(name, layers);
+  if (grid.parameter.kind == ParameterKind::kFlow && grid.parameter.layer == 0) {
+    throw Error("--scan: name one flow fraction (FLOW1, ...)", 2);
+  }
+  std::string rest = text.substr(equals + 1);
+  const auto first = rest.find(':');
+  const auto second = first == std::string::npos ? first : rest.find(':', first + 1);
+  if (second == std::string::npos) {
+    throw Error("--scan: '" + text + "' is not of the form NAME=LO:HI:STEP", 2);
+  }
+  const double lo = grid_number(rest.substr(0, first), text);
+  const double hi = grid_number(rest.substr(first + 1, second - first - 1), text);
+  const double step = grid_number(rest.substr(second + 1), text);
+  if (!(step > 0) || hi < lo) throw Error("--scan: '" + text + "': needs STEP > 0 and HI >= LO", 2);
+  // A last value within a millionth of a step of HI counts as on the grid.
+  const double count = std::floor((hi - lo) / step + 1e-6) + 1;
+  if (count > static_cast<double>(kMostValues)) {
+    throw Error("--scan: '" + text + "' has more than 1000 values", 2);
+  }
+  for (int i = 0; i < static_cast<int>(count); ++i) {
+    grid.values.push_back(static_cast<float>(lo + i * step));
+  }
+  return grid;
+}
+
+std::vector<ScanPoint> run_scan(const ScanGrid& grid, const DeckValues& deck,
+                                const DeckValues& base, const Misfit& misfit, unsigned threads) {
+  std::vector<ScanPoint> points(grid.values.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&](std::exception_ptr& mine) {
+    try {
+      ForwardModel model;
+      for (std::size_t i = next++; i < points.size(); i = next++) {
+        run_point(grid, i, deck, base, misfit, model, points[i]);
+      }
+    } catch (...) {
+      mine = std::current_exception();
+    }
+  };
+  const auto most = static_cast<unsigned>(std::max<std::size_t>(points.size(), 1));
+  const unsigned count = std::clamp<unsigned>(threads, 1, most);
+  std::vector<std::exception_ptr> errors(count);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < count; ++t) pool.emplace_back(work, std::ref(errors[t]));
+  work(errors[0]);
+  for (std::thread& thread : pool) thread.join();
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+  return points;
+}
+
+}  // namespace swctt
