@@ -9,6 +9,7 @@
 #include "fit/fit_tables.h"
 #include "fit/forward_model.h"
 #include "fit/scan.h"
+#include "fit/staged_fit.h"
 
 namespace swctt {
 
@@ -78,19 +79,19 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   outcome.start_deck = parameters.apply(start.data());
   outcome.fitted_deck = outcome.start_deck;
   if (fitting) {
-    FitProblem problem(parameters, misfit, model);
-    const std::int64_t runs_before = model.runs();
-    refuse_undetermined(problem, start);
     out << "fitting the first data set of '" << options.deck << "' to '" << options.data << "': "
         << outcome.data.count(Tracer::kA) << " values of CA, " << outcome.data.count(Tracer::kB)
-        << " of CB; free: " << options.free << '\n';
+        << " of CB\n";
     FitSettings settings;
     settings.max_iterations = options.max_iterations;
-    outcome.fit = run_fit(problem, start, settings,
-                          [&](int iteration, double cost, const std::vector<double>& x) {
-                            out << progress_line(iteration, cost, outcome.free, x) << '\n';
-                          });
-    outcome.forward_runs = model.runs() - runs_before;
+    FitReporter reporter;
+    reporter.note = [&](const std::string& line) { out << line << '\n'; };
+    reporter.iteration = [&](int iteration, double cost, const std::vector<std::string>& names,
+                             const std::vector<double>& x) {
+      out << progress_line(iteration, cost, names, x) << '\n';
+    };
+    outcome.fit = fit_in_stages(parameters, misfit, model, settings, reporter);
+    outcome.forward_runs = outcome.fit->forward_runs;
     outcome.fitted_deck = parameters.apply(outcome.fit->x.data());
   }
   outcome.start_run = model.run(outcome.start_deck);

@@ -195,6 +195,53 @@ DeckValues ParameterSet::apply(const double* x) const {
   return deck;
 }
 
+std::optional<ParameterSet> ParameterSet::tied() const {
+  const std::size_t layers = base_.layers.size();
+  if (layers < 2) return std::nullopt;
+  ParameterSet coarse = *this;
+  coarse.parameters_.clear();
+  bool any = false;
+  for (const FreeParameter& p : parameters_) {
+    std::size_t own = 0;
+    for (const FreeParameter& q : parameters_) own += q.kind == p.kind && q.layer != 0 ? 1 : 0;
+    const bool tie = p.kind != ParameterKind::kFlow && p.layer != 0 && own == layers;
+    if (!tie) {
+      coarse.parameters_.push_back(p);
+      continue;
+    }
+    any = true;
+    const auto shared = std::find_if(coarse.parameters_.begin(), coarse.parameters_.end(),
+                                     [&](const FreeParameter& q) { return q.kind == p.kind; });
+    if (shared == coarse.parameters_.end()) {
+      FreeParameter first = p;
+      first.name = p.name.substr(0, p.name.find_first_of("0123456789"));
+      first.layer = 0;
+      first.start = p.start / static_cast<double>(layers);
+      coarse.parameters_.push_back(first);
+    } else {
+      shared->start += p.start / static_cast<double>(layers);
+      shared->lower = std::max(shared->lower, p.lower);
+      shared->upper = std::min(shared->upper, p.upper);
+    }
+  }
+  if (!any) return std::nullopt;
+  return coarse;
+}
+
+std::vector<double> ParameterSet::start_from_tied(const ParameterSet& coarse,
+                                                  const std::vector<double>& x) const {
+  std::vector<double> start = this->start();
+  for (std::size_t j = 0; j < parameters_.size(); ++j) {
+    for (std::size_t k = 0; k < coarse.parameters_.size(); ++k) {
+      const FreeParameter& t = coarse.parameters_[k];
+      const FreeParameter& p = parameters_[j];
+      const bool same = t.name == p.name || (t.layer == 0 && t.kind == p.kind && p.layer != 0);
+      if (same) start[j] = std::clamp(x[k], p.lower, p.upper);
+    }
+  }
+  return start;
+}
+
 std::vector<std::string> ParameterSet::layer_remarks() const {
   std::vector<std::string> remarks(base_.layers.size());
   for (std::size_t i = 0; i < remarks.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,18 @@ class ParameterSet {
   /// reals) written in. Throws swctt::Error when the flow fractions leave
   /// nothing for the last layer.
   DeckValues apply(const double* x) const;
+
+  /// For a first, coarser fit: when every layer's own value of a kind is
+  /// free (SOR1 .. SORn), the same set with those tied into one value for
+  /// all layers (SOR), bounded by the tightest of their bounds and starting
+  /// from their mean start; none when nothing is tied. Fitting the shared
+  /// value first lands the per-layer fit in the right valley: started far
+  /// off, it may otherwise settle where two alike layers have swapped values.
+  std::optional<ParameterSet> tied() const;
+
+  /// The start of this set's fit from the fitted values `x` of tied(): a
+  /// tied layer value takes its shared value, every other value its own.
+  std::vector<double> start_from_tied(const ParameterSet& coarse, const std::vector<double>& x) const;
 
   /// Per layer, the names of the values set by the fit (for deck remarks).
   std::vector<std::string> layer_remarks() const;

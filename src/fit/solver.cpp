@@ -169,7 +169,7 @@ FitResult run_fit(FitProblem& problem, const std::vector<double>& start,
                            ? "the next step would lower the cost by less than the model's "
                              "precision (a 1e-5 part of the cost)"
                            : summary.message;
-  result.iterations = summary.num_successful_steps + summary.num_unsuccessful_steps;
+  result.iterations = static_cast<int>(summary.iterations.size()) - 1;  // 0 is the start
   result.residuals = problem.residual_count();
   result.initial_cost = summary.initial_cost;
   std::vector<double> r(result.residuals);

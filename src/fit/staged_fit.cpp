@@ -1,0 +1,54 @@
+#include "fit/staged_fit.h"
+
+#include "fit/fit_problem.h"
+
+namespace swctt {
+
+namespace {
+
+std::vector<std::string> names_of(const ParameterSet& parameters) {
+  std::vector<std::string> names;
+  for (const FreeParameter& p : parameters.parameters()) names.push_back(p.name);
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+  return text;
+}
+
+FitResult fit_stage(const ParameterSet& parameters, const std::vector<double>& start,
+                    const Misfit& misfit, ForwardModel& model, const FitSettings& settings,
+                    const FitReporter& reporter) {
+  FitProblem problem(parameters, misfit, model);
+  const std::int64_t runs_before = model.runs();
+  refuse_undetermined(problem, start);
+  const std::vector<std::string> names = names_of(parameters);
+  FitResult result =
+      run_fit(problem, start, settings, [&](int iteration, double cost, const std::vector<double>& x) {
+        if (reporter.iteration) reporter.iteration(iteration, cost, names, x);
+      });
+  result.forward_runs = model.runs() - runs_before;
+  return result;
+}
+
+}  // namespace
+
+FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, ForwardModel& model,
+                        const FitSettings& settings, const FitReporter& reporter) {
+  const std::optional<ParameterSet> coarse = parameters.tied();
+  if (!coarse) return fit_stage(parameters, parameters.start(), misfit, model, settings, reporter);
+  if (reporter.note) {
+    reporter.note("stage 1 of 2: one value for all layers: " + joined(names_of(*coarse)));
+  }
+  const FitResult first = fit_stage(*coarse, coarse->start(), misfit, model, settings, reporter);
+  if (reporter.note) reporter.note("stage 2 of 2: " + joined(names_of(parameters)));
+  FitResult result = fit_stage(parameters, parameters.start_from_tied(*coarse, first.x), misfit,
+                               model, settings, reporter);
+  result.iterations += first.iterations;
+  result.forward_runs += first.forward_runs;
+  return result;
+}
+
+}  // namespace swctt
