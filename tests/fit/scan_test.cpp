@@ -1,0 +1,80 @@
+#include "fit/scan.h"
+
+#include <gtest/gtest.h>
+
+#include "fit/forward_model.h"
+#include "fit/synthetic_data.h"
+#include "state/error.h"
+
+namespace swctt {
+namespace {
+
+TEST(ScanGrid, FromLowToHighByStep) {
+  const ScanGrid grid = parse_scan("sor=0.1:0.4:0.05", 1);
+  EXPECT_EQ(grid.parameter.name, "SOR");
+  // 0.1 + 6 x 0.05 comes out a hair below 0.4 in binary; it still counts.
+  ASSERT_EQ(grid.values.size(), 7u);
+  EXPECT_EQ(grid.values.front(), 0.1f);
+  EXPECT_EQ(grid.values.back(), 0.4f);
+  EXPECT_EQ(parse_scan("RATEK2=0.5:0.5:1", 2).values, std::vector<double>{0.5});
+  for (const std::string bad : {"SOR", "SOR=0.1:0.4", "SOR=0.4:0.1:0.1", "SOR=0.1:0.4:0",
+                                "SOR=0:1:1e-4", "SOR=a:1:1", "PARTK=0:1:1", "SOR2=0:1:1"}) {
+    SCOPED_TRACE(bad);
+    try {
+      parse_scan(bad, 1);
+      FAIL();
+    } catch (const Error& error) {
+      EXPECT_EQ(error.status(), 2);
+    }
+  }
+}
+
+class ScanRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    truth_ = validation_deck(150);
+    ForwardModel model;
+    data_ = sample_response(model.run(truth_), SamplingPlan{});
+  }
+  DeckValues truth_;
+  MeasuredData data_;
+};
+
+TEST_F(ScanRun, TheSameWhateverTheNumberOfThreads) {
+  const ScanGrid grid = parse_scan("SOR=0.05:0.45:0.025", 1);
+  const Misfit misfit(data_, parse_weights("peak", data_));
+  const std::vector<ScanPoint> one = run_scan(grid, truth_, truth_, misfit, 1);
+  ASSERT_EQ(one.size(), 17u);
+  for (const unsigned threads : {2u, 5u, 64u}) {
+    SCOPED_TRACE(threads);
+    const std::vector<ScanPoint> many = run_scan(grid, truth_, truth_, misfit, threads);
+    ASSERT_EQ(many.size(), one.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      EXPECT_EQ(many[i].value, one[i].value);
+      EXPECT_EQ(many[i].ok, one[i].ok);
+      EXPECT_EQ(many[i].sum_of_squares, one[i].sum_of_squares);  // bit for bit
+      EXPECT_EQ(many[i].b_curve, one[i].b_curve);
+    }
+  }
+  // The misfit is least at the grid value the data were made with.
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    if (one[i].sum_of_squares < one[best].sum_of_squares) best = i;
+  }
+  EXPECT_EQ(one[best].value, 0.25f);
+}
+
+TEST_F(ScanRun, AFailedRunIsMarkedAndTheOthersGoOn) {
+  // XLMIX = 0 leaves the scaled time step without a divisor.
+  const ScanGrid grid = parse_scan("XLMIX=0:1:0.5", 1);
+  const Misfit misfit(data_, parse_weights("peak", data_));
+  const std::vector<ScanPoint> points = run_scan(grid, truth_, truth_, misfit, 2);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_FALSE(points[0].ok);
+  EXPECT_FALSE(points[0].failure.empty());
+  EXPECT_TRUE(points[1].ok);
+  EXPECT_TRUE(points[2].ok);
+}
+
+}  // namespace
+}  // namespace swctt
