@@ -10,13 +10,10 @@ void accumulate_layer(RunState& s) {
   for (std::int32_t K = 1; K <= s.NPROD; ++K) {
     s.QSTEP[K] = to_real(wide(s.QSTEP[K]) + wide(s.DVOL));
   }
-  // A layer numbered 1 starts the span afresh; NLAST is that of the last layer
-  // that recorded a step, possibly of an earlier data set.
-  if (s.LAYER == 1) {
-    s.NMAX = s.NLAST;
-  } else if (s.NLAST > s.NMAX) {
-    s.NMAX = s.NLAST;
-  }
+  // A layer numbered 1 starts the span afresh; any other layer widens it.
+  // NLAST is that of the last layer that recorded a step, possibly of an
+  // earlier data set.
+  if (s.LAYER == 1 || s.NLAST > s.NMAX) s.NMAX = s.NLAST;
 }
 
 }  // namespace swctt
