@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing swctt need, when
-# they are missing. Safe to run again: it installs nothing that is there.
+# they are missing, and generates the decimal-comma locale that the locale
+# test runs under. Safe to run again: it installs nothing that is there.
 set -euo pipefail
 
 packages=(
@@ -8,17 +9,29 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libceres-dev
   libxml2-utils librsvg2-bin
+  # the fuzz target (libFuzzer, sanitizers) and the static checks
+  clang libclang-rt-14-dev clang-tidy
+  # de_DE.UTF-8, a locale whose decimal separator is a comma
+  locales
 )
+test_locale=de_DE.UTF-8
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -q </dev/null
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi
 
-echo "setup: installing ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q </dev/null
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+# `locale -a` lists de_DE.UTF-8 as de_DE.utf8.
+if ! locale -a 2>/dev/null | grep -qx 'de_DE\.utf8'; then
+  echo "setup: generating the locale $test_locale"
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 "$test_locale"
+fi
