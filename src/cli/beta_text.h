@@ -17,9 +17,8 @@ std::string beta_text(const DataSetResult& d);
 /// PARTK + BETA is 0.
 std::string sor_text(float beta, float partk);
 
-/// The refusal of a data set that needs more steps than the step tables hold.
+/// Why a data set was refused: it needs more steps than the step tables hold.
 inline constexpr const char* kRefusalText =
-    "refused: NOT ENOUGH STORAGE FOR OUTPUT (TPROD / DT exceeds the 1000 steps of the step "
-    "tables)";
+    "NOT ENOUGH STORAGE FOR OUTPUT (TPROD / DT exceeds the 1000 steps of the step tables)";
 
 }  // namespace swctt

@@ -148,8 +148,9 @@ Chart response_chart(const DataSetResult& d, const std::string& deck) {
 
   chart.series.push_back(response_series(d, Tracer::kA));
   chart.series.push_back(response_series(d, Tracer::kB));
-  chart.caption.push_back("PARTK = " + short_text(d.inputs.PARTK) + "; " +
-                          std::to_string(d.response.size()) + " production steps of " +
+  const std::size_t steps = d.response.size();
+  chart.caption.push_back("PARTK = " + short_text(d.inputs.PARTK) + "; " + std::to_string(steps) +
+                          (steps == 1 ? " production step of " : " production steps of ") +
                           short_text(d.inputs.DT) + " days");
   add_tails(d, chart);
   if (d.QBARA && d.QBARB) {

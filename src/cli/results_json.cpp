@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "cli/beta_text.h"
 #include "cli/number_text.h"
 #include "cli/version.h"
 
@@ -74,9 +75,7 @@ Json data_set_json(const DataSetResult& d) {
       {"data_set", d.number},
       {"inputs", inputs_json(d.inputs)},
       {"refused", d.refused},
-      {"refusal", d.refused ? Json("NOT ENOUGH STORAGE FOR OUTPUT: TPROD / DT exceeds the 1000 "
-                                   "steps of the step tables")
-                            : Json()},
+      {"refusal", d.refused ? Json(kRefusalText) : Json()},
       {"layers", layers},
       {"NMAX", ran ? Json(d.response.size()) : Json()},
       {"moments", ran ? Json{{"SUMA", real(d.SUMA)},

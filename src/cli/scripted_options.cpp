@@ -7,6 +7,19 @@
 
 namespace swctt {
 
+namespace {
+
+// CLI11, like getopt, takes the argument after an option as its value even
+// when it is another option; here that is a missing value ("--json --quiet").
+const CLI::Validator kNotAnOption(
+    [](std::string& value) {
+      return value.starts_with("--") ? "the value is missing (" + value + " is an option)"
+                                     : std::string();
+    },
+    "", "not an option");
+
+}  // namespace
+
 ParsedCommandLine parse_scripted_options(const std::vector<std::string>& args, std::ostream& out,
                                          std::ostream& err) {
   ScriptedOptions options;
@@ -16,17 +29,20 @@ ParsedCommandLine parse_scripted_options(const std::vector<std::string>& args, s
       "results as CSV and JSON and a chart of the produced response as SVG. Without options "
       "swctt is the console program, which asks for the deck's name.",
       "swctt");
-  app.add_option("--deck", options.deck, "input deck to run")->required()->type_name("FILE");
+  app.add_option("--deck", options.deck, "input deck to run")
+      ->required()
+      ->type_name("FILE")
+      ->check(kNotAnOption);
   app.add_option("--report", options.report, "report file (default: DUNMOL.OUT)")
-      ->type_name("FILE");
+      ->type_name("FILE")->check(kNotAnOption);
   app.add_option("--csv", options.csv_prefix,
                  "write PREFIX-response.csv (the well's response per step) and "
                  "PREFIX-layers.csv (every production step of every layer)")
-      ->type_name("PREFIX");
+      ->type_name("PREFIX")->check(kNotAnOption);
   app.add_option("--json", options.json, "write every data set's inputs and results as JSON")
-      ->type_name("FILE");
+      ->type_name("FILE")->check(kNotAnOption);
   app.add_option("--plot", options.plot, "write a chart of the produced response per data set")
-      ->type_name("FILE.svg");
+      ->type_name("FILE.svg")->check(kNotAnOption);
   app.add_flag("--quiet", options.quiet, "print nothing on success");
   app.footer(
       "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "

@@ -56,9 +56,14 @@ struct Panel {
   double py(double v) const { return top + height - y.fraction(v) * height; }
 };
 
+// A chart without series (nothing to plot) is its title and caption alone.
+bool has_plot(const Chart& chart) { return !chart.series.empty(); }
+
 double chart_height(const Chart& chart) {
+  const double captions = kCaptionRow * static_cast<double>(chart.caption.size()) + 8;
+  if (!has_plot(chart)) return kTitleHeight + 12 + captions;
   return kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10 +
-         kPlotHeight + kBelowPlot + kCaptionRow * static_cast<double>(chart.caption.size()) + 8;
+         kPlotHeight + kBelowPlot + captions;
 }
 
 AxisScale y_axis(const Extent& e, bool log_y, bool include_zero) {
@@ -97,14 +102,15 @@ void draw_series(SvgDocument& svg, const Panel& p, const ChartSeries& s) {
     if (!shown(x, y, p.y.log)) continue;
     points.emplace_back(p.px(x), p.py(y));
   }
-  if (s.style == SeriesStyle::kMarkers) {
+  // A line through a single point shows as the point.
+  if (s.style == SeriesStyle::kMarkers || points.size() == 1) {
     for (const auto& [x, y] : points) {
       svg.element("circle",
                   {{"cx", svg_number(x)}, {"cy", svg_number(y)}, {"r", "2.6"}, {"fill", s.color}});
     }
     return;
   }
-  if (points.size() < 2) return;
+  if (points.empty()) return;
   std::vector<SvgDocument::Attribute> style{{"fill", "none"},
                                             {"stroke", s.color},
                                             {"stroke-width", "1.8"},
@@ -156,7 +162,9 @@ double draw_legend(SvgDocument& svg, const Panel& p, const Chart& chart) {
     if (!s.label.empty()) entries.push_back({s.label, s.color, s.style, false});
   }
   for (const ChartMarker& m : chart.markers) {
-    if (!m.label.empty()) entries.push_back({m.label, m.color, SeriesStyle::kLine, true});
+    if (!m.label.empty() && std::isfinite(m.x)) {
+      entries.push_back({m.label, m.color, SeriesStyle::kLine, true});
+    }
   }
   const double y0 = p.top + 10;
   if (entries.empty()) return y0;
@@ -226,7 +234,20 @@ void draw_inset(SvgDocument& svg, const Panel& main, const ChartInset& inset, do
   draw_clipped(svg, p, inset.series, clip);
 }
 
+void draw_caption(SvgDocument& svg, const Chart& chart, double y) {
+  for (const std::string& line : chart.caption) {
+    svg.text(kLeft, y, line, {});
+    y += kCaptionRow;
+  }
+}
+
 void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
+  svg.text(kWidth / 2, 20, chart.title,
+           {{"text-anchor", "middle"}, {"font-size", "15"}, {"font-weight", "bold"}});
+  if (!has_plot(chart)) {
+    draw_caption(svg, chart, kTitleHeight + 16);
+    return;
+  }
   Extent e;
   for (const ChartSeries& s : chart.series) {
     for (const auto& [x, y] : s.points) {
@@ -247,8 +268,6 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   p.x = nice_axis(x_min, x_max, chart.include_zero);
   p.y = y_axis(e, chart.log_y, chart.include_zero);
 
-  svg.text(kWidth / 2, 20, chart.title,
-           {{"text-anchor", "middle"}, {"font-size", "15"}, {"font-weight", "bold"}});
   draw_frame(svg, p, 12, true);
   const double bottom = p.top + p.height;
   svg.text(p.left + p.width / 2, bottom + 42, chart.x_label, {{"text-anchor", "middle"}});
@@ -266,11 +285,7 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   const double legend_bottom = draw_legend(svg, p, chart);
   if (chart.inset) draw_inset(svg, p, *chart.inset, legend_bottom, "inset-area-" + id);
 
-  double y = bottom + kBelowPlot + 12;
-  for (const std::string& line : chart.caption) {
-    svg.text(p.left, y, line, {});
-    y += kCaptionRow;
-  }
+  draw_caption(svg, chart, bottom + kBelowPlot + 12);
 }
 
 }  // namespace

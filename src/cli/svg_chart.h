@@ -49,7 +49,8 @@ struct Chart {
 };
 
 /// A self-contained, well-formed SVG document with the charts stacked top to
-/// bottom. Non-finite points are left out.
+/// bottom. Non-finite points are left out; a line through a single point
+/// shows as that point; a chart without series is its title and caption.
 std::string render_svg(const std::vector<Chart>& charts);
 
 }  // namespace swctt
