@@ -9,41 +9,30 @@ namespace swctt {
 
 namespace {
 
-/// Fits the exponential tail of one tracer through its last two steps and
+/// Continues one tracer with the exponential through its last two steps and
 /// adds the tail's moments to its sums. Returns false, leaving the run state
 /// untouched, when the tracer cannot be continued: no second step to fit
-/// through, both last amounts zero, or a fit without a defined result (a
-/// zero amount or volume at either step, equal concentrations, or a decay
-/// volume that is not a finite real).
+/// through, or a fit without a defined result.
 bool continue_tracer(RunState& s, const StepTable& amount, float& sum, float& moment) {
   const std::int32_t last = s.NMAX;
   if (last < 2) {
     return false;
   }
   const std::int32_t before = last - 1;
-  if (amount[last] == 0.0f || amount[before] == 0.0f) {
+  const auto fit = fit_exponential_tail(amount[before], s.QSTEP[before], s.QCUM[before],
+                                        amount[last], s.QSTEP[last], s.QCUM[last]);
+  if (!fit) {
     return false;
   }
-  if (s.QSTEP[last] == 0.0f || s.QSTEP[before] == 0.0f) {
-    return false;
-  }
-  const float C1 = to_real(wide(amount[last]) / wide(s.QSTEP[last]));
-  const float C0 = to_real(wide(amount[before]) / wide(s.QSTEP[before]));
-  if (C1 == 0.0f || C0 == 0.0f || C0 == C1) {
-    return false;
-  }
-  // The logarithm of the quotient of the stored C0, C1 and the division stay
-  // unrounded; TAIL is formed from the unrounded XLAM.
-  const Wide xlam = (wide(s.QCUM[last]) - wide(s.QCUM[before])) / std::log(wide(C0) / wide(C1));
-  const Wide tail = xlam * wide(C1);
-  const float XLAM = to_real(xlam);
+  // TAIL is formed from the unrounded XLAM.
+  const Wide tail = fit->xlam * wide(fit->C1);
   const float TAIL = to_real(tail);
-  if (!std::isfinite(XLAM) || !std::isfinite(TAIL)) {
+  if (!std::isfinite(TAIL)) {
     return false;
   }
-  s.C1 = C1;
-  s.C0 = C0;
-  s.XLAM = XLAM;
+  s.C1 = fit->C1;
+  s.C0 = fit->C0;
+  s.XLAM = to_real(fit->xlam);
   s.TAIL = TAIL;
   // The zeroth moment adds the unrounded TAIL, the first moment the stored
   // XLAM and TAIL.
@@ -65,6 +54,26 @@ void check_continued_sums(const RunState& s) {
 }
 
 }  // namespace
+
+std::optional<ExponentialTail> fit_exponential_tail(float amount0, float volume0, float qcum0,
+                                                    float amount1, float volume1, float qcum1) {
+  if (amount1 == 0.0f || amount0 == 0.0f || volume1 == 0.0f || volume0 == 0.0f) {
+    return std::nullopt;
+  }
+  ExponentialTail fit;
+  fit.C1 = to_real(wide(amount1) / wide(volume1));
+  fit.C0 = to_real(wide(amount0) / wide(volume0));
+  if (fit.C1 == 0.0f || fit.C0 == 0.0f || fit.C0 == fit.C1) {
+    return std::nullopt;
+  }
+  // The logarithm of the quotient of the stored C0, C1 and the division stay
+  // unrounded.
+  fit.xlam = (wide(qcum1) - wide(qcum0)) / std::log(wide(fit.C0) / wide(fit.C1));
+  if (!std::isfinite(to_real(fit.xlam))) {
+    return std::nullopt;
+  }
+  return fit;
+}
 
 bool continue_tail(RunState& s, Report& report) {
   s.XLAM = 0.0f;

@@ -9,6 +9,7 @@
 #include <vector>
 #include <utility>
 
+#include "analysis/tail.h"
 #include "cli/beta_text.h"
 #include "state/precision.h"
 #include "state/run_state.h"
@@ -122,18 +123,10 @@ std::optional<TailFit> fit_tail(const DataSetResult& d, Tracer tracer) {
   if (n < 2) return std::nullopt;
   const ResponseStep& last = d.response[n - 1];
   const ResponseStep& before = d.response[n - 2];
-  const float a1 = amount_of(last, tracer);
-  const float a0 = amount_of(before, tracer);
-  if (a1 == 0.0f || a0 == 0.0f || last.QSTEP == 0.0f || before.QSTEP == 0.0f) return std::nullopt;
-  // The same chain as the tail continuation: C1 and C0 stored, the logarithm
-  // of their quotient and the division carried unrounded.
-  const float C1 = to_real(wide(a1) / wide(last.QSTEP));
-  const float C0 = to_real(wide(a0) / wide(before.QSTEP));
-  if (C1 == 0.0f || C0 == 0.0f || C0 == C1) return std::nullopt;
-  const float XLAM =
-      to_real((wide(last.QCUM) - wide(before.QCUM)) / std::log(wide(C0) / wide(C1)));
-  if (!std::isfinite(XLAM)) return std::nullopt;
-  return TailFit{last.QCUM, C1, XLAM};
+  const auto fit = fit_exponential_tail(amount_of(before, tracer), before.QSTEP, before.QCUM,
+                                        amount_of(last, tracer), last.QSTEP, last.QCUM);
+  if (!fit) return std::nullopt;
+  return TailFit{last.QCUM, fit->C1, to_real(fit->xlam)};
 }
 
 Chart response_chart(const DataSetResult& d, const std::string& deck) {
