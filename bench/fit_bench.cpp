@@ -27,8 +27,10 @@ void BM_ValidationFit(benchmark::State& state) {
   for (auto _ : state) {
     const FitResult fit = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
     runs += fit.forward_runs;
-    sor = fit.x[0];
-    benchmark::DoNotOptimize(sor);
+    // Used after the loop, so nothing is optimised away. (Not through
+    // DoNotOptimize(double&): with g++ 12 its "+m,r" constraint loses the
+    // value.)
+    sor = fit.values.at(0).value;
   }
   // A fit that misses the truth is not worth timing.
   if (sor < 0.24 || sor > 0.26) state.SkipWithError("the fit missed SOR = 0.25");

@@ -1,5 +1,6 @@
 #include "fit/synthetic_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -36,6 +37,12 @@ MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan)
   data.name = "sampled run";
   data.has_a = plan.with_a;
   data.has_b = plan.with_b;
+  double peak_a = 0;
+  double peak_b = 0;
+  for (const ResponseStep& step : run.response) {
+    peak_a = std::max(peak_a, static_cast<double>(step.CAAVE.value_or(0)));
+    peak_b = std::max(peak_b, static_cast<double>(step.CBAVE.value_or(0)));
+  }
   NormalNoise noise(plan.seed);
   int line = 1;
   for (std::size_t k = 0; k < run.response.size(); k += static_cast<std::size_t>(plan.stride)) {
@@ -46,8 +53,8 @@ MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan)
     p.volume = static_cast<double>(step.QCUM) - static_cast<double>(step.QSTEP) / 2;
     const double a_noise = noise.next();
     const double b_noise = noise.next();
-    if (plan.with_a) p.a = static_cast<double>(*step.CAAVE) * (1 + plan.relative_noise * a_noise);
-    if (plan.with_b) p.b = static_cast<double>(*step.CBAVE) * (1 + plan.relative_noise * b_noise);
+    if (plan.with_a) p.a = static_cast<double>(*step.CAAVE) + plan.noise * peak_a * a_noise;
+    if (plan.with_b) p.b = static_cast<double>(*step.CBAVE) + plan.noise * peak_b * b_noise;
     data.points.push_back(p);
   }
   return data;
@@ -73,13 +80,14 @@ DeckValues validation_deck(int production_steps) {
   d.RW = 0.25f;
   d.QITOT = 500;
   d.QPTOT = 500;
-  d.DT = 0.01f;
+  // The same 1500 bbl of production however many steps it is cut into.
+  d.DT = static_cast<float>(3.0 / production_steps);
   d.TINJ = 0.5f;
   d.TFLOW = 1;
   d.TSOAK = 5;
   // A whole number of steps less a tenth: the step count rounds up to it,
   // and TPROD / DT stays below the storage limit even for 1000 steps.
-  d.TPROD = static_cast<float>((production_steps - 0.1) * 0.01);
+  d.TPROD = static_cast<float>((production_steps - 0.1) * d.DT);
   d.PARTK = 4;
   d.CINJ = 100;
   d.NPRINT = 0;

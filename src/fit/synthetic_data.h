@@ -12,16 +12,19 @@ namespace swctt {
 /// How to sample a model run as if it were measured.
 struct SamplingPlan {
   int stride = 3;               ///< every stride-th production step, from the first
-  double relative_noise = 0.02; ///< standard deviation of the noise, as a fraction of each value
+  double noise = 0.02;          ///< standard deviation of the noise, as a fraction of the tracer's peak
   std::uint64_t seed = 1;       ///< of the noise; the same seed gives the same data everywhere
   bool with_a = true;           ///< sample A
   bool with_b = true;           ///< sample B
 };
 
 /// "Measured" data made from a run: each sampled step's mean produced
-/// concentrations at the middle of its volume, times (1 + noise), the noise
-/// normal (Box-Muller over a 64-bit Mersenne Twister, so it does not depend
-/// on the standard library). For validating the fit against known values.
+/// concentrations at the middle of its volume, plus normal noise of one
+/// level per tracer, as a measurement of fixed precision has (Box-Muller
+/// over a 64-bit Mersenne Twister, so the noise does not depend on the
+/// standard library). Scaled by the peaks, the residuals of both tracers then
+/// have the same spread, as the fit's intervals assume. For validating the
+/// fit against known values.
 MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan);
 
 /// The data as CSV text with the header QCUM,CA,CB (a column only for a
@@ -29,9 +32,9 @@ MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan)
 std::string measured_csv(const MeasuredData& data);
 
 /// The one-layer deck of the fit's validation case: PARTK = 4, SOR = 0.25,
-/// RATEK = 0.1/day, 500 bbl/day in and out, DT = 0.01 day, one day of
-/// injection (a half-day slug), five days of soak, and `production_steps`
-/// (at most 1000) steps of production.
+/// RATEK = 0.1/day, 500 bbl/day in and out, one day of injection (a half-day
+/// slug), five days of soak and three days (1500 bbl) of production in
+/// `production_steps` steps (at most 1000; DT = 3 days / production_steps).
 DeckValues validation_deck(int production_steps);
 
 }  // namespace swctt
