@@ -1,6 +1,9 @@
 #include "fit/fit_charts.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "cli/number_text.h"
 #include "fit/model_curve.h"
@@ -14,9 +17,29 @@ constexpr const char* kVolumeLabel = "cumulative produced volume (bbl)";
 constexpr const char* kMeasuredColor = "#222222";
 constexpr const char* kFittedColor = "#d62728";
 constexpr const char* kStartColor = "#7f7f7f";
-// A colour per grid value, from blue to red, repeated for longer grids.
-constexpr std::array<const char*, 8> kFamily{"#313695", "#4575b4", "#74add1", "#abd9e9",
-                                              "#fdae61", "#f46d43", "#d73027", "#a50026"};
+// The family of scan curves runs from blue through pale to red.
+constexpr std::array<std::array<int, 3>, 7> kFamily{{{0x31, 0x36, 0x95},
+                                                     {0x45, 0x75, 0xb4},
+                                                     {0x74, 0xad, 0xd1},
+                                                     {0xbd, 0xbd, 0x9a},
+                                                     {0xf4, 0x6d, 0x43},
+                                                     {0xd7, 0x30, 0x27},
+                                                     {0xa5, 0x00, 0x26}}};
+
+// The colour of curve i of n: blended between the neighbouring anchors.
+std::string family_color(std::size_t i, std::size_t n) {
+  const double t = n < 2 ? 0 : static_cast<double>(i) / static_cast<double>(n - 1);
+  const double place = t * static_cast<double>(kFamily.size() - 1);
+  const std::size_t low = std::min(static_cast<std::size_t>(place), kFamily.size() - 2);
+  const double f = place - static_cast<double>(low);
+  std::array<char, 8> text{};
+  int rgb[3];
+  for (int c = 0; c < 3; ++c) {
+    rgb[c] = static_cast<int>(std::lround(kFamily[low][c] * (1 - f) + kFamily[low + 1][c] * f));
+  }
+  std::snprintf(text.data(), text.size(), "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+  return text.data();
+}
 
 ChartSeries measured_series(const MeasuredData& data, Tracer tracer) {
   ChartSeries s{"measured", kMeasuredColor, SeriesStyle::kMarkers, {}};
@@ -77,13 +100,14 @@ std::vector<Chart> scan_charts(const ScanGrid& grid, const std::vector<ScanPoint
   misfit.title = "misfit over " + grid.parameter.name;
   misfit.x_label = grid.parameter.name;
   misfit.y_label = "residual RMS";
+  misfit.include_zero = false;
   ChartSeries rms{"", kFittedColor, SeriesStyle::kLine, {}};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const ScanPoint& p = points[i];
     if (!p.ok) continue;
     family.series.push_back(ChartSeries{
         grid.parameter.name + " = " + shortest_text(static_cast<float>(p.value)),
-        kFamily[i % kFamily.size()], SeriesStyle::kLine,
+        family_color(i, points.size()), SeriesStyle::kLine,
         tracer == Tracer::kB ? p.b_curve : p.a_curve});
     rms.points.emplace_back(p.value, p.rms);
   }

@@ -149,3 +149,30 @@ TEST_F(FitCommand, BadMeasuredDataExit1NamingTheFile) {
 
 }  // namespace
 }  // namespace swctt
+
+namespace swctt {
+namespace {
+
+// The README's worked example: the committed deck and data, made with SOR =
+// 0.25, fit back to it from SOR = 0.10.
+TEST(FitExample, TheReadmeExampleFindsTheSorItWasMadeWith) {
+  const testing::TempDir dir;
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::string prefix = (dir.path() / "example").string();
+  ASSERT_EQ(run_fit_command({"--deck", testing::source_file("docs/fit-example-base.dat").string(),
+                             "--data", testing::source_file("docs/fit-example-measured.csv").string(),
+                             "--out", prefix},
+                            out, err),
+            0)
+      << err.str();
+  const nlohmann::json json = nlohmann::json::parse(dir.read("example-fit.json"));
+  const auto& sor = json["parameters"][0];
+  EXPECT_EQ(sor["name"], "SOR");
+  EXPECT_NEAR(sor["value"].get<double>(), 0.25, 0.01);
+  EXPECT_LE(sor["interval"][0].get<double>(), 0.25);
+  EXPECT_GE(sor["interval"][1].get<double>(), 0.25);
+}
+
+}  // namespace
+}  // namespace swctt
