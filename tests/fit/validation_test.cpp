@@ -6,6 +6,7 @@
 // plan's default, not one picked to pass.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,45 @@ TEST(FitValidation, TracerBAloneFindsSorAndRate) {
                    {{"SOR", 0.25, 0.01}, {"RATEK", 0.1, 0.005}});
 }
 
+// Fitted in one go from 0.10 this settles with the layers' values swapped
+// (SOR1 near 0.29, SOR2 near 0.20, at six times the cost); the first stage,
+// one SOR for both, leads it to the right valley.
 TEST(FitValidation, TwoLayersFindEachLayersSor) {
   const DeckValues truth = two_layer_truth();
   expect_recovered(truth, with_start(truth, 0.10f, 0.1f), tracers(true, true), "SOR1,SOR2",
                    {{"SOR1", 0.2, 0.01}, {"SOR2", 0.3, 0.01}});
+}
+
+TEST(FitValidation, OneLayerWithTheMixingLengthFree) {
+  // XLMIX sets the spread of both peaks; with it free SOR must still come out.
+  const DeckValues truth = validation_deck(300);
+  DeckValues start = with_start(truth, 0.10f, 0.05f);
+  start.layers[0].XLMIX = 0.8f;
+  expect_recovered(truth, start, tracers(true, true), "SOR,RATEK,XLMIX",
+                   {{"SOR", 0.25, 0.01}, {"RATEK", 0.1, 0.005}, {"XLMIX", 0.5, 0.025}});
+}
+
+TEST(FitValidation, TwoLayersFindTheirFlowFractions) {
+  const DeckValues truth = two_layer_truth();
+  DeckValues start = truth;
+  for (LayerInputs& layer : start.layers) layer.FFLOW = layer.FPROD = 0.5f;
+  expect_recovered(truth, start, tracers(true, true), "FLOW", {{"FLOW1", 0.6, 0.02}});
+}
+
+TEST(FitValidation, AValueNoMeasurementDependsOnIsRefused) {
+  // Measured only after the deck's production has ended (1500 bbl): the
+  // model is 0 there whatever its values.
+  ForwardModel model;
+  std::istringstream csv("QCUM,CA,CB\n2000,1,1\n2500,0.5,0.5\n");
+  const MeasuredData data = read_measured_data(csv, "late.csv");
+  const ParameterSet parameters("SOR", validation_deck(300));
+  const Misfit misfit(data, parse_weights("peak", data));
+  try {
+    fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "'SOR' cannot be fitted: no measured value depends on it at the start");
+  }
 }
 
 TEST(FitValidation, RateWithoutMeasuredBIsRefusedBeforeTheFit) {
