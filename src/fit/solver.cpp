@@ -1,6 +1,9 @@
 #include "fit/solver.h"
 
 #include <ceres/ceres.h>
+#include <Eigen/SVD>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -29,6 +32,37 @@ class ModelCost final : public ceres::CostFunction {
  private:
   FitProblem& problem_;
 };
+
+// Below this smallest singular value of the Jacobian with its columns
+// scaled to unit length, some combination of the values moves no residual:
+// the finite differences carry rounding noise of about 1e-4 of a column, so
+// columns that are really the same still differ by that much.
+constexpr double kDependent = 1e-3;
+
+/// The smallest singular value of the Jacobian (m x n, row by row) with its
+/// columns scaled to unit length, and the combination of values it belongs to.
+struct Conditioning {
+  double smallest = 0;
+  std::vector<double> direction;
+};
+
+Conditioning conditioning(const std::vector<double>& jacobian, std::size_t m, std::size_t n) {
+  Eigen::MatrixXd J(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(n));
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      J(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) = jacobian[i * n + j];
+    }
+  }
+  for (Eigen::Index j = 0; j < J.cols(); ++j) {
+    if (J.col(j).norm() > 0) J.col(j).normalize();
+  }
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinV);
+  Conditioning c;
+  const Eigen::Index last = svd.singularValues().size() - 1;
+  c.smallest = svd.singularValues()(last);
+  for (Eigen::Index j = 0; j < J.cols(); ++j) c.direction.push_back(svd.matrixV()(j, last));
+  return c;
+}
 
 // The model is computed in single precision, so its cost is only known to
 // about this fraction of itself; a step that promises less is noise.
@@ -68,15 +102,25 @@ class Progress final : public ceres::IterationCallback {
   bool at_noise_ = false;
 };
 
-void add_uncertainty(ceres::Problem& ceres_problem, double* x, FitResult& result,
-                     const FitSettings& settings) {
+void add_uncertainty(FitProblem& problem, ceres::Problem& ceres_problem, double* x,
+                     FitResult& result, const FitSettings& settings) {
   const std::size_t p = result.x.size();
   if (result.residuals <= p) {
     result.covariance_note = "no more residuals than fitted values";
     return;
   }
+  // Checked here, on the scaled Jacobian, rather than left to Ceres, which
+  // reports a singular matrix through its log.
+  std::vector<double> r(result.residuals);
+  std::vector<double> jacobian(result.residuals * p);
+  if (!problem.jacobian(x, r.data(), jacobian.data()) ||
+      conditioning(jacobian, result.residuals, p).smallest < kDependent) {
+    result.covariance_note = "the fitted values are not independently determined by the data";
+    return;
+  }
   ceres::Covariance::Options options;
   options.algorithm_type = ceres::DENSE_SVD;
+  options.min_reciprocal_condition_number = 1e-30;
   options.num_threads = 1;
   ceres::Covariance covariance(options);
   const std::vector<std::pair<const double*, const double*>> blocks{{x, x}};
@@ -125,6 +169,17 @@ void refuse_undetermined(FitProblem& problem, const std::vector<double>& start) 
                   "' cannot be fitted: no measured value depends on it at the start");
     }
   }
+  if (n < 2) return;
+  const Conditioning c = conditioning(jacobian, m, n);
+  if (c.smallest >= kDependent) return;
+  // Name the two values that weigh most in the combination that moves nothing.
+  std::vector<std::size_t> order(n);
+  for (std::size_t j = 0; j < n; ++j) order[j] = j;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::abs(c.direction[a]) > std::abs(c.direction[b]);
+  });
+  throw Error("the measured data cannot tell '" + parameters[order[0]].name + "' and '" +
+              parameters[order[1]].name + "' apart at the start: fit one of them, or a shared value");
 }
 
 FitResult run_fit(FitProblem& problem, const std::vector<double>& start,
@@ -188,7 +243,7 @@ FitResult run_fit(FitProblem& problem, const std::vector<double>& start,
     v.at_bound = x[j] <= parameters[j].lower || x[j] >= parameters[j].upper;
     result.values.push_back(v);
   }
-  add_uncertainty(ceres_problem, x.data(), result, settings);
+  add_uncertainty(problem, ceres_problem, x.data(), result, settings);
   result.forward_runs = problem.forward_runs() - runs_before;
   return result;
 }

@@ -39,6 +39,13 @@ FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, Fo
                         const FitSettings& settings, const FitReporter& reporter) {
   const std::optional<ParameterSet> coarse = parameters.tied();
   if (!coarse) return fit_stage(parameters, parameters.start(), misfit, model, settings, reporter);
+  const std::int64_t runs_before = model.runs();
+  {
+    // The full set is checked before the first stage, so that values it
+    // cannot tell apart are refused before any fitting.
+    FitProblem problem(parameters, misfit, model);
+    refuse_undetermined(problem, parameters.start());
+  }
   if (reporter.note) {
     reporter.note("stage 1 of 2: one value for all layers: " + joined(names_of(*coarse)));
   }
@@ -47,7 +54,7 @@ FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, Fo
   FitResult result = fit_stage(parameters, parameters.start_from_tied(*coarse, first.x), misfit,
                                model, settings, reporter);
   result.iterations += first.iterations;
-  result.forward_runs += first.forward_runs;
+  result.forward_runs = model.runs() - runs_before;
   return result;
 }
 

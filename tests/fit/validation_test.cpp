@@ -135,6 +135,28 @@ TEST(FitValidation, AValueNoMeasurementDependsOnIsRefused) {
   }
 }
 
+TEST(FitValidation, TwinLayersCannotBeToldApart) {
+  // Two layers alike in every value: their SORs move the response the same way.
+  DeckValues twins = validation_deck(300);
+  twins.layers[0].FFLOW = twins.layers[0].FPROD = 0.5f;
+  twins.layers[0].LAST = 0;
+  twins.layers.push_back(twins.layers[0]);
+  twins.layers[1].LAYER = 2;
+  twins.layers[1].LAST = 1;
+  ForwardModel model;
+  const MeasuredData data = sample_response(model.run(twins), SamplingPlan{});
+  const ParameterSet parameters("SOR1,SOR2", with_start(twins, 0.10f, 0.1f));
+  const Misfit misfit(data, parse_weights("peak", data));
+  try {
+    fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(),
+                 "the measured data cannot tell 'SOR1' and 'SOR2' apart at the start: fit one of "
+                 "them, or a shared value");
+  }
+}
+
 TEST(FitValidation, RateWithoutMeasuredBIsRefusedBeforeTheFit) {
   ForwardModel model;
   const DeckValues truth = validation_deck(300);
