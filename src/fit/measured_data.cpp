@@ -84,6 +84,8 @@ class CsvReader {
     while (std::getline(in, line)) {
       ++number;
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      // A byte-order mark, as spreadsheet programs write, is not part of the header.
+      if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
       if (trim(line).empty()) continue;
       if (!header_seen) {
         read_header(line, number);

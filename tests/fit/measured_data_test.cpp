@@ -37,6 +37,7 @@ TEST(MeasuredData, HeaderNamesInTheirAcceptedForms) {
       {__LINE__, "bbls,a", true, false},
       {__LINE__, "\"Cumulative_Volume\",\"B\"", false, true},
       {__LINE__, "q,comment,cb", false, true},  // an unknown column is passed over
+      {__LINE__, "\xEF\xBB\xBFQCUM,CA", true, false},  // a spreadsheet's byte-order mark
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
