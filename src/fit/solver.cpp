@@ -4,8 +4,9 @@
 #include <Eigen/SVD>
 
 #include <algorithm>
-
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "fit/student_t.h"
 #include "state/error.h"
@@ -39,8 +40,8 @@ class ModelCost final : public ceres::CostFunction {
 // columns that are really the same still differ by that much.
 constexpr double kDependent = 1e-3;
 
-/// The smallest singular value of the Jacobian (m x n, row by row) with its
-/// columns scaled to unit length, and the combination of values it belongs to.
+// The smallest singular value of the Jacobian (m x n, row by row) with its
+// columns scaled to unit length, and the combination of values it belongs to.
 struct Conditioning {
   double smallest = 0;
   std::vector<double> direction;
