@@ -1,9 +1,17 @@
 # swctt: `make run` builds and runs the example deck; `make test` runs every test.
-BUILD  ?= build
-JOBS   ?= $(shell nproc)
-DECK   ?= examples/two_layers.dat
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc)
+DECK       ?= examples/two_layers.dat
+# `make fuzz`: how long, and in how many processes.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS    ?= 1
+# `make test`: executions of its fixed-seed fuzz run (about a minute).
+FUZZ_RUNS    ?= 60000
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup build build-asan build-fuzz run test test-unit test-asan test-fuzz \
+        fuzz lint lint-core bench clean
 
 all: build
 
@@ -14,19 +22,63 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# The same sources and tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# (any report fails the test that caused it). -O1 with line tables only: half
+# the compile time of -O2 -g, and assert() stays on.
+build-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
+	  -DSWCTT_SANITIZE=ON -DSWCTT_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+# The deck fuzz target, built with clang++ (fuzz/CMakeLists.txt).
+build-fuzz: setup
+	@cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSWCTT_FUZZ_RUNS=$(FUZZ_RUNS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
 # The console program asks for the deck name; a blank reply falls back to the
 # first argument. The report goes to out/DUNMOL.OUT.
 run: build
 	@mkdir -p out
 	@cd out && printf '\n' | ../$(BUILD)/swctt ../$(DECK)
 	@echo "report: out/DUNMOL.OUT"
-	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
-test: build
+# Every test: the suite, the suite under the sanitizers, the kept fuzz inputs
+# and a fixed-seed fuzz run, and the static checks of the simulator's core.
+test: test-unit test-asan test-fuzz lint-core
+
+test-unit: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+test-asan: build-asan
+	@ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+test-fuzz: build-fuzz
+	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
+
+# Fuzzing for new faults: `make fuzz FUZZ_SECONDS=3600 FUZZ_JOBS=4`. New
+# inputs collect in $(FUZZ_BUILD)/corpus, a fault's input in
+# $(FUZZ_BUILD)/artifacts/ (see fuzz/fuzz.sh).
+fuzz: build-fuzz
+	@fuzz/fuzz.sh long $(FUZZ_BUILD)/swctt_fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# clang-tidy (.clang-tidy), one process per file, and the check that nothing
+# in src/ converts numbers by the locale. `make lint` covers all of src/ (about
+# 90 s on two cores: the scripted mode's and the fit's library headers are
+# heavy); `make test` covers the simulator's core (under 20 s).
+CORE_SOURCES := src/state src/input src/driver src/cells src/analysis src/report \
+                src/results src/main.cpp
+
+lint: build
+	@scripts/lint.sh $(BUILD) $(JOBS)
+
+lint-core: build
+	@scripts/lint.sh $(BUILD) $(JOBS) $(CORE_SOURCES)
 
 bench: build
 	@$(BUILD)/bench/swctt_bench
 
 clean:
-	rm -rf $(BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out
