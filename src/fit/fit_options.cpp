@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "cli/command_line.h"
+
 namespace swctt {
 
 ParsedFitCommandLine parse_fit_options(const std::vector<std::string>& args, std::ostream& out,
@@ -57,21 +59,8 @@ ParsedFitCommandLine parse_fit_options(const std::vector<std::string>& args, std
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
 
-  // CLI11 takes the arguments last first.
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return {std::nullopt, 0};
-  } catch (const CLI::CallForAllHelp&) {
-    out << app.help("", CLI::AppFormatMode::All);
-    return {std::nullopt, 0};
-  } catch (const CLI::ParseError& error) {
-    err << "swctt fit: " << error.what() << '\n'
-        << kFitUsage << '\n'
-        << "Run 'swctt fit --help' for more information.\n";
-    return {std::nullopt, 2};
+  if (const auto status = parse_command_line(app, args, "swctt fit", kFitUsage, out, err)) {
+    return {std::nullopt, *status};
   }
   options.free_given = app.count("--free") > 0;
   if (options.prefix.empty()) {
