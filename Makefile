@@ -42,6 +42,7 @@ run: build
 	@mkdir -p out
 	@cd out && printf '\n' | ../$(BUILD)/swctt ../$(DECK)
 	@echo "report: out/DUNMOL.OUT"
+	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
 # Every test: the suite, the suite under the sanitizers, the kept fuzz inputs
 # and a fixed-seed fuzz run, and the static checks of the simulator's core.
