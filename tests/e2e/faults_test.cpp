@@ -1,0 +1,342 @@
+// File-system faults and damaged decks, end to end: each ends the run with
+// exit status 1 and one message on standard error that names the file and
+// the kind of failure, and the report keeps every line written before it.
+// (In the console program a deck that cannot be opened is a silent stop by
+// design; the scripted mode refuses it with a message.)
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace swctt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStop = "Stop - Program terminated.\r\n";
+
+std::string example_deck() {
+  std::ifstream in(source_file("examples/two_layers.dat"), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+// The console program on the deck `deck` of `dir`, named in the reply.
+ProgramResult run_console(const TempDir& dir, const std::string& deck) {
+  return run_with_pipes(swctt_binary(), {}, deck + "\n", dir.path());
+}
+
+// The scripted mode with `args` after `--quiet`, in `dir`.
+ProgramResult run_scripted(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "--quiet");
+  return run_with_pipes(swctt_binary(), args, "", dir.path());
+}
+
+/// What a run of a deck left: its console and its report.
+struct DeckRun {
+  ProgramResult result;
+  std::string report;
+};
+
+// Runs the deck text `deck`, as deck.dat, in the console program or in the
+// scripted mode.
+DeckRun run_deck_text(const std::string& deck, bool scripted) {
+  TempDir dir;
+  dir.write("deck.dat", deck);
+  DeckRun run{scripted ? run_scripted(dir, {"--deck", "deck.dat"}) : run_console(dir, "deck.dat"),
+              ""};
+  run.report = dir.read("DUNMOL.OUT");
+  return run;
+}
+
+// The report of the example deck, from a run with nothing in its way.
+std::string example_report() {
+  const DeckRun run = run_deck_text(example_deck(), false);
+  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  return run.report;
+}
+
+// The one message of a failed run: "swctt: " + what it names + ... + the
+// system's reason, one line ended by CR LF.
+void expect_failure(const ProgramResult& result, const std::string& names, int error) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.starts_with("swctt: " + names)) << result.err;
+  EXPECT_NE(result.err.find(std::strerror(error)), std::string::npos) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\r\n")) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  EXPECT_EQ(result.out.find(kStop), std::string::npos) << result.out;
+}
+
+// Caps the size of the files that processes started while it lives may write
+// (RLIMIT_FSIZE is inherited), with SIGXFSZ ignored (also inherited through
+// exec), so that a write past the cap fails with EFBIG: a device that fills
+// up at a chosen byte.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = old_;
+    capped.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  ~FileSizeCap() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
+
+TEST(ReportFault, AFullDeviceFailsAtTheFirstRecord) {
+  TempDir dir;
+  dir.write("deck.dat", example_deck());
+  fs::create_symlink("/dev/full", dir.path() / "DUNMOL.OUT");
+  expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOSPC);
+
+  const auto scripted = run_scripted(dir, {"--deck", "deck.dat", "--report", "/dev/full"});
+  expect_failure(scripted, "report file '/dev/full'", ENOSPC);
+}
+
+TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
+  const std::string full = example_report();
+  ASSERT_GT(full.size(), 2000u);
+  // The first record goes out alone (its line and two empty lines), the
+  // rest when the report is closed: caps inside the first record, right
+  // after it, at a later line end and inside a later line, and one byte
+  // short of the whole report.
+  const std::size_t first_record = full.find("\r\n\r\n\r\n") + 6;
+  const std::size_t caps[] = {10, first_record, full.find("\r\n", 1000) + 2, 1001,
+                              full.size() - 1};
+  for (const std::size_t cap : caps) {
+    SCOPED_TRACE(::testing::Message() << "device full after " << cap << " bytes");
+    TempDir dir;
+    dir.write("deck.dat", example_deck());
+    ProgramResult result;
+    {
+      const FileSizeCap device(cap);
+      result = run_console(dir, "deck.dat");
+    }
+    expect_failure(result, "report file 'DUNMOL.OUT' cannot be written", EFBIG);
+    EXPECT_EQ(dir.read("DUNMOL.OUT"), full.substr(0, cap));
+  }
+}
+
+TEST(ReportFault, AReportFileThatCannotBeOpened) {
+  {
+    TempDir dir;  // a directory in its place: refused even to root
+    dir.write("deck.dat", example_deck());
+    fs::create_directory(dir.path() / "DUNMOL.OUT");
+    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", EISDIR);
+  }
+  {
+    TempDir dir;  // a link into a directory that does not exist
+    dir.write("deck.dat", example_deck());
+    fs::create_symlink("gone/DUNMOL.OUT", dir.path() / "DUNMOL.OUT");
+    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOENT);
+  }
+  {
+    TempDir dir;
+    dir.write("deck.dat", example_deck());
+    const auto result = run_scripted(dir, {"--deck", "deck.dat", "--report", "gone/r.out"});
+    expect_failure(result, "report file 'gone/r.out'", ENOENT);
+    EXPECT_FALSE(dir.exists("gone"));
+  }
+}
+
+TEST(ReportFault, AReportFileWithoutWritePermission) {
+  if (running_as_root()) {
+    GTEST_SKIP() << "root may write any file; the report paths that refuse root as well "
+                    "are in AReportFileThatCannotBeOpened";
+  }
+  const char* old_report = "old report\r\n";
+  {
+    TempDir dir;
+    dir.write("deck.dat", example_deck());
+    dir.write("DUNMOL.OUT", old_report);
+    fs::permissions(dir.path() / "DUNMOL.OUT", fs::perms::owner_read);
+    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", EACCES);
+    EXPECT_EQ(dir.read("DUNMOL.OUT"), old_report);
+  }
+  {
+    TempDir dir;  // a folder that refuses new files
+    dir.write("deck.dat", example_deck());
+    fs::create_directory(dir.path() / "locked");
+    fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const auto result = run_scripted(dir, {"--deck", "deck.dat", "--report", "locked/r.out"});
+    fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+    expect_failure(result, "report file 'locked/r.out'", EACCES);
+  }
+}
+
+TEST(DeckFault, ADeckThatCannotBeOpenedIsRefusedInTheScriptedMode) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "decks");
+  expect_failure(run_scripted(dir, {"--deck", "decks"}), "deck 'decks'", EISDIR);
+  expect_failure(run_scripted(dir, {"--deck", "missing.dat"}), "deck 'missing.dat'", ENOENT);
+  EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
+}
+
+TEST(DeckFault, AnUnreadableDeck) {
+  if (running_as_root()) GTEST_SKIP() << "root may read any file";
+  TempDir dir;
+  dir.write("deck.dat", example_deck());
+  fs::permissions(dir.path() / "deck.dat", fs::perms::none);
+
+  // The console program: a silent stop, the report file untouched.
+  const auto console = run_console(dir, "deck.dat");
+  EXPECT_EQ(console.status, 0);
+  EXPECT_EQ(console.out, std::string("INPUT FILE NAME : \r\n") + kStop);
+  EXPECT_EQ(console.err, "");
+  EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
+
+  expect_failure(run_scripted(dir, {"--deck", "deck.dat"}), "deck 'deck.dat'", EACCES);
+  EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
+}
+
+// The line a message names when the deck ends too early: the deck's last
+// line, the one that holds its last character.
+int last_line(const std::string& deck) {
+  const std::string body = deck.ends_with('\n') ? deck.substr(0, deck.size() - 1) : deck;
+  return 1 + static_cast<int>(std::count(body.begin(), body.end(), '\n'));
+}
+
+TEST(DeckFault, ADeckEndingInsideARecordKeepsTheLinesBefore) {
+  const std::string deck = example_deck();
+  const std::string full = example_report();
+  struct Cut {
+    const char* after;  // the deck is cut after the last place of this text
+    const char* then;   // and this is added
+  };
+  // Inside deck record 1; inside record 4; inside the first layer's record 1
+  // (the report then holds R1); inside the second layer's record 2 (the
+  // first layer's lines written); and after a line end and blank lines that
+  // leave LAST unread.
+  const Cut cuts[] = {
+      {"0.25  500.", ""},
+      {"10  ", ""},
+      {"1  10.0  0.25", ""},
+      {"0.4  0.4  ", ""},
+      {"0.4  0.4", "\n\n  \n"},
+  };
+  for (const auto& cut : cuts) {
+    const std::size_t at = deck.rfind(cut.after);
+    ASSERT_NE(at, std::string::npos) << cut.after;
+    const std::string truncated = deck.substr(0, at + std::strlen(cut.after)) + cut.then;
+    SCOPED_TRACE(::testing::PrintToString(truncated.substr(at)));
+    for (const bool scripted : {false, true}) {
+      SCOPED_TRACE(scripted ? "scripted mode" : "console program");
+      const auto [result, report] = run_deck_text(truncated, scripted);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(result.err.starts_with("swctt: deck 'deck.dat' line " +
+                                         std::to_string(last_line(truncated)) + ": "))
+          << result.err;
+      // Whole lines of the full report, in order, up to the failure.
+      EXPECT_TRUE(full.starts_with(report)) << report;
+      EXPECT_TRUE(report.empty() || report.ends_with("\r\n"));
+    }
+  }
+}
+
+TEST(DeckFault, ADeckEndingInsideTheSecondDataSetKeepsTheWholeFirstReport) {
+  // The example deck with MORE = 1, then half of the next deck record 1.
+  std::string deck = example_deck();
+  const std::size_t more = deck.find("10    0");
+  ASSERT_NE(more, std::string::npos);
+  deck.replace(more, 7, "10    1");
+  if (!deck.ends_with('\n')) deck += '\n';
+  deck += "0.25  500.\n";
+  const std::string first_report = example_report();
+  for (const bool scripted : {false, true}) {
+    SCOPED_TRACE(scripted ? "scripted mode" : "console program");
+    const auto [result, report] = run_deck_text(deck, scripted);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with("swctt: deck 'deck.dat' line 9: ")) << result.err;
+    // MORE is not shown in the report: the first data set's report is the
+    // example's, whole.
+    EXPECT_EQ(report, first_report);
+  }
+}
+
+// The values of the example deck, one record a line, without its remarks.
+const char* const kExampleRecords[] = {
+    "0.25  500.  500.  0.01", "0.5   1.0   5.0   3.0", "4.0   100.0",
+    "10    0",                "1  10.0  0.25  0.5  0.2   0.1",
+    "0.6  0.6  0",            "2   8.0  0.20  0.5  0.25  0.1",
+    "0.4  0.4  1",
+};
+
+std::string example_with_remark(const std::string& remark) {
+  std::string deck;
+  for (const char* record : kExampleRecords) deck += record + remark + "\n";
+  return deck;
+}
+
+TEST(DeckFault, NulAndInvalidUtf8InRemarksArePassedOver) {
+  // After the last value of each record, the rest of the line is passed
+  // over whatever its bytes: the report is that of the deck without remarks.
+  const std::string remarks[] = {
+      std::string("  \0 remark", 10),
+      std::string(" \0\0\0", 4),
+      "  \xFF\xFE not UTF-8",
+      "\t\xC3\x28 \xE2\x82 broken sequences \xC3",
+  };
+  const DeckRun plain = run_deck_text(example_with_remark(""), false);
+  ASSERT_EQ(plain.result.status, 0);
+  ASSERT_NE(plain.report, "");
+  for (const auto& remark : remarks) {
+    SCOPED_TRACE(::testing::PrintToString(remark));
+    for (const bool scripted : {false, true}) {
+      SCOPED_TRACE(scripted ? "scripted mode" : "console program");
+      const auto [result, report] = run_deck_text(example_with_remark(remark), scripted);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(report, plain.report);
+    }
+  }
+}
+
+TEST(DeckFault, NulOrInvalidUtf8InsideAValueIsAnInvalidValue) {
+  const std::string values[] = {
+      std::string("50\0", 3),
+      std::string("5\0", 2) + "0",
+      "50\xFF",
+      std::string("\xC3") + "5",  // a lead byte without its continuation
+  };
+  for (const auto& value : values) {
+    SCOPED_TRACE(::testing::PrintToString(value));
+    std::string deck = example_deck();
+    deck.replace(deck.find("500."), 4, value);  // QITOT, on line 1
+    for (const bool scripted : {false, true}) {
+      SCOPED_TRACE(scripted ? "scripted mode" : "console program");
+      const auto [result, report] = run_deck_text(deck, scripted);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(result.err.starts_with("swctt: deck 'deck.dat' line 1: ")) << result.err;
+      // The message shows the bytes, not the raw NUL or the broken sequence.
+      EXPECT_EQ(result.err.find('\0'), std::string::npos);
+      EXPECT_NE(result.err.find("\\x"), std::string::npos) << result.err;
+      EXPECT_EQ(report, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace swctt::testing
