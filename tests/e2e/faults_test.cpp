@@ -108,6 +108,7 @@ class FileSizeCap {
 };
 
 TEST(ReportFault, AFullDeviceFailsAtTheFirstRecord) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
   TempDir dir;
   dir.write("deck.dat", example_deck());
   fs::create_symlink("/dev/full", dir.path() / "DUNMOL.OUT");
