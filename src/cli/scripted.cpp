@@ -121,7 +121,9 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
 
   Report report(report_file);
   DeckReader deck(deck_file->stream(), o.deck);
-  ResultsCollector collector;
+  // The summary alone needs no step tables: without result files the run
+  // keeps a few numbers per data set.
+  ResultsCollector collector(o.csv_prefix || o.json || o.plot);
   try {
     run_deck(s, deck, report, collector);
   } catch (const Error&) {

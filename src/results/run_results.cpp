@@ -40,6 +40,7 @@ void ResultsCollector::on_layer_start(const RunState& s) {
 void ResultsCollector::on_injection_end(const RunState& s) { current_layer().front_cell = s.NFRONT; }
 
 void ResultsCollector::on_production_step(const RunState& s) {
+  if (!keep_steps_) return;
   current_layer().steps.push_back(ProductionStep{s.NLAST, s.TIME, s.BBLS, s.MBTOT, s.CA2Q, s.CB2Q});
 }
 
@@ -50,7 +51,7 @@ void ResultsCollector::on_production_end(const RunState&, ProductionEnd end) {
 void ResultsCollector::on_cumulative_end(const RunState& s) {
   DataSetResult& d = current();
   d.response.clear();
-  for (std::int32_t k = 1; k <= s.NMAX; ++k) {
+  for (std::int32_t k = 1; keep_steps_ && k <= s.NMAX; ++k) {
     ResponseStep step;
     step.step = k;
     step.QCUM = s.QCUM[k];

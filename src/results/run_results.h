@@ -75,6 +75,10 @@ std::optional<float> mean_concentration(float amount, float volume);
 /// readable results, plots and fitting.
 class ResultsCollector : public RunObserver {
  public:
+  /// `keep_steps`: keep every production step and the response per step;
+  /// without them a data set's result stays small whatever its step count.
+  explicit ResultsCollector(bool keep_steps = true) : keep_steps_(keep_steps) {}
+
   void on_data_set_start(const RunState& s) override;
   void on_layer_start(const RunState& s) override;
   void on_injection_end(const RunState& s) override;
@@ -91,6 +95,7 @@ class ResultsCollector : public RunObserver {
   DataSetResult& current() { return data_sets_.back(); }
   LayerResult& current_layer() { return data_sets_.back().layers.back(); }
 
+  bool keep_steps_;
   std::vector<DataSetResult> data_sets_;
 };
 
