@@ -96,7 +96,7 @@ bool wants_scripted_mode(const std::vector<std::string>& args) {
 }
 
 int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ParsedCommandLine command_line = parse_scripted_options(args, out, err);
+  const ParsedCommandLine<ScriptedOptions> command_line = parse_scripted_options(args, out, err);
   if (!command_line.options) return command_line.status;
   const ScriptedOptions& o = *command_line.options;
 

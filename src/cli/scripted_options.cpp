@@ -20,8 +20,8 @@ const CLI::Validator kNotAnOption(
 
 }  // namespace
 
-ParsedCommandLine parse_scripted_options(const std::vector<std::string>& args, std::ostream& out,
-                                         std::ostream& err) {
+ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std::string>& args,
+                                                          std::ostream& out, std::ostream& err) {
   ScriptedOptions options;
   CLI::App app(
       "Simulates single-well chemical tracer tests. Runs the input deck without asking anything, "

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/parsed_command_line.h"
+
 namespace swctt {
 
 /// What a scripted run is asked to do.
@@ -17,18 +19,10 @@ struct ScriptedOptions {
   bool quiet = false;                     ///< --quiet
 };
 
-/// The outcome of reading the command line: options to run with, or the
-/// exit status when reading it was the whole job (0 after --help or
-/// --version, 2 after a usage error).
-struct ParsedCommandLine {
-  std::optional<ScriptedOptions> options;
-  int status = 0;
-};
-
 /// Reads the scripted mode's command line (CLI11). --help and --version
 /// print to `out`; a usage error prints its cause and the usage to `err`.
-ParsedCommandLine parse_scripted_options(const std::vector<std::string>& args, std::ostream& out,
-                                         std::ostream& err);
+ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std::string>& args,
+                                                          std::ostream& out, std::ostream& err);
 
 /// The one-line usage of the scripted mode.
 inline constexpr const char* kScriptedUsage =

@@ -50,7 +50,7 @@ void write_fit_files(FitFiles& files, const FitOutcome& outcome,
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ParsedFitCommandLine parsed = parse_fit_options(args, out, err);
+  const ParsedCommandLine<FitOptions> parsed = parse_fit_options(args, out, err);
   if (!parsed.options) return parsed.status;
   FitOutcome outcome;
   outcome.options = *parsed.options;

@@ -8,8 +8,8 @@
 
 namespace swctt {
 
-ParsedFitCommandLine parse_fit_options(const std::vector<std::string>& args, std::ostream& out,
-                                       std::ostream& err) {
+ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& args,
+                                                std::ostream& out, std::ostream& err) {
   FitOptions options;
   CLI::App app(
       "Fits the first data set of the base deck to a measured response: bounded nonlinear least "

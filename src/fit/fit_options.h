@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/parsed_command_line.h"
+
 namespace swctt {
 
 /// What `swctt fit` is asked to do.
@@ -21,17 +23,9 @@ struct FitOptions {
   int max_iterations = 50;           ///< --max-iterations N
 };
 
-/// The outcome of reading the command line: options to run with, or the
-/// exit status when that was the whole job (0 after --help, 2 after a usage
-/// error, whose cause and the usage go to `err`).
-struct ParsedFitCommandLine {
-  std::optional<FitOptions> options;
-  int status = 0;
-};
-
 /// Reads the arguments after "fit" (CLI11).
-ParsedFitCommandLine parse_fit_options(const std::vector<std::string>& args, std::ostream& out,
-                                       std::ostream& err);
+ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& args,
+                                                std::ostream& out, std::ostream& err);
 
 /// The one-line usage of `swctt fit`.
 inline constexpr const char* kFitUsage =
