@@ -49,7 +49,7 @@ RunState heavy_layer() {
 // Counts the cells each production sweep updates, from the window it left:
 // a sweep from the boundary F - 1 inward ends at a clean cell (then ISTART)
 // or, when it met none, at cell 2.
-class SweepCounter final : public RunObserver {
+class SweepCounter final : public LayerObserver {
  public:
   explicit SweepCounter(std::int32_t first_boundary) : boundary_(first_boundary) {}
 
@@ -57,7 +57,7 @@ class SweepCounter final : public RunObserver {
     count_sweep(s);
     boundary_ = s.NFRONT;
   }
-  void on_production_end(const RunState& s, ProductionEnd how) override {
+  void ended(const RunState& s, ProductionEnd how) {
     if (how == ProductionEnd::kDepletion) count_sweep(s);  // swept, not recorded
   }
 
@@ -95,7 +95,7 @@ LayerCounts count_layer(RunState s) {
     counts.cell_updates += std::int64_t{s.NSOAK} * (s.NFRONT - s.ISTART + 1);
   }
   SweepCounter sweeps(s.NFRONT + 1);
-  run_production(s, report, sweeps);
+  sweeps.ended(s, run_production(s, report, sweeps));
   counts.cell_updates += sweeps.cells;
   counts.recorded_steps = s.NLAST;
   return counts;
@@ -110,7 +110,7 @@ void BM_HeavyLayer(benchmark::State& state) {
   }
   NullReportOutput out;
   Report report(out);
-  RunObserver no_observer;
+  LayerObserver no_observer;
   for (auto _ : state) {
     RunState s = layer;
     run_injection(s, report);

@@ -6,6 +6,7 @@ file(GLOB_RECURSE SWCTT_CORE_SOURCES CONFIGURE_DEPENDS
   ${SWCTT_ROOT}/src/state/*.cpp
   ${SWCTT_ROOT}/src/input/*.cpp
   ${SWCTT_ROOT}/src/driver/*.cpp
+  ${SWCTT_ROOT}/src/parallel/*.cpp
   ${SWCTT_ROOT}/src/cells/*.cpp
   ${SWCTT_ROOT}/src/analysis/*.cpp
   ${SWCTT_ROOT}/src/report/*.cpp

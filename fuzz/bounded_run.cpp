@@ -76,9 +76,9 @@ class BudgetWatcher final : public RunObserver {
     if (++run_.data_sets > budget_.data_sets) throw OverBudget{};
   }
   void on_data_set_refused(const RunState&) override { ++run_.refused; }
-  void on_layer_start(const RunState& s) override {
+  void on_layer_read(const RunState& s) override {
     if (++run_.layers > budget_.layers) throw OverBudget{};
-    // The layer start has set everything the step counts of both phases use.
+    // The step counts of both phases use the deck's values alone.
     steps_ += steps_of(s, s.TFLOW) + steps_of(s, s.TSOAK);
     if (steps_ > budget_.phase_steps) throw OverBudget{};
   }

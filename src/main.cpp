@@ -4,6 +4,7 @@
 // to a measured response.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "driver/console_program.h"
+#include "parallel/thread_count.h"
 #include "state/error.h"
 #ifdef SWCTT_HAVE_CLI
 #include "cli/scripted.h"
@@ -21,19 +23,31 @@
 
 namespace {
 
+// SWCTT_THREADS, when set to something.
+std::optional<std::string> threads_variable() {
+  const char* value = std::getenv(swctt::kThreadsVariable);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
 int dispatch(const std::vector<std::string>& args) {
+  const std::optional<std::string> threads = threads_variable();
 #ifdef SWCTT_HAVE_FIT
   if (!args.empty() && args[0] == "fit") {
-    return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);
   }
 #endif
 #ifdef SWCTT_HAVE_CLI
-  if (swctt::wants_scripted_mode(args)) return swctt::run_scripted(args, std::cout, std::cerr);
+  if (swctt::wants_scripted_mode(args)) {
+    return swctt::run_scripted(args, std::cout, std::cerr, threads);
+  }
 #endif
+  // Refused before the dialogue, like a usage error of the scripted mode.
+  const unsigned thread_count = swctt::run_threads(std::nullopt, threads);
   std::optional<std::string> first_argument;
   if (!args.empty()) first_argument = args[0];
   const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
-  return swctt::run_console_program(first_argument, std::cin, std::cout, terminal);
+  return swctt::run_console_program(first_argument, std::cin, std::cout, terminal, thread_count);
 }
 
 }  // namespace

@@ -54,9 +54,11 @@ void check_ratio_defined(const RunState& s) {
 }  // namespace
 
 void run_cumulative(RunState& s, Report& report) {
-  // QC, SUMQA and SUMQB were cleared by the production phase.
+  s.QC = 0.0f;
   s.SUMA = 0.0f;
   s.SUMB = 0.0f;
+  s.SUMQA = 0.0f;
+  s.SUMQB = 0.0f;
   report.write(Record::R18, {});
   report.write(Record::R19, {});
   s.ICNT = 0;

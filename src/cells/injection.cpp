@@ -18,14 +18,12 @@ void begin_injection(RunState& s, Report& report) {
   s.BETA1 = to_real(wide(s.BETA) + 1.0L);
 }
 
-void injection_step(RunState& s, Report& report, std::int32_t N) {
-  // BBLS starts from the unrounded end time, not from the stored TINJ_T.
-  const Wide end_time = static_cast<Wide>(N) * wide(s.DT);
-  s.TINJ_T = to_real(end_time);
-  s.BBLS = to_real(end_time * wide(s.QINJ));
-  if (s.TINJ_T > s.TINJ) s.CAN[1] = 0.0f;
+namespace {
 
-  // Outward sweep from ISTART to the first clean cell at or beyond NFRONT.
+// Outward sweep from ISTART to the first clean cell at or beyond NFRONT.
+// The tracer in place is summed only on the steps that print it.
+template <bool kSumInPlace>
+std::int32_t sweep_outward(RunState& s) {
   std::int32_t I = s.ISTART;
   for (; I <= kCells; ++I) {
     update_cell(s, I, I - 1);
@@ -36,8 +34,22 @@ void injection_step(RunState& s, Report& report, std::int32_t N) {
       }
       s.INEXT = I;
     }
-    add_in_place(s, I, s.CAN[I], s.CBN[I]);
+    if constexpr (kSumInPlace) add_in_place(s, I, s.CAN[I], s.CBN[I]);
   }
+  return I;
+}
+
+}  // namespace
+
+void injection_step(RunState& s, Report& report, std::int32_t N) {
+  // BBLS starts from the unrounded end time, not from the stored TINJ_T.
+  const Wide end_time = static_cast<Wide>(N) * wide(s.DT);
+  s.TINJ_T = to_real(end_time);
+  s.BBLS = to_real(end_time * wide(s.QINJ));
+  if (s.TINJ_T > s.TINJ) s.CAN[1] = 0.0f;
+
+  const bool prints = s.IPR + 1 == s.NPRINT;
+  const std::int32_t I = prints ? sweep_outward<true>(s) : sweep_outward<false>(s);
   if (I > kCells) {
     throw layer_failure(s, "the tracer has reached the outer edge of the model (cell 250) "
                            "during injection step " + std::to_string(N) +
@@ -55,9 +67,12 @@ void injection_step(RunState& s, Report& report, std::int32_t N) {
   s.MBIN = 0.0f;
 }
 
-void run_injection(RunState& s, Report& report) {
+void run_injection(RunState& s, Report& report, const LayerObserver& observer) {
   begin_injection(s, report);
-  for (std::int32_t N = 1; N <= s.NINJ; ++N) injection_step(s, report, N);
+  for (std::int32_t N = 1; N <= s.NINJ; ++N) {
+    observer.at_step_boundary(s);
+    injection_step(s, report, N);
+  }
 }
 
 }  // namespace swctt

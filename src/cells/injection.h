@@ -3,21 +3,24 @@
 #include <cstdint>
 
 #include "report/report.h"
+#include "state/observer.h"
 #include "state/run_state.h"
 
 namespace swctt {
 
 /// Injection phase of the current layer: R8, the table build, R9, then the
 /// steps with an R10 line every NPRINT steps. Leaves NFRONT, the active
-/// window and the cell levels to the soak phase.
-void run_injection(RunState& s, Report& report);
+/// window and the cell levels to the soak phase. Checks the observer's stop
+/// signal before every step.
+void run_injection(RunState& s, Report& report, const LayerObserver& observer = LayerObserver());
 
 /// Set-up of the injection phase: R8, the table build, NINJ, R9 and BETA1.
 void begin_injection(RunState& s, Report& report);
 
 /// Injection step N: end time and volume, the inlet, the outward sweep over
 /// the active window, the copy to the old level, the new ISTART and the
-/// progress line. Throws a layer failure when the sweep passes cell 250
+/// progress line; the tracer in place (MBIN) is summed only on a step that
+/// prints it. Throws a layer failure when the sweep passes cell 250
 /// without meeting a clean cell (the tracer has reached the model's edge).
 void injection_step(RunState& s, Report& report, std::int32_t N);
 

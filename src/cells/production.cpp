@@ -53,9 +53,6 @@ void begin_production(RunState& s, Report& report) {
   s.DV2 = to_real(wide(s.DVOL) / 2.0L * wide(kFt3PerBbl));  // from the stored DVOL
   s.CUMA = 0.0f;
   s.CUMB = 0.0f;
-  s.QC = 0.0f;
-  s.SUMQA = 0.0f;
-  s.SUMQB = 0.0f;
   report.write(Record::R13, {});
   report.write(Record::R14, {});
 }
@@ -100,9 +97,10 @@ void record_step(RunState& s, Report& report, std::int32_t N) {
 
 }  // namespace
 
-void run_production(RunState& s, Report& report, RunObserver& observer) {
+ProductionEnd run_production(RunState& s, Report& report, LayerObserver& observer) {
   begin_production(s, report);
   for (std::int32_t N = 1; N <= s.NPROD; ++N) {
+    observer.at_step_boundary(s);
     // BBLS starts from the unrounded N x DT.
     const Wide elapsed = static_cast<Wide>(N) * wide(s.DT);
     s.TIME = to_real(elapsed);
@@ -111,15 +109,14 @@ void run_production(RunState& s, Report& report, RunObserver& observer) {
     if (s.MBIN < s.EPSMB) {
       // The depleted step is not recorded.
       report.write(Record::R17, {});
-      observer.on_production_end(s, ProductionEnd::kDepletion);
-      return;
+      return ProductionEnd::kDepletion;
     }
     record_step(s, report, N);
     observer.on_production_step(s);
     s.MBIN = 0.0f;
   }
   report.write(Record::R16, {});
-  observer.on_production_end(s, ProductionEnd::kTime);
+  return ProductionEnd::kTime;
 }
 
 }  // namespace swctt

@@ -10,6 +10,9 @@ namespace swctt {
 namespace {
 
 // One soak step over the active window: A decays, B gains what A loses.
+// The tracer in place is summed only on the steps that print it: the cells
+// are then independent of one another.
+template <bool kSumInPlace>
 void soak_step(RunState& s) {
   for (std::int32_t I = s.ISTART; I <= s.NFRONT; ++I) {
     s.CAN[I] = to_real(wide(s.CA[I]) * wide(s.DECAY));
@@ -17,14 +20,14 @@ void soak_step(RunState& s) {
     s.CB[I] = to_real(wide(s.CB[I]) +
                       (wide(s.CA[I]) - wide(s.CA[I]) * wide(s.DECAY)) * wide(s.BETA1));
     if (s.CAN[I] < s.EPS) s.CAN[I] = 0.0f;  // B gets no floor in the soak
-    add_in_place(s, I, s.CAN[I], s.CB[I]);
+    if constexpr (kSumInPlace) add_in_place(s, I, s.CAN[I], s.CB[I]);
     s.CA[I] = s.CAN[I];
   }
 }
 
 }  // namespace
 
-void run_soak(RunState& s, Report& report) {
+void run_soak(RunState& s, Report& report, const LayerObserver& observer) {
   report.write(Record::R11, {s.NFRONT});
   s.DECAY = to_real((wide(s.TWOB) - wide(s.ALPHA)) / (wide(s.TWOB) + wide(s.ALPHA)));
   s.IPR = 0;
@@ -38,7 +41,12 @@ void run_soak(RunState& s, Report& report) {
   // The print interval of the soak, taken wide so that no NPRINT overflows.
   const std::int64_t interval = 5 * static_cast<std::int64_t>(s.NPRINT);
   for (std::int32_t N = 1; N <= s.NSOAK; ++N) {
-    soak_step(s);
+    observer.at_step_boundary(s);
+    if (s.IPR + 1 == interval) {
+      soak_step<true>(s);
+    } else {
+      soak_step<false>(s);
+    }
     ++s.IPR;
     s.TIME = to_real(static_cast<Wide>(N) * wide(s.DT));
     if (s.IPR == interval) {

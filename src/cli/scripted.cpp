@@ -17,6 +17,8 @@
 #include "driver/driver.h"
 #include "input/deck_file.h"
 #include "input/deck_reader.h"
+#include "parallel/thread_count.h"
+#include "parallel/thread_pool.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #include "results/run_results.h"
@@ -95,10 +97,12 @@ bool wants_scripted_mode(const std::vector<std::string>& args) {
                      [](const std::string& a) { return a.starts_with("--"); });
 }
 
-int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const std::optional<std::string>& threads_variable) {
   const ParsedCommandLine<ScriptedOptions> command_line = parse_scripted_options(args, out, err);
   if (!command_line.options) return command_line.status;
   const ScriptedOptions& o = *command_line.options;
+  ThreadPool pool(run_threads(o.threads, threads_variable));
 
   // No one is at a console to notice a silent stop: a deck that cannot be
   // opened is an error here.
@@ -124,8 +128,11 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   // The summary alone needs no step tables: without result files the run
   // keeps a few numbers per data set.
   ResultsCollector collector(o.csv_prefix || o.json || o.plot);
+  RunOptions run_options;
+  run_options.pool = &pool;
+  run_options.keep_steps = collector.keeps_steps();
   try {
-    run_deck(s, deck, report, collector);
+    run_deck(s, deck, report, collector, run_options);
   } catch (const Error&) {
     // The results files and the summary keep the data sets finished before
     // the failure, as the report keeps its lines.

@@ -43,6 +43,10 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
       ->type_name("FILE")->check(kNotAnOption);
   app.add_option("--plot", options.plot, "write a chart of the produced response per data set")
       ->type_name("FILE.svg")->check(kNotAnOption);
+  app.add_option("--threads", options.threads,
+                 "threads that simulate the layers (default: SWCTT_THREADS, else every core; "
+                 "1: all on one thread); the results do not depend on it")
+      ->type_name("N")->check(kNotAnOption);
   app.add_flag("--quiet", options.quiet, "print nothing on success");
   app.footer(
       "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "

@@ -16,6 +16,7 @@ struct ScriptedOptions {
   std::optional<std::string> csv_prefix;  ///< --csv PREFIX
   std::optional<std::string> json;        ///< --json FILE
   std::optional<std::string> plot;        ///< --plot FILE.svg
+  std::optional<std::string> threads;     ///< --threads N, checked when the run starts
   bool quiet = false;                     ///< --quiet
 };
 
@@ -27,6 +28,6 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
 /// The one-line usage of the scripted mode.
 inline constexpr const char* kScriptedUsage =
     "usage: swctt --deck FILE [--report FILE] [--csv PREFIX] [--json FILE] [--plot FILE.svg] "
-    "[--quiet]";
+    "[--threads N] [--quiet]";
 
 }  // namespace swctt

@@ -6,6 +6,7 @@
 #include "input/console.h"
 #include "input/deck_file.h"
 #include "input/deck_reader.h"
+#include "parallel/thread_pool.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #include "state/run_state.h"
@@ -13,7 +14,7 @@
 namespace swctt {
 
 int run_console_program(const std::optional<std::string>& first_argument, std::istream& in,
-                        std::ostream& out, bool terminal) {
+                        std::ostream& out, bool terminal, unsigned threads) {
   Console console(in, out, terminal);
   const DeckName deck_name = ask_deck_name(console, first_argument);
 
@@ -33,7 +34,10 @@ int run_console_program(const std::optional<std::string>& first_argument, std::i
   Report report(report_file);
   DeckReader deck(deck_file->stream(), *deck_name.name);
   RunObserver observer;
-  run_deck(s, deck, report, observer);
+  ThreadPool pool(threads);
+  RunOptions options;
+  options.pool = &pool;
+  run_deck(s, deck, report, observer, options);
   report_file.close();
   console.stop_message();
   return 0;

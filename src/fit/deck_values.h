@@ -3,16 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "results/run_results.h"
+#include "state/inputs.h"
 
 namespace swctt {
-
-/// The values of one data set of a deck: its records 1 to 4 and the two
-/// records of each layer, in deck order.
-struct DeckValues {
-  DataSetInputs data_set;
-  std::vector<LayerInputs> layers;
-};
 
 /// The deck text of `deck` as a single data set (MORE is written as given):
 /// one line per record, every real in its shortest round-trip form, so that

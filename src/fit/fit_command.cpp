@@ -1,7 +1,5 @@
 #include "fit/fit_command.h"
 
-#include <thread>
-
 #include "cli/output_file.h"
 #include "fit/fit_charts.h"
 #include "fit/fit_options.h"
@@ -10,6 +8,8 @@
 #include "fit/forward_model.h"
 #include "fit/scan.h"
 #include "fit/staged_fit.h"
+#include "parallel/thread_count.h"
+#include "parallel/thread_pool.h"
 
 namespace swctt {
 
@@ -34,11 +34,6 @@ struct ScanFiles {
   OutputFile csv, svg;
 };
 
-unsigned scan_threads(unsigned asked) {
-  if (asked > 0) return asked;
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 void write_fit_files(FitFiles& files, const FitOutcome& outcome,
                      const std::vector<std::string>& remarks) {
   files.json.write_and_close(fit_json(outcome).dump(2) + "\n");
@@ -49,12 +44,14 @@ void write_fit_files(FitFiles& files, const FitOutcome& outcome,
 
 }  // namespace
 
-int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const std::optional<std::string>& threads_variable) {
   const ParsedCommandLine<FitOptions> parsed = parse_fit_options(args, out, err);
   if (!parsed.options) return parsed.status;
   FitOutcome outcome;
   outcome.options = *parsed.options;
   const FitOptions& options = outcome.options;
+  ThreadPool pool(run_threads(options.threads, threads_variable));
 
   ForwardModel model;
   const DeckValues base = read_base_deck(options.deck, model);
@@ -84,6 +81,7 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
         << " of CB\n";
     FitSettings settings;
     settings.max_iterations = options.max_iterations;
+    settings.pool = &pool;
     FitReporter reporter;
     reporter.note = [&](const std::string& line) { out << line << '\n'; };
     reporter.iteration = [&](int iteration, double cost, const std::vector<std::string>& names,
@@ -104,7 +102,7 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   if (grid) {
     const std::vector<ScanPoint> points =
-        run_scan(*grid, outcome.fitted_deck, base, misfit, scan_threads(options.threads));
+        run_scan(*grid, outcome.fitted_deck, base, misfit, pool);
     print_scan_summary(out, *grid, points);
     scan_files->csv.write_and_close(scan_csv(*grid, points));
     scan_files->svg.write_and_close(render_svg(scan_charts(*grid, points, outcome.data)));

@@ -51,9 +51,10 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
                  "best fit, or as the deck gives them when --free is not given (then nothing "
                  "is fitted)")
       ->type_name("NAME=LO:HI:STEP");
-  app.add_option("--threads", options.threads, "threads of the scan (default: every core)")
-      ->type_name("N")
-      ->check(CLI::Range(1u, 1024u));
+  app.add_option("--threads", options.threads,
+                 "threads of the fit's derivatives and of the scan (default: SWCTT_THREADS, else "
+                 "every core); the results do not depend on it")
+      ->type_name("N");
   app.add_option("--max-iterations", options.max_iterations,
                  "iterations of the least-squares solver (default 50)")
       ->type_name("N")

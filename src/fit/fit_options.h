@@ -19,7 +19,7 @@ struct FitOptions {
   std::string weights = "peak";      ///< --weights peak|none|A=w,B=w
   std::string prefix;                ///< --out PREFIX; default: the data file without its extension
   std::optional<std::string> scan;   ///< --scan NAME=LO:HI:STEP
-  unsigned threads = 0;              ///< --threads N for the scan; 0: every core
+  std::optional<std::string> threads; ///< --threads N; default SWCTT_THREADS, else every core
   int max_iterations = 50;           ///< --max-iterations N
 };
 

@@ -3,25 +3,51 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parallel/thread_pool.h"
 #include "state/error.h"
 
 namespace swctt {
 
-FitProblem::FitProblem(const ParameterSet& parameters, const Misfit& misfit, ForwardModel& model)
-    : parameters_(parameters), misfit_(misfit), model_(model) {}
+FitProblem::FitProblem(const ParameterSet& parameters, const Misfit& misfit, ForwardModel& model,
+                       ThreadPool* pool)
+    : parameters_(parameters), misfit_(misfit), model_(model), pool_(pool) {}
 
-bool FitProblem::run(const std::vector<float>& key, std::vector<double>& out) {
+FitProblem::~FitProblem() = default;
+
+bool FitProblem::run(ForwardModel& model, const std::vector<float>& key, std::vector<double>& out,
+                     std::string& failure) const {
   out.resize(misfit_.size());
   const std::vector<double> x(key.begin(), key.end());
   try {
-    misfit_.residuals(model_.run(parameters_.apply(x.data())), out.data());
+    misfit_.residuals(model.run(parameters_.apply(x.data())), out.data());
   } catch (const Error& error) {
-    last_failure_ = error.what();
+    failure = error.what();
     return false;
   }
   if (std::all_of(out.begin(), out.end(), [](double r) { return std::isfinite(r); })) return true;
-  last_failure_ = "the model's response is not finite";
+  failure = "the model's response is not finite";
   return false;
+}
+
+bool FitProblem::run(const std::vector<float>& key, std::vector<double>& out) {
+  ++runs_;
+  return run(model_, key, out, last_failure_);
+}
+
+void FitProblem::run_all(std::vector<Probe>& probes) {
+  while (probe_models_.size() < probes.size()) {
+    probe_models_.push_back(std::make_unique<ForwardModel>());
+  }
+  auto probe = [&](std::size_t i) {
+    Probe& p = probes[i];
+    p.ok = run(*probe_models_[i], p.key, p.residuals, p.failure);
+  };
+  if (pool_ != nullptr) {
+    pool_->parallel_for(probes.size(), probe);
+  } else {
+    for (std::size_t i = 0; i < probes.size(); ++i) probe(i);
+  }
+  runs_ += static_cast<std::int64_t>(probes.size());
 }
 
 FitProblem::Point& FitProblem::point(const double* x) {
@@ -54,9 +80,14 @@ bool FitProblem::jacobian(const double* x, double* residuals_out, double* jacobi
   const std::vector<float> here = cache_.front().key;
   const std::vector<double> centre = cache_.front().residuals;
   if (cache_.front().jacobian.empty()) {
-    std::vector<double> jacobian(m * n, 0);
-    std::vector<double> plus;
-    std::vector<double> minus;
+    // The two sides of every value's difference, run together; a side that
+    // is the point itself (at a bound) takes its residuals.
+    struct Sides {
+      double span = 0;
+      int up = -1, down = -1;  ///< probes, or -1 for the point itself
+    };
+    std::vector<Sides> sides(n);
+    std::vector<Probe> probes;
     for (std::size_t j = 0; j < n; ++j) {
       const FreeParameter& parameter = parameters_.parameters()[j];
       const double value = here[j];
@@ -65,12 +96,32 @@ bool FitProblem::jacobian(const double* x, double* residuals_out, double* jacobi
       std::vector<float> down = here;
       if (value + h <= parameter.upper) up[j] = static_cast<float>(value + h);
       if (value - h >= parameter.lower) down[j] = static_cast<float>(value - h);
-      const double span = static_cast<double>(up[j]) - static_cast<double>(down[j]);
-      if (span == 0) continue;
-      const bool up_ok = up == here ? (plus = centre, true) : run(up, plus);
-      const bool down_ok = down == here ? (minus = centre, true) : run(down, minus);
-      if (!up_ok || !down_ok) return false;
-      for (std::size_t i = 0; i < m; ++i) jacobian[i * n + j] = (plus[i] - minus[i]) / span;
+      sides[j].span = static_cast<double>(up[j]) - static_cast<double>(down[j]);
+      if (sides[j].span == 0) continue;
+      if (up != here) {
+        sides[j].up = static_cast<int>(probes.size());
+        probes.push_back(Probe{std::move(up), false, {}, {}});
+      }
+      if (down != here) {
+        sides[j].down = static_cast<int>(probes.size());
+        probes.push_back(Probe{std::move(down), false, {}, {}});
+      }
+    }
+    run_all(probes);
+    std::vector<double> jacobian(m * n, 0);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (sides[j].span == 0) continue;
+      for (const int side : {sides[j].up, sides[j].down}) {
+        if (side >= 0 && !probes[static_cast<std::size_t>(side)].ok) {
+          last_failure_ = probes[static_cast<std::size_t>(side)].failure;
+          return false;
+        }
+      }
+      const std::vector<double>& plus =
+          sides[j].up < 0 ? centre : probes[static_cast<std::size_t>(sides[j].up)].residuals;
+      const std::vector<double>& minus =
+          sides[j].down < 0 ? centre : probes[static_cast<std::size_t>(sides[j].down)].residuals;
+      for (std::size_t i = 0; i < m; ++i) jacobian[i * n + j] = (plus[i] - minus[i]) / sides[j].span;
     }
     const std::vector<double> x_here(here.begin(), here.end());
     point(x_here.data()).jacobian = std::move(jacobian);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,15 @@
 
 namespace swctt {
 
+class ThreadPool;
+
 /// The residuals of a fit as a function of the free values, and their
 /// derivatives by central differences, each from forward runs of the model.
 /// The model sees the values rounded to reals, so results are kept for the
 /// last few rounded values asked for and not run again (the solver comes
-/// back to a point to take its Jacobian, or after a rejected step).
+/// back to a point to take its Jacobian, or after a rejected step). The runs
+/// of one Jacobian are independent and go to the pool, each on a model of its
+/// own; the result does not depend on the number of threads.
 class FitProblem {
  public:
   /// The finite-difference step of a value x: this fraction of max(|x|, 0.01).
@@ -22,7 +27,11 @@ class FitProblem {
   /// mostly difference rounding noise.
   static constexpr double kRelativeStep = 1e-3;
 
-  FitProblem(const ParameterSet& parameters, const Misfit& misfit, ForwardModel& model);
+  /// `model` runs single points on the calling thread; `pool`, when given,
+  /// runs the difference steps of a Jacobian.
+  FitProblem(const ParameterSet& parameters, const Misfit& misfit, ForwardModel& model,
+             ThreadPool* pool = nullptr);
+  ~FitProblem();
 
   std::size_t parameter_count() const { return parameters_.size(); }
   std::size_t residual_count() const { return misfit_.size(); }
@@ -36,8 +45,8 @@ class FitProblem {
   /// is taken on the other side only.
   bool jacobian(const double* x, double* residuals, double* jacobian);
 
-  /// Forward runs so far.
-  std::int64_t forward_runs() const { return model_.runs(); }
+  /// Forward runs of this problem so far.
+  std::int64_t forward_runs() const { return runs_; }
 
   /// The message of the last failed run.
   const std::string& last_failure() const { return last_failure_; }
@@ -54,8 +63,21 @@ class FitProblem {
     std::vector<double> jacobian;  ///< empty until asked for
   };
 
-  /// Runs the model at the rounded values `key`; false when it fails.
+  /// Runs `model` at the rounded values `key` into `out`; false when it
+  /// fails, with the reason in `failure`.
+  bool run(ForwardModel& model, const std::vector<float>& key, std::vector<double>& out,
+           std::string& failure) const;
+  /// As above on the problem's own model, counted.
   bool run(const std::vector<float>& key, std::vector<double>& out);
+  /// Residuals at each of `keys`, on the pool; false for a key whose run
+  /// failed, with the reason.
+  struct Probe {
+    std::vector<float> key;
+    bool ok = false;
+    std::vector<double> residuals;
+    std::string failure;
+  };
+  void run_all(std::vector<Probe>& probes);
   /// The point at `x`, from the cache or run now; the cache's first entry.
   Point& point(const double* x);
 
@@ -64,6 +86,9 @@ class FitProblem {
   const ParameterSet& parameters_;
   const Misfit& misfit_;
   ForwardModel& model_;
+  ThreadPool* pool_;
+  std::vector<std::unique_ptr<ForwardModel>> probe_models_;  ///< one per probe of a Jacobian
+  std::int64_t runs_ = 0;
   std::string last_failure_;
   std::vector<Point> cache_;  ///< most recent first
 };

@@ -12,9 +12,23 @@ namespace swctt {
 
 ForwardModel::ForwardModel() : state_(std::make_unique<RunState>()) {}
 
+namespace {
+
+Error refused(const std::string& name) {
+  return Error("deck '" + name + "': the first data set is refused: TPROD / DT exceeds 1000");
+}
+
+}  // namespace
+
 const DataSetResult& ForwardModel::run(const DeckValues& deck) {
-  text_ = deck_text(deck);
-  return run_text(text_, "fitted values");
+  ++runs_;
+  Report report(discard_);
+  *state_ = RunState{};
+  collector_.clear();
+  run_data_set(*state_, deck, report, collector_);
+  const DataSetResult& result = collector_.data_sets().front();
+  if (result.refused) throw refused("fitted values");
+  return result;
 }
 
 const DataSetResult& ForwardModel::run_text(const std::string& text, const std::string& name) {
@@ -24,11 +38,9 @@ const DataSetResult& ForwardModel::run_text(const std::string& text, const std::
   Report report(discard_);
   *state_ = RunState{};
   collector_.clear();
-  run_data_set(*state_, reader, report, collector_);
+  run_first_data_set(*state_, reader, report, collector_);
   const DataSetResult& result = collector_.data_sets().front();
-  if (result.refused) {
-    throw Error("deck '" + name + "': the first data set is refused: TPROD / DT exceeds 1000");
-  }
+  if (result.refused) throw refused(name);
   return result;
 }
 

@@ -11,11 +11,10 @@
 
 namespace swctt {
 
-/// Runs single data sets in process, over and over: writes the deck text of
-/// the values asked for, reads it back through the deck reader and runs it
-/// into a report that is discarded. Keeps one run state (reset before each
-/// run) and one collector, so a run allocates next to nothing. One model per
-/// thread.
+/// Runs single data sets in process, over and over, from their values, into
+/// a report that is discarded; the layers one after the other on the calling
+/// thread. Keeps one run state (reset before each run) and one collector. One
+/// model per thread.
 class ForwardModel {
  public:
   ForwardModel();
@@ -36,7 +35,6 @@ class ForwardModel {
   std::unique_ptr<RunState> state_;
   ResultsCollector collector_;
   NullReportOutput discard_;
-  std::string text_;
   std::int64_t runs_ = 0;
 };
 

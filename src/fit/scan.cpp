@@ -1,16 +1,13 @@
 #include "fit/scan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <exception>
-#include <functional>
-#include <thread>
 
 #include "fit/forward_model.h"
 #include "fit/model_curve.h"
+#include "parallel/thread_pool.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -86,29 +83,12 @@ ScanGrid parse_scan(const std::string& text, int layers) {
 }
 
 std::vector<ScanPoint> run_scan(const ScanGrid& grid, const DeckValues& deck,
-                                const DeckValues& base, const Misfit& misfit, unsigned threads) {
+                                const DeckValues& base, const Misfit& misfit, ThreadPool& pool) {
   std::vector<ScanPoint> points(grid.values.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&](std::exception_ptr& mine) {
-    try {
-      ForwardModel model;
-      for (std::size_t i = next++; i < points.size(); i = next++) {
-        run_point(grid, i, deck, base, misfit, model, points[i]);
-      }
-    } catch (...) {
-      mine = std::current_exception();
-    }
-  };
-  const auto most = static_cast<unsigned>(std::max<std::size_t>(points.size(), 1));
-  const unsigned count = std::clamp<unsigned>(threads, 1, most);
-  std::vector<std::exception_ptr> errors(count);
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < count; ++t) pool.emplace_back(work, std::ref(errors[t]));
-  work(errors[0]);
-  for (std::thread& thread : pool) thread.join();
-  for (const std::exception_ptr& e : errors) {
-    if (e) std::rethrow_exception(e);
-  }
+  pool.parallel_for(points.size(), [&](std::size_t i) {
+    ForwardModel model;
+    run_point(grid, i, deck, base, misfit, model, points[i]);
+  });
   return points;
 }
 

@@ -10,6 +10,8 @@
 
 namespace swctt {
 
+class ThreadPool;
+
 /// A grid of values of one parameter: `--scan NAME=LO:HI:STEP`.
 struct ScanGrid {
   FreeParameter parameter;
@@ -32,10 +34,10 @@ struct ScanPoint {
 };
 
 /// Runs `deck` once per grid value, with that value written in (and, for a
-/// flow fraction, the last layer balanced against `base`), on `threads`
-/// threads, each with its own model. The points come back in grid order and
-/// do not depend on the number of threads.
+/// flow fraction, the last layer balanced against `base`), on the pool's
+/// threads, each point with its own model. The points come back in grid
+/// order and do not depend on the number of threads.
 std::vector<ScanPoint> run_scan(const ScanGrid& grid, const DeckValues& deck,
-                                const DeckValues& base, const Misfit& misfit, unsigned threads);
+                                const DeckValues& base, const Misfit& misfit, ThreadPool& pool);
 
 }  // namespace swctt

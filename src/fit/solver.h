@@ -12,8 +12,9 @@ namespace swctt {
 
 /// How the fit is run.
 struct FitSettings {
-  int max_iterations = 50;  ///< iterations of the least-squares solver
-  double level = 0.95;      ///< confidence level of the intervals
+  int max_iterations = 50;      ///< iterations of the least-squares solver
+  double level = 0.95;          ///< confidence level of the intervals
+  ThreadPool* pool = nullptr;   ///< runs the difference steps; none: the calling thread
 };
 
 /// Called once per solver iteration (0 is the start) with the cost (half the

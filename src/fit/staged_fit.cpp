@@ -21,15 +21,14 @@ std::string joined(const std::vector<std::string>& names) {
 FitResult fit_stage(const ParameterSet& parameters, const std::vector<double>& start,
                     const Misfit& misfit, ForwardModel& model, const FitSettings& settings,
                     const FitReporter& reporter) {
-  FitProblem problem(parameters, misfit, model);
-  const std::int64_t runs_before = model.runs();
+  FitProblem problem(parameters, misfit, model, settings.pool);
   refuse_undetermined(problem, start);
   const std::vector<std::string> names = names_of(parameters);
   FitResult result =
       run_fit(problem, start, settings, [&](int iteration, double cost, const std::vector<double>& x) {
         if (reporter.iteration) reporter.iteration(iteration, cost, names, x);
       });
-  result.forward_runs = model.runs() - runs_before;
+  result.forward_runs = problem.forward_runs();
   return result;
 }
 
@@ -39,12 +38,13 @@ FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, Fo
                         const FitSettings& settings, const FitReporter& reporter) {
   const std::optional<ParameterSet> coarse = parameters.tied();
   if (!coarse) return fit_stage(parameters, parameters.start(), misfit, model, settings, reporter);
-  const std::int64_t runs_before = model.runs();
+  std::int64_t check_runs = 0;
   {
     // The full set is checked before the first stage, so that values it
     // cannot tell apart are refused before any fitting.
-    FitProblem problem(parameters, misfit, model);
+    FitProblem problem(parameters, misfit, model, settings.pool);
     refuse_undetermined(problem, parameters.start());
+    check_runs = problem.forward_runs();
   }
   if (reporter.note) {
     reporter.note("stage 1 of 2: one value for all layers: " + joined(names_of(*coarse)));
@@ -54,7 +54,7 @@ FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, Fo
   FitResult result = fit_stage(parameters, parameters.start_from_tied(*coarse, first.x), misfit,
                                model, settings, reporter);
   result.iterations += first.iterations;
-  result.forward_runs = model.runs() - runs_before;
+  result.forward_runs += first.forward_runs + check_runs;
   return result;
 }
 

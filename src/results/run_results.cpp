@@ -19,33 +19,11 @@ std::optional<float> mean_concentration(float amount, float volume) {
 void ResultsCollector::on_data_set_start(const RunState& s) {
   DataSetResult& d = data_sets_.emplace_back();
   d.number = s.data_set_number;
-  d.inputs = DataSetInputs{s.RW,    s.QITOT, s.QPTOT, s.DT,    s.TINJ,   s.TFLOW,
-                           s.TSOAK, s.TPROD, s.PARTK, s.CINJ, s.NPRINT, s.MORE};
+  d.inputs = data_set_inputs(s);
 }
 
-void ResultsCollector::on_layer_start(const RunState& s) {
-  LayerResult& layer = current().layers.emplace_back();
-  layer.inputs =
-      LayerInputs{s.LAYER, s.H, s.POR, s.XLMIX, s.SOR, s.RATEK, s.FFLOW, s.FPROD, s.LAST};
-  layer.VCELL = s.VCELL;
-  layer.QINJ = s.QINJ;
-  layer.QPROD = s.QPROD;
-  layer.FLUX = s.FLUX;
-  layer.DTAU = s.DTAU;
-  layer.BETA = s.BETA;
-  layer.ALPHA = s.ALPHA;
-  layer.RINV = s.RINV;
-}
-
-void ResultsCollector::on_injection_end(const RunState& s) { current_layer().front_cell = s.NFRONT; }
-
-void ResultsCollector::on_production_step(const RunState& s) {
-  if (!keep_steps_) return;
-  current_layer().steps.push_back(ProductionStep{s.NLAST, s.TIME, s.BBLS, s.MBTOT, s.CA2Q, s.CB2Q});
-}
-
-void ResultsCollector::on_production_end(const RunState&, ProductionEnd end) {
-  current_layer().end = end;
+void ResultsCollector::on_layer_end(const RunState&, const LayerResult& layer) {
+  current().layers.push_back(layer);
 }
 
 void ResultsCollector::on_cumulative_end(const RunState& s) {

@@ -4,42 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "driver/layer_run.h"
+#include "state/inputs.h"
 #include "state/observer.h"
 #include "state/run_state.h"
 
 namespace swctt {
-
-/// The deck values of a data set (deck records 1 to 4).
-struct DataSetInputs {
-  float RW = 0, QITOT = 0, QPTOT = 0, DT = 0;
-  float TINJ = 0, TFLOW = 0, TSOAK = 0, TPROD = 0;
-  float PARTK = 0, CINJ = 0;
-  std::int32_t NPRINT = 0, MORE = 0;
-};
-
-/// The deck values of a layer (layer records 1 and 2).
-struct LayerInputs {
-  std::int32_t LAYER = 0;
-  float H = 0, POR = 0, XLMIX = 0, SOR = 0, RATEK = 0;
-  float FFLOW = 0, FPROD = 0;
-  std::int32_t LAST = 0;
-};
-
-/// One recorded production step of a layer.
-struct ProductionStep {
-  std::int32_t step = 0;
-  float TIME = 0, BBLS = 0, MBTOT = 0, CA2Q = 0, CB2Q = 0;
-};
-
-/// A layer as the run left it.
-struct LayerResult {
-  LayerInputs inputs;
-  // Derived at the layer start, for the injection rate.
-  float VCELL = 0, QINJ = 0, QPROD = 0, FLUX = 0, DTAU = 0, BETA = 0, ALPHA = 0, RINV = 0;
-  std::int32_t front_cell = 0;  ///< NFRONT at the end of injection
-  std::optional<ProductionEnd> end;
-  std::vector<ProductionStep> steps;
-};
 
 /// One step of the well's response, summed over the layers.
 struct ResponseStep {
@@ -80,20 +50,19 @@ class ResultsCollector : public RunObserver {
   explicit ResultsCollector(bool keep_steps = true) : keep_steps_(keep_steps) {}
 
   void on_data_set_start(const RunState& s) override;
-  void on_layer_start(const RunState& s) override;
-  void on_injection_end(const RunState& s) override;
-  void on_production_step(const RunState& s) override;
-  void on_production_end(const RunState& s, ProductionEnd end) override;
+  void on_layer_end(const RunState& s, const LayerResult& layer) override;
   void on_cumulative_end(const RunState& s) override;
   void on_data_set_end(const RunState& s, bool continued) override;
   void on_data_set_refused(const RunState& s) override;
+
+  /// Whether the run should keep its layers' production steps.
+  bool keeps_steps() const { return keep_steps_; }
 
   const std::vector<DataSetResult>& data_sets() const { return data_sets_; }
   void clear() { data_sets_.clear(); }
 
  private:
   DataSetResult& current() { return data_sets_.back(); }
-  LayerResult& current_layer() { return data_sets_.back().layers.back(); }
 
   bool keep_steps_;
   std::vector<DataSetResult> data_sets_;

@@ -1,29 +1,52 @@
 #pragma once
 
+#include "state/stop_signal.h"
+
 namespace swctt {
 
 struct RunState;
+struct LayerResult;
 
 /// How a layer's production phase ended.
 enum class ProductionEnd { kTime, kDepletion };
 
+/// Watches the phases of one layer on the thread that runs it. Every hook
+/// sees the layer's run state as it is at that moment; the default does
+/// nothing. It also carries the run's stop signal, which the phases check at
+/// every step boundary.
+class LayerObserver {
+ public:
+  explicit LayerObserver(const StopSignal* stop = nullptr) : stop_(stop) {}
+  virtual ~LayerObserver() = default;
+
+  /// A production step was recorded (NLAST, TIME, BBLS, MBTOT, CA2Q, CB2Q).
+  virtual void on_production_step(const RunState&) {}
+
+  /// Throws swctt::Error when the run was asked to stop.
+  void at_step_boundary(const RunState& s) const { check_stop(stop_, s); }
+
+ private:
+  const StopSignal* stop_;
+};
+
 /// Hooks through which callers watch a run without changing it (machine-
-/// readable results, plots, fitting). Every hook sees the run state as it is
-/// at that moment; the default does nothing.
+/// readable results, plots, fitting). They are called in deck order on the
+/// thread that runs the deck, whichever threads simulate the layers; every
+/// hook sees the data set's run state as it is at that moment. The default
+/// does nothing.
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
 
   /// A data set's records 1 to 4 have been read and R1 written.
   virtual void on_data_set_start(const RunState&) {}
-  /// A layer's derived quantities are set and its echo records written.
-  virtual void on_layer_start(const RunState&) {}
-  /// The injection phase has ended (NFRONT is the front cell).
-  virtual void on_injection_end(const RunState&) {}
-  /// A production step was recorded (NLAST, TIME, BBLS, MBTOT, CA2Q, CB2Q).
-  virtual void on_production_step(const RunState&) {}
-  /// The production phase has ended, by time or by depletion.
-  virtual void on_production_end(const RunState&, ProductionEnd) {}
+  /// A layer's records have been read and passed the storage check; it is
+  /// about to be simulated. `reader` holds its deck values. A hook that
+  /// throws here keeps the layer from being run.
+  virtual void on_layer_read(const RunState& /*reader*/) {}
+  /// A layer has been simulated and its records written; `layer` is what it
+  /// left (its deck values, derived values, front cell, end and steps).
+  virtual void on_layer_end(const RunState&, const LayerResult& /*layer*/) {}
   /// The cumulative results are done: QCUM, step tables, calculated BETA.
   virtual void on_cumulative_end(const RunState&) {}
   /// The data set is complete (tail continuation done); `continued` says

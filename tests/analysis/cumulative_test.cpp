@@ -29,7 +29,7 @@ struct Step {
 };
 
 // The run state after the last layer's accumulation: steps 1..n as given,
-// NMAX = n, and QC, SUMQA, SUMQB cleared by the production phase.
+// NMAX = n.
 RunState after_last_layer(const std::vector<Step>& steps, std::int32_t NPRINT) {
   RunState s{};
   s.data_set_number = 3;
@@ -65,8 +65,8 @@ TEST(CumulativeResults, TwoStepExampleGivesTheMomentsAndTheWholeReportText) {
   // B 3 and 2: SUMB 5, SUMQB 30 + 40 = 70, mean volume 14; RATIO 17.5 / 14
   // = 1.25 and BETA 0.25, all exact in reals.
   RunState s = after_last_layer({{10, 1, 3}, {10, 3, 2}}, 0);
-  s.SUMA = 99.0f;  // left by an earlier data set: cleared here
-  s.SUMB = 99.0f;
+  // Left by an earlier data set: cleared here.
+  s.QC = s.SUMA = s.SUMB = s.SUMQA = s.SUMQB = 99.0f;
   const std::string text = run(s);
 
   EXPECT_EQ(s.QCUM[1], 10.0f);

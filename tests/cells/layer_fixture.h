@@ -134,13 +134,14 @@ struct ProductionStep {
 };
 
 /// Records every production step and how the phase ended.
-class RecordingObserver final : public RunObserver {
+class RecordingObserver final : public LayerObserver {
  public:
   void on_production_step(const RunState& s) override {
     steps.push_back({s.NLAST, s.NFRONT, s.ISTART, s.INEXT, s.TIME, s.BBLS, s.MBIN, s.MBTOT,
                      s.CA2Q, s.CB2Q, s.CUMA, s.CUMB});
   }
-  void on_production_end(const RunState&, ProductionEnd how) override {
+  /// The end that the production phase returned.
+  void ended(ProductionEnd how) {
     ++ends;
     end = how;
   }

@@ -54,7 +54,9 @@ struct PhaseRun {
   const std::string& text() const { return report.text(); }
 };
 
-void produce(RunState& s, PhaseRun& run) { run_production(s, run.report.report, run.observer); }
+void produce(RunState& s, PhaseRun& run) {
+  run.observer.ended(run_production(s, run.report.report, run.observer));
+}
 
 TEST(Production, TracerProducedPlusTracerLeftStaysWhatWasInPlace) {
   for (const float RATEK : {0.0f, 0.2f}) {
@@ -93,15 +95,12 @@ TEST(Production, EndsByTimeAndAddsEveryStepToTheStepTables) {
     s.CAQ[K] = 1.0f;  // what earlier layers left
     s.CBQ[K] = 2.0f;
   }
-  s.CUMA = s.CUMB = s.QC = s.SUMQA = s.SUMQB = 7.0f;  // all cleared at the set-up
+  s.CUMA = s.CUMB = 7.0f;  // both cleared at the set-up
   s.IPR = 4;  // IPR starts at 0: still one line per step
   PhaseRun run;
   produce(s, run);
   EXPECT_EQ(s.NPROD, 50);
   EXPECT_EQ(s.NLAST, 50);
-  EXPECT_EQ(s.QC, 0.0f);
-  EXPECT_EQ(s.SUMQA, 0.0f);
-  EXPECT_EQ(s.SUMQB, 0.0f);
   EXPECT_EQ(s.EPSMB, 1.0e-4f);
   EXPECT_EQ(s.DVOL, static_cast<float>(Wide{s.QPROD} * s.DT));
   // DV2 = DVOL / 2 x 5.614583 from the stored DVOL.

@@ -4,6 +4,7 @@
 
 #include "fit/forward_model.h"
 #include "fit/synthetic_data.h"
+#include "parallel/thread_pool.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -43,11 +44,13 @@ class ScanRun : public ::testing::Test {
 TEST_F(ScanRun, TheSameWhateverTheNumberOfThreads) {
   const ScanGrid grid = parse_scan("SOR=0.05:0.45:0.025", 1);
   const Misfit misfit(data_, parse_weights("peak", data_));
-  const std::vector<ScanPoint> one = run_scan(grid, truth_, truth_, misfit, 1);
+  ThreadPool single(1);
+  const std::vector<ScanPoint> one = run_scan(grid, truth_, truth_, misfit, single);
   ASSERT_EQ(one.size(), 17u);
   for (const unsigned threads : {2u, 5u, 64u}) {
     SCOPED_TRACE(threads);
-    const std::vector<ScanPoint> many = run_scan(grid, truth_, truth_, misfit, threads);
+    ThreadPool pool(threads);
+    const std::vector<ScanPoint> many = run_scan(grid, truth_, truth_, misfit, pool);
     ASSERT_EQ(many.size(), one.size());
     for (std::size_t i = 0; i < one.size(); ++i) {
       EXPECT_EQ(many[i].value, one[i].value);
@@ -68,7 +71,8 @@ TEST_F(ScanRun, AFailedRunIsMarkedAndTheOthersGoOn) {
   // XLMIX = 0 leaves the scaled time step without a divisor.
   const ScanGrid grid = parse_scan("XLMIX=0:1:0.5", 1);
   const Misfit misfit(data_, parse_weights("peak", data_));
-  const std::vector<ScanPoint> points = run_scan(grid, truth_, truth_, misfit, 2);
+  ThreadPool pool(2);
+  const std::vector<ScanPoint> points = run_scan(grid, truth_, truth_, misfit, pool);
   ASSERT_EQ(points.size(), 3u);
   EXPECT_FALSE(points[0].ok);
   EXPECT_FALSE(points[0].failure.empty());
