@@ -1,6 +1,7 @@
 # swctt: `make run` builds and runs the example deck; `make test` runs every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 DECK       ?= examples/two_layers.dat
@@ -10,7 +11,8 @@ FUZZ_JOBS    ?= 1
 # `make test`: executions of its fixed-seed fuzz run (about a minute).
 FUZZ_RUNS    ?= 60000
 
-.PHONY: all setup build build-asan build-fuzz run test test-unit test-asan test-fuzz \
+.PHONY: all setup build build-asan build-tsan build-fuzz run test test-unit test-asan test-tsan \
+        test-fuzz \
         fuzz lint lint-core bench clean
 
 all: build
@@ -30,6 +32,15 @@ build-asan: setup
 	  -DSWCTT_SANITIZE=ON -DSWCTT_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 
+# The tests that run work on several threads (the parallel driver, the pool,
+# the fit and its scan, the kept fuzz inputs on many threads) under
+# ThreadSanitizer; any report fails the test that caused it.
+TSAN_TESTS := ParallelRun|ThreadPool|ParallelFit|ScanRun|FuzzInputs|Threads\.|FitCommand
+build-tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
+	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j$(JOBS)
+
 # The deck fuzz target, built with clang++ (fuzz/CMakeLists.txt).
 build-fuzz: setup
 	@cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
@@ -46,7 +57,7 @@ run: build
 
 # Every test: the suite, the suite under the sanitizers, the kept fuzz inputs
 # and a fixed-seed fuzz run, and the static checks of the simulator's core.
-test: test-unit test-asan test-fuzz lint-core
+test: test-unit test-asan test-tsan test-fuzz lint-core
 
 test-unit: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -55,6 +66,10 @@ test-asan: build-asan
 	@ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+test-tsan: build-tsan
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
 test-fuzz: build-fuzz
 	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
@@ -82,4 +97,4 @@ bench: build
 	@$(BUILD)/bench/swctt_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

@@ -6,6 +6,7 @@
 #include "cells/step_count.h"
 #include "driver/driver.h"
 #include "input/deck_reader.h"
+#include "parallel/thread_pool.h"
 #include "report/report.h"
 #include "report/report_output.h"
 #include "state/error.h"
@@ -91,7 +92,7 @@ class BudgetWatcher final : public RunObserver {
 
 }  // namespace
 
-BoundedRun run_bounded(std::string_view deck, const Budget& budget) {
+BoundedRun run_bounded(std::string_view deck, const Budget& budget, unsigned threads) {
   BoundedRun run;
   auto state = std::make_unique<RunState>();  // zero-filled, as at program start
   std::istringstream in{std::string(deck)};
@@ -99,8 +100,11 @@ BoundedRun run_bounded(std::string_view deck, const Budget& budget) {
   CheckedReportOutput output;
   Report report(output);
   BudgetWatcher watcher(budget, run);
+  ThreadPool pool(threads);
+  RunOptions options;
+  options.pool = &pool;
   try {
-    run_deck(*state, reader, report, watcher);
+    run_deck(*state, reader, report, watcher, options);
   } catch (const Error& error) {
     run.outcome = Outcome::kFailed;
     run.message = error.what();

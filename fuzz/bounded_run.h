@@ -36,7 +36,8 @@ struct BoundedRun {
 
 /// Runs the bytes `deck` as an input deck through the whole program, with
 /// the report in memory, and checks that every report line is printable
-/// text ended by CR LF. Exceptions other than swctt::Error pass through.
-BoundedRun run_bounded(std::string_view deck, const Budget& budget = {});
+/// text ended by CR LF. The layers are simulated on `threads` threads (the
+/// fuzz target uses one). Exceptions other than swctt::Error pass through.
+BoundedRun run_bounded(std::string_view deck, const Budget& budget = {}, unsigned threads = 1);
 
 }  // namespace swctt::fuzz

@@ -70,7 +70,7 @@ void injection_step(RunState& s, Report& report, std::int32_t N) {
 void run_injection(RunState& s, Report& report, const LayerObserver& observer) {
   begin_injection(s, report);
   for (std::int32_t N = 1; N <= s.NINJ; ++N) {
-    observer.at_step_boundary(s);
+    observer.at_step_boundary();
     injection_step(s, report, N);
   }
 }

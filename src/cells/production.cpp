@@ -100,7 +100,7 @@ void record_step(RunState& s, Report& report, std::int32_t N) {
 ProductionEnd run_production(RunState& s, Report& report, LayerObserver& observer) {
   begin_production(s, report);
   for (std::int32_t N = 1; N <= s.NPROD; ++N) {
-    observer.at_step_boundary(s);
+    observer.at_step_boundary();
     // BBLS starts from the unrounded N x DT.
     const Wide elapsed = static_cast<Wide>(N) * wide(s.DT);
     s.TIME = to_real(elapsed);

@@ -41,7 +41,7 @@ void run_soak(RunState& s, Report& report, const LayerObserver& observer) {
   // The print interval of the soak, taken wide so that no NPRINT overflows.
   const std::int64_t interval = 5 * static_cast<std::int64_t>(s.NPRINT);
   for (std::int32_t N = 1; N <= s.NSOAK; ++N) {
-    observer.at_step_boundary(s);
+    observer.at_step_boundary();
     if (s.IPR + 1 == interval) {
       soak_step<true>(s);
     } else {

@@ -119,6 +119,9 @@ void run_items(RunState& s, DeckReader& deck, Report& report, RunObserver& obser
   for (;;) {
     while (ahead.size() < most && cursor.more()) ahead.push_back(cursor.next());
     if (ahead.empty()) return;
+    // A stop takes effect between the pieces of the deck: what is written
+    // ends with whole records.
+    check_stop(options.stop);
     DeckItem item = std::move(ahead.front());
     ahead.pop_front();
     switch (item.kind) {

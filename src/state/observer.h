@@ -23,7 +23,7 @@ class LayerObserver {
   virtual void on_production_step(const RunState&) {}
 
   /// Throws swctt::Error when the run was asked to stop.
-  void at_step_boundary(const RunState& s) const { check_stop(stop_, s); }
+  void at_step_boundary() const { check_stop(stop_); }
 
  private:
   const StopSignal* stop_;

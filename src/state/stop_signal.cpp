@@ -4,7 +4,6 @@
 #include <string>
 
 #include "state/error.h"
-#include "state/run_state.h"
 
 namespace swctt {
 
@@ -21,13 +20,11 @@ std::string signal_name(int signal) {
 
 }  // namespace
 
-void check_stop(const StopSignal* stop, const RunState& s) {
+void check_stop(const StopSignal* stop) {
   if (stop == nullptr) return;
   const int signal = stop->load(std::memory_order_relaxed);
   if (signal == 0) return;
-  throw Error("data set " + std::to_string(s.data_set_number) + ": stopped by " +
-                  signal_name(signal),
-              128 + signal);
+  throw Error("stopped by " + signal_name(signal), 128 + signal);
 }
 
 }  // namespace swctt

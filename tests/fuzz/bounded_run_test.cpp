@@ -120,11 +120,17 @@ TEST(FuzzInputs, EveryKeptInputEndsInAnOutcomeOfTheProgram) {
   ASSERT_GT(inputs.size(), 10u) << "the kept fuzz corpus is missing";
   for (const auto& path : inputs) {
     SCOPED_TRACE(path.string());
-    const BoundedRun run = run_bounded(read_bytes(path));
+    const std::string deck = read_bytes(path);
+    const BoundedRun run = run_bounded(deck);
     EXPECT_EQ(run.report_fault, "");
     if (run.outcome == Outcome::kFailed) {
       EXPECT_NE(run.message, "");
     }
+    // Layers simulated side by side change nothing that the run shows.
+    const BoundedRun parallel = run_bounded(deck, Budget{}, 6);
+    EXPECT_EQ(parallel.outcome, run.outcome);
+    EXPECT_EQ(parallel.message, run.message);
+    EXPECT_EQ(parallel.report, run.report);
   }
 }
 
