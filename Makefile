@@ -84,7 +84,7 @@ fuzz: build-fuzz
 # in src/ converts numbers by the locale. `make lint` covers all of src/ (about
 # 90 s on two cores: the scripted mode's and the fit's library headers are
 # heavy); `make test` covers the simulator's core (under 20 s).
-CORE_SOURCES := src/state src/input src/driver src/cells src/analysis src/report \
+CORE_SOURCES := src/state src/input src/driver src/parallel src/cells src/analysis src/report \
                 src/results src/main.cpp
 
 lint: build

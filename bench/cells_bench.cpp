@@ -12,6 +12,7 @@
 #include "report/report.h"
 #include "report/report_output.h"
 #include "state/observer.h"
+#include "state/precision.h"
 #include "state/run_state.h"
 
 namespace swctt {
@@ -124,6 +125,67 @@ void BM_HeavyLayer(benchmark::State& state) {
       benchmark::Counter(per_layer, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_HeavyLayer)->Unit(benchmark::kMillisecond);
+
+// The production phase alone, from the state the soak leaves: its cost per
+// cell update, to set beside the chain below.
+void BM_ProductionSweeps(benchmark::State& state) {
+  NullReportOutput out;
+  Report report(out);
+  RunState soaked = heavy_layer();
+  run_injection(soaked, report);
+  run_soak(soaked, report);
+  RunState counted = soaked;
+  SweepCounter sweeps(counted.NFRONT + 1);
+  sweeps.ended(counted, run_production(counted, report, sweeps));
+  LayerObserver no_observer;
+  for (auto _ : state) {
+    RunState s = soaked;
+    run_production(s, report, no_observer);
+    benchmark::DoNotOptimize(s.CUMA);
+  }
+  state.counters["cells/phase"] = static_cast<double>(sweeps.cells);
+  state.counters["per_cell_update"] = benchmark::Counter(
+      static_cast<double>(sweeps.cells),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ProductionSweeps)->Unit(benchmark::kMillisecond);
+
+// The chain that an inward sweep cannot shorten: new A of cell I needs new A
+// of its outer neighbour, through (CA(U) + CAN(U)) x PA + CA x QA rounded to
+// a real and floored; new B waits on new B of the neighbour and on new A of
+// the cell, one link behind; the tracer in place adds each cell to a sum
+// rounded after every cell. Each loop below is one of these chains alone,
+// with the same operations as the cell update, so that its time per link is
+// the least any sweep can take per cell.
+void BM_ChainOfNewA(benchmark::State& state) {
+  const float PA = 0.3f, QA = 0.4f, CA = 0.5f, CAU = 0.25f, EPS = 1.0e-7f;
+  float can = 0.5f;
+  for (auto _ : state) {
+    for (int link = 0; link < 1000; ++link) {
+      can = to_real((wide(CAU) + wide(can)) * wide(PA) + wide(CA) * wide(QA));
+      if (can < EPS) can = 0.0f;
+    }
+    benchmark::DoNotOptimize(can);
+  }
+  state.counters["per_link"] =
+      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainOfNewA);
+
+void BM_ChainOfTracerInPlace(benchmark::State& state) {
+  const float A = 0.5f, B = 0.25f, BETA1 = 1.6f, VCELL = 0.02f, RI = 0.05f;
+  float mbin = 0.0f;
+  for (auto _ : state) {
+    for (int link = 0; link < 1000; ++link) {
+      mbin = to_real((((wide(A) * wide(BETA1)) + wide(B)) * wide(VCELL)) / wide(RI) + wide(mbin));
+    }
+    benchmark::DoNotOptimize(mbin);
+    mbin = 0.0f;
+  }
+  state.counters["per_link"] =
+      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainOfTracerInPlace);
 
 }  // namespace
 }  // namespace swctt
