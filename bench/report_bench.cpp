@@ -63,11 +63,11 @@ const std::array<float, 1024> kReals = sample_reals();
 float real_at(std::size_t i) { return kReals[i % kReals.size()]; }
 
 void write_line(swctt::Report& report, Record record, std::size_t i) {
-  if (record == Record::R15) {
-    report.write(Record::R15,
+  if (record == Record::kProductionProgress) {
+    report.write(Record::kProductionProgress,
                  {real_at(i), real_at(i + 1), real_at(i + 2), real_at(i + 3), real_at(i + 4)});
   } else {
-    report.write(Record::R20, {real_at(i), real_at(i + 1), real_at(i + 2), real_at(i + 3),
+    report.write(Record::kCumulativeProgress, {real_at(i), real_at(i + 1), real_at(i + 2), real_at(i + 3),
                                real_at(i + 4), real_at(i + 5), real_at(i + 6)});
   }
 }
@@ -98,9 +98,9 @@ void BM_LinesToFile(benchmark::State& state, Record record) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(BM_LinesToMemory, R15, Record::R15);
-BENCHMARK_CAPTURE(BM_LinesToMemory, R20, Record::R20);
-BENCHMARK_CAPTURE(BM_LinesToFile, R15, Record::R15);
-BENCHMARK_CAPTURE(BM_LinesToFile, R20, Record::R20);
+BENCHMARK_CAPTURE(BM_LinesToMemory, R15, Record::kProductionProgress);
+BENCHMARK_CAPTURE(BM_LinesToMemory, R20, Record::kCumulativeProgress);
+BENCHMARK_CAPTURE(BM_LinesToFile, R15, Record::kProductionProgress);
+BENCHMARK_CAPTURE(BM_LinesToFile, R20, Record::kCumulativeProgress);
 
 }  // namespace

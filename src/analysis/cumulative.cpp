@@ -31,7 +31,7 @@ void write_step_line(RunState& s, Report& report, std::int32_t K) {
   // One chain each, rounded once: amount / bbl / (ft3 per bbl).
   s.CAAVE = to_real(wide(s.CAQ[K]) / wide(s.QSTEP[K]) / wide(kFt3PerBblAverages));
   s.CBAVE = to_real(wide(s.CBQ[K]) / wide(s.QSTEP[K]) / wide(kFt3PerBblAverages));
-  report.write(Record::R20, {s.QCUM[K], s.CAAVE, s.CBAVE, s.SUMA, s.SUMQA, s.SUMB, s.SUMQB});
+  report.write(Record::kCumulativeProgress, {s.QCUM[K], s.CAAVE, s.CBAVE, s.SUMA, s.SUMQA, s.SUMB, s.SUMQB});
 }
 
 /// Refuses a data set whose mean produced volumes have a zero divisor.
@@ -59,8 +59,8 @@ void run_cumulative(RunState& s, Report& report) {
   s.SUMB = 0.0f;
   s.SUMQA = 0.0f;
   s.SUMQB = 0.0f;
-  report.write(Record::R18, {});
-  report.write(Record::R19, {});
+  report.write(Record::kCumulativeHeading, {});
+  report.write(Record::kCumulativeColumns, {});
   s.ICNT = 0;
   for (std::int32_t K = 1; K <= s.NMAX; ++K) {
     ++s.ICNT;
@@ -73,10 +73,10 @@ void run_cumulative(RunState& s, Report& report) {
   check_ratio_defined(s);
   // Mean produced volume of A over that of B, one chain rounded once.
   s.RATIO = to_real((wide(s.SUMQA) / wide(s.SUMA)) / (wide(s.SUMQB) / wide(s.SUMB)));
-  report.write(Record::R21, {s.SUMA, s.SUMQA});
-  report.write(Record::R22, {s.SUMB, s.SUMQB});
+  report.write(Record::kSumsOfA, {s.SUMA, s.SUMQA});
+  report.write(Record::kSumsOfB, {s.SUMB, s.SUMQB});
   s.BETA = to_real(wide(s.RATIO) - 1.0L);
-  report.write(Record::R23, {s.BETA, s.QCUM[s.NMAX]});
+  report.write(Record::kCalculatedBeta, {s.BETA, s.QCUM[s.NMAX]});
 }
 
 }  // namespace swctt

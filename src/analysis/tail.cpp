@@ -78,14 +78,14 @@ std::optional<ExponentialTail> fit_exponential_tail(float amount0, float volume0
 bool continue_tail(RunState& s, Report& report) {
   s.XLAM = 0.0f;
   if (!continue_tracer(s, s.CAQ, s.SUMA, s.SUMQA)) {
-    report.write(Record::R24, {});
+    report.write(Record::kANotContinued, {});
   }
   if (!continue_tracer(s, s.CBQ, s.SUMB, s.SUMQB)) {
-    report.write(Record::R25, {});
+    report.write(Record::kBNotContinued, {});
   }
   // XLAM is that of the last tracer continued, or 0 when neither was.
   if (s.XLAM == 0.0f) {
-    report.write(Record::R26, {});
+    report.write(Record::kNotContinued, {});
     return false;
   }
   check_continued_sums(s);
@@ -95,11 +95,11 @@ bool continue_tail(RunState& s, Report& report) {
     throw data_set_failure(s, "the mean produced volume of tracer B, tail included, is zero, so "
                               "the continued BETA cannot be calculated");
   }
-  report.write(Record::R27, {s.QBARA, s.QBARB});
+  report.write(Record::kMeanVolumes, {s.QBARA, s.QBARB});
   // From the stored mean volumes, one chain rounded once.
   s.BETA = to_real(wide(s.QBARA) / wide(s.QBARB) - 1.0L);
-  report.write(Record::R28, {s.BETA});
-  report.write(Record::R29, {});
+  report.write(Record::kContinuedBeta, {s.BETA});
+  report.write(Record::kExponentialTail, {});
   return true;
 }
 

@@ -11,10 +11,10 @@
 namespace swctt {
 
 void begin_injection(RunState& s, Report& report) {
-  report.write(Record::R8, {});
+  report.write(Record::kInjectionHeading, {});
   build_tables(s);
   s.NINJ = phase_steps(s, s.TFLOW, "injection");
-  report.write(Record::R9, {});
+  report.write(Record::kInjectionColumns, {});
   s.BETA1 = to_real(wide(s.BETA) + 1.0L);
 }
 
@@ -61,7 +61,7 @@ void injection_step(RunState& s, Report& report, std::int32_t N) {
   s.ISTART = s.INEXT;
 
   if (++s.IPR == s.NPRINT) {
-    report.write(Record::R10, {s.BBLS, s.MBIN});
+    report.write(Record::kPhaseProgress, {s.BBLS, s.MBIN});
     s.IPR = 0;
   }
   s.MBIN = 0.0f;

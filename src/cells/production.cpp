@@ -53,8 +53,8 @@ void begin_production(RunState& s, Report& report) {
   s.DV2 = to_real(wide(s.DVOL) / 2.0L * wide(kFt3PerBbl));  // from the stored DVOL
   s.CUMA = 0.0f;
   s.CUMB = 0.0f;
-  report.write(Record::R13, {});
-  report.write(Record::R14, {});
+  report.write(Record::kProductionHeading, {});
+  report.write(Record::kProductionColumns, {});
 }
 
 // Inward sweep from the boundary NFRONT toward the well, ending before cell
@@ -90,7 +90,7 @@ void record_step(RunState& s, Report& report, std::int32_t N) {
   s.CAQ[N] = to_real(wide(s.CAQ[N]) + wide(s.CA2Q));
   s.CBQ[N] = to_real(wide(s.CBQ[N]) + wide(s.CB2Q));
   if (++s.IPR == s.NPRINT) {
-    report.write(Record::R15, {s.TIME, s.BBLS, s.MBTOT, s.CA2Q, s.CB2Q});
+    report.write(Record::kProductionProgress, {s.TIME, s.BBLS, s.MBTOT, s.CA2Q, s.CB2Q});
     s.IPR = 0;
   }
 }
@@ -108,14 +108,14 @@ ProductionEnd run_production(RunState& s, Report& report, LayerObserver& observe
     sweep_inward(s);
     if (s.MBIN < s.EPSMB) {
       // The depleted step is not recorded.
-      report.write(Record::R17, {});
+      report.write(Record::kEndByDepletion, {});
       return ProductionEnd::kDepletion;
     }
     record_step(s, report, N);
     observer.on_production_step(s);
     s.MBIN = 0.0f;
   }
-  report.write(Record::R16, {});
+  report.write(Record::kEndByTime, {});
   return ProductionEnd::kTime;
 }
 

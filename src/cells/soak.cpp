@@ -28,7 +28,7 @@ void soak_step(RunState& s) {
 }  // namespace
 
 void run_soak(RunState& s, Report& report, const LayerObserver& observer) {
-  report.write(Record::R11, {s.NFRONT});
+  report.write(Record::kFrontAndSoakHeading, {s.NFRONT});
   s.DECAY = to_real((wide(s.TWOB) - wide(s.ALPHA)) / (wide(s.TWOB) + wide(s.ALPHA)));
   s.IPR = 0;
   s.NSOAK = phase_steps(s, s.TSOAK, "soak");
@@ -36,7 +36,7 @@ void run_soak(RunState& s, Report& report, const LayerObserver& observer) {
   // Only a count of exactly 0 leaves out R12; a negative count writes it
   // and runs no step.
   if (s.NSOAK == 0) return;
-  report.write(Record::R12, {});
+  report.write(Record::kSoakColumns, {});
 
   // The print interval of the soak, taken wide so that no NPRINT overflows.
   const std::int64_t interval = 5 * static_cast<std::int64_t>(s.NPRINT);
@@ -50,7 +50,7 @@ void run_soak(RunState& s, Report& report, const LayerObserver& observer) {
     ++s.IPR;
     s.TIME = to_real(static_cast<Wide>(N) * wide(s.DT));
     if (s.IPR == interval) {
-      report.write(Record::R10, {s.TIME, s.MBIN});
+      report.write(Record::kPhaseProgress, {s.TIME, s.MBIN});
       s.IPR = 0;
     }
     s.MBIN = 0.0f;

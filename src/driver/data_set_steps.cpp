@@ -20,7 +20,7 @@ void begin_data_set(RunState& s, const DataSetInputs& inputs, Report& report,
   s.NMAX = 0;
   ++s.data_set_number;
   set_data_set_inputs(s, inputs);
-  report.write(Record::R1, {s.TINJ, s.TFLOW, s.TSOAK, s.TPROD});
+  report.write(Record::kDataSetTimes, {s.TINJ, s.TFLOW, s.TSOAK, s.TPROD});
   observer.on_data_set_start(s);
 }
 
@@ -31,7 +31,7 @@ bool storage_refused(const RunState& s) {
 }
 
 void refuse_data_set(RunState& s, Report& report, RunObserver& observer) {
-  report.write(Record::R30, {});
+  report.write(Record::kStorageRefused, {});
   observer.on_data_set_refused(s);
 }
 

@@ -15,12 +15,12 @@ namespace swctt {
 namespace {
 
 void write_echo(const RunState& s, Report& report) {
-  report.write(Record::R2, {s.LAYER, s.FFLOW, s.FPROD});
-  report.write(Record::R3, {s.DTAU, s.BETA, s.ALPHA});
-  report.write(Record::R4, {s.H, s.POR, s.RINV});
-  report.write(Record::R5, {});
-  report.write(Record::R6, {s.QINJ, s.QPROD});
-  report.write(Record::R7, {s.XLMIX});
+  report.write(Record::kLayerBanner, {s.LAYER, s.FFLOW, s.FPROD});
+  report.write(Record::kLayerScales, {s.DTAU, s.BETA, s.ALPHA});
+  report.write(Record::kLayerGeometry, {s.H, s.POR, s.RINV});
+  report.write(Record::kFlowRatesHeading, {});
+  report.write(Record::kFlowRates, {s.QINJ, s.QPROD});
+  report.write(Record::kMixingLength, {s.XLMIX});
 }
 
 // Keeps the recorded steps of a layer as production reports them.

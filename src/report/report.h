@@ -7,11 +7,39 @@
 
 namespace swctt {
 
-/// The 30 records of the report file.
+/// The 30 records of the report file, numbered R1 to R30 in the order the
+/// catalogue lists their layouts.
 enum class Record : std::uint8_t {
-  R1 = 1, R2, R3, R4, R5, R6, R7, R8, R9, R10,
-  R11, R12, R13, R14, R15, R16, R17, R18, R19, R20,
-  R21, R22, R23, R24, R25, R26, R27, R28, R29, R30,
+  kDataSetTimes = 1,     ///< R1: the data set's times TINJ, TFLOW, TSOAK, TPROD
+  kLayerBanner,          ///< R2: a layer's number and flow fractions
+  kLayerScales,          ///< R3: DTAU, BETA, ALPHA
+  kLayerGeometry,        ///< R4: H, POR, RINV
+  kFlowRatesHeading,     ///< R5: the heading of the flow rates
+  kFlowRates,            ///< R6: QINJ, QPROD
+  kMixingLength,         ///< R7: XLMIX
+  kInjectionHeading,     ///< R8: the injection heading
+  kInjectionColumns,     ///< R9: the injection columns
+  kPhaseProgress,        ///< R10: a progress line of the injection or the soak
+  kFrontAndSoakHeading,  ///< R11: the front cell and the soak heading
+  kSoakColumns,          ///< R12: the soak columns
+  kProductionHeading,    ///< R13: the production heading
+  kProductionColumns,    ///< R14: the production columns
+  kProductionProgress,   ///< R15: a production progress line
+  kEndByTime,            ///< R16: production ended by time
+  kEndByDepletion,       ///< R17: production ended because the tracer ran out
+  kCumulativeHeading,    ///< R18: the heading of the cumulative results
+  kCumulativeColumns,    ///< R19: their columns
+  kCumulativeProgress,   ///< R20: a cumulative progress line
+  kSumsOfA,              ///< R21: the sums of A
+  kSumsOfB,              ///< R22: the sums of B
+  kCalculatedBeta,       ///< R23: the calculated BETA
+  kANotContinued,        ///< R24: A cannot be continued
+  kBNotContinued,        ///< R25: B cannot be continued
+  kNotContinued,         ///< R26: the solution has not been continued
+  kMeanVolumes,          ///< R27: the mean volumes QBARA, QBARB
+  kContinuedBeta,        ///< R28: the continued BETA
+  kExponentialTail,      ///< R29: the note that the tail is taken as exponential
+  kStorageRefused,       ///< R30: the storage check refused the data set
 };
 
 /// One value handed to a record: a count for an I field, a real for an F or
