@@ -8,7 +8,8 @@ DECK       ?= examples/two_layers.dat
 # `make fuzz`: how long, and in how many processes.
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS    ?= 1
-# `make test`: executions of its fixed-seed fuzz run (about a minute).
+# `make test`: executions of its fixed-seed fuzz runs, split over seeds run
+# side by side.
 FUZZ_RUNS    ?= 60000
 
 .PHONY: all setup build build-asan build-tsan build-fuzz run test test-unit test-asan test-tsan \
@@ -56,8 +57,8 @@ run: build
 	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
 # Every test: the suite, the suite under the sanitizers, the kept fuzz inputs
-# and a fixed-seed fuzz run, and the static checks of the simulator's core.
-test: test-unit test-asan test-tsan test-fuzz lint-core
+# and a fixed-seed fuzz run, and the static checks of the whole tree.
+test: test-unit test-asan test-tsan test-fuzz lint
 
 test-unit: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -72,7 +73,7 @@ test-tsan: build-tsan
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
 test-fuzz: build-fuzz
-	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
+	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
 
 # Fuzzing for new faults: `make fuzz FUZZ_SECONDS=3600 FUZZ_JOBS=4`. New
 # inputs collect in $(FUZZ_BUILD)/corpus, a fault's input in
@@ -80,15 +81,17 @@ test-fuzz: build-fuzz
 fuzz: build-fuzz
 	@fuzz/fuzz.sh long $(FUZZ_BUILD)/swctt_fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# clang-tidy (.clang-tidy), one process per file, and the check that nothing
-# in src/ converts numbers by the locale. `make lint` covers all of src/ (about
-# 90 s on two cores: the scripted mode's and the fit's library headers are
-# heavy); `make test` covers the simulator's core (under 20 s).
+# clang-tidy (.clang-tidy), one process per file, all files side by side, and
+# the check that nothing in src/ converts numbers by the locale; over the whole
+# tree: the program, its tests, benchmarks and fuzz target (about 40 s on 15
+# cores: the scripted mode's and the fit's library headers are heavy).
+# `make lint-core` covers the simulator's core alone, in a few seconds.
+LINT_PATHS   := src tests bench fuzz
 CORE_SOURCES := src/state src/input src/driver src/parallel src/cells src/analysis src/report \
                 src/results src/main.cpp
 
 lint: build
-	@scripts/lint.sh $(BUILD) $(JOBS)
+	@scripts/lint.sh $(BUILD) $(JOBS) $(LINT_PATHS)
 
 lint-core: build
 	@scripts/lint.sh $(BUILD) $(JOBS) $(CORE_SOURCES)

@@ -4,7 +4,7 @@
 # (inputs that once found a fault), and the example and test decks as seeds.
 #
 #   fuzz.sh corpus BIN                every kept input once
-#   fuzz.sh fixed  BIN RUNS           a fixed-seed run of RUNS executions
+#   fuzz.sh fixed  BIN RUNS [SEED]    a run of RUNS executions from SEED (default 1)
 #   fuzz.sh long   BIN SECONDS [JOBS] fuzz for SECONDS with JOBS processes
 #
 # corpus and fixed are what `make test` runs: they find nothing at random.
@@ -47,8 +47,9 @@ case "$mode" in
     ;;
   fixed)
     runs=${3:?number of executions}
-    exec "$binary" "${common[@]}" -timeout=120 -seed=1 -runs="$runs" \
-      "$(scratch fixed-run)" "${inputs[@]}"
+    seed=${4:-1}
+    exec "$binary" "${common[@]}" -timeout=120 -seed="$seed" -runs="$runs" \
+      "$(scratch "fixed-run-$seed")" "${inputs[@]}"
     ;;
   long)
     seconds=${3:?seconds}

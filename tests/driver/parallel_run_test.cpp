@@ -137,7 +137,9 @@ std::string many_data_sets(int count) {
     for (int l = 1; l <= layers; ++l) {
       const std::string h = std::to_string(5 + 3 * l + d % 5);
       const std::string xlmix = (l + d) % 2 == 0 ? "0.5" : "0.3";
-      records += layer(l, h + " 0.25 " + xlmix + " 0.2 0.1", l == layers ? 1 : 0);
+      std::string values = h;
+      values.append(" 0.25 ").append(xlmix).append(" 0.2 0.1");
+      records += layer(l, values, l == layers ? 1 : 0);
     }
     deck += data_set(d < count ? 1 : 0, records, std::to_string(2 + d % 7) + ".0");
   }

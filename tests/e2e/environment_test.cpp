@@ -174,7 +174,7 @@ TEST(Environment, TheTerminalsSizeAndTypeChangeNothing) {
   std::optional<std::string> first_report;
   for (const auto& [columns, term] :
        Variables{{"20", "dumb"}, {"80", "xterm"}, {"400", "xterm-256color"}}) {
-    SCOPED_TRACE("COLUMNS=" + columns + " TERM=" + term);
+    SCOPED_TRACE(std::string("COLUMNS=").append(columns).append(" TERM=").append(term));
     const ScopedEnvironment env(Variables{{"COLUMNS", columns}, {"LINES", "5"}, {"TERM", term}});
     TempDir dir;
     const auto result = run_on_terminal(swctt_binary(), {deck}, "\n", dir.path());

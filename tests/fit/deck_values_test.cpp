@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 
@@ -20,7 +21,9 @@ DeckValues two_layers() {
   return deck;
 }
 
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // Reads the deck text back with the program's own deck reader.
 void read_back(const std::string& text, RunState& s, std::vector<LayerInputs>& layers) {

@@ -30,7 +30,7 @@ class FitCommand : public ::testing::Test {
     deck_ = dir_.write("base.dat", deck_text(start) + deck_text(truth));
   }
 
-  int run(std::vector<std::string> args) {
+  int run(const std::vector<std::string>& args) {
     out_.str("");
     err_.str("");
     return run_fit_command(args, out_, err_);

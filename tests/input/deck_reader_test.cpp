@@ -111,7 +111,8 @@ TEST(DeckReader, PassesOverAnyBytesInTheRestOfALine) {
 }
 
 TEST(DeckReader, PassesOverAnEnormousRemark) {
-  const std::string deck = "1 2 3 " + std::string(20'000'000, 'x') + "\n4 5 6\n";
+  // A remark of 20 million characters, far beyond any buffer of the reader.
+  const std::string deck = "1 2 3 " + std::string(20'000'000, 'x') + "\n4 5 6\n";  // NOLINT(bugprone-string-constructor)
   EXPECT_EQ(read_two_records(deck).second, (Three{4, 5, 6}));
 }
 

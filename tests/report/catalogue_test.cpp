@@ -187,8 +187,9 @@ TEST(Catalogue, EveryRecordWritesItsLinesAndColumns) {
 std::string columns_of(const std::string& text, int index, int first, int last) {
   std::size_t start = 0;
   for (int i = 0; i < index; ++i) start = text.find("\r\n", start) + 2;
-  return text.substr(start + static_cast<std::size_t>(first - 1),
-                     static_cast<std::size_t>(last - first + 1));
+  const auto from = static_cast<std::size_t>(first);
+  const auto to = static_cast<std::size_t>(last);
+  return text.substr(start + from - 1, to - from + 1);
 }
 
 // Only I and F fields can overflow; the record keeps its columns.
