@@ -1,6 +1,7 @@
 #include "fit/deck_values.h"
 
 #include "cli/number_text.h"
+#include "state/deck_quantities.h"
 
 namespace swctt {
 
@@ -32,21 +33,33 @@ class RecordLine {
   std::string line_;
 };
 
+// Appends the records of `inputs`, one line each, with their quantity names
+// as the remark; `first_remark` is added to the first record's.
+template <class Table, class Inputs>
+void append_records(std::string& text, const Table& table, const Inputs& inputs,
+                    const std::string& first_remark = {}) {
+  const int records = table.back().record;
+  for (int record = 1; record <= records; ++record) {
+    RecordLine line;
+    std::string remark;
+    for (const auto& quantity : table) {
+      if (quantity.record != record) continue;
+      visit_member(quantity.in_inputs, inputs, [&](const auto& value) { line << value; });
+      if (!remark.empty()) remark += ' ';
+      remark += quantity.name;
+    }
+    if (record == 1 && !first_remark.empty()) remark += "   " + first_remark;
+    line.end(text, remark);
+  }
+}
+
 }  // namespace
 
 std::string deck_text(const DeckValues& deck, const std::vector<std::string>& remarks) {
-  const DataSetInputs& d = deck.data_set;
   std::string text;
-  (RecordLine() << d.RW << d.QITOT << d.QPTOT << d.DT).end(text, "RW QITOT QPTOT DT");
-  (RecordLine() << d.TINJ << d.TFLOW << d.TSOAK << d.TPROD).end(text, "TINJ TFLOW TSOAK TPROD");
-  (RecordLine() << d.PARTK << d.CINJ).end(text, "PARTK CINJ");
-  (RecordLine() << d.NPRINT << d.MORE).end(text, "NPRINT MORE");
+  append_records(text, kDataSetQuantities, deck.data_set);
   for (std::size_t i = 0; i < deck.layers.size(); ++i) {
-    const LayerInputs& l = deck.layers[i];
-    std::string remark = "LAYER H POR XLMIX SOR RATEK";
-    if (i < remarks.size() && !remarks[i].empty()) remark += "   " + remarks[i];
-    (RecordLine() << l.LAYER << l.H << l.POR << l.XLMIX << l.SOR << l.RATEK).end(text, remark);
-    (RecordLine() << l.FFLOW << l.FPROD << l.LAST).end(text, "FFLOW FPROD LAST");
+    append_records(text, kLayerQuantities, deck.layers[i], i < remarks.size() ? remarks[i] : "");
   }
   return text;
 }

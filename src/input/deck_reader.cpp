@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "input/value_parse.h"
+#include "state/deck_quantities.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -193,29 +194,33 @@ void DeckReader::read_fields(std::span<const DeckSlot> slots,
 
 void DeckReader::read_record(std::span<const DeckSlot> slots) { read_fields(slots, {}); }
 
-void DeckReader::read_data_set(RunState& s) {
-  static constexpr std::array<std::string_view, 4> kRecord1 = {"RW", "QITOT", "QPTOT", "DT"};
-  static constexpr std::array<std::string_view, 4> kRecord2 = {"TINJ", "TFLOW", "TSOAK", "TPROD"};
-  static constexpr std::array<std::string_view, 2> kRecord3 = {"PARTK", "CINJ"};
-  static constexpr std::array<std::string_view, 2> kRecord4 = {"NPRINT", "MORE"};
-  const std::array<DeckSlot, 4> record1 = {&s.RW, &s.QITOT, &s.QPTOT, &s.DT};
-  const std::array<DeckSlot, 4> record2 = {&s.TINJ, &s.TFLOW, &s.TSOAK, &s.TPROD};
-  const std::array<DeckSlot, 2> record3 = {&s.PARTK, &s.CINJ};
-  const std::array<DeckSlot, 2> record4 = {&s.NPRINT, &s.MORE};
-  read_fields(record1, kRecord1);
-  read_fields(record2, kRecord2);
-  read_fields(record3, kRecord3);
-  read_fields(record4, kRecord4);
+namespace {
+
+/// Most values in one record of the deck.
+constexpr std::size_t kMostPerRecord = 6;
+
+}  // namespace
+
+template <class Table>
+void DeckReader::read_records(RunState& s, const Table& table) {
+  const int records = table.back().record;
+  for (int record = 1; record <= records; ++record) {
+    std::array<DeckSlot, kMostPerRecord> slots{};
+    std::array<std::string_view, kMostPerRecord> names{};
+    std::size_t count = 0;
+    for (const auto& quantity : table) {
+      if (quantity.record != record) continue;
+      slots[count] = std::visit([&](auto member) { return DeckSlot(&(s.*member)); },
+                                quantity.in_state);
+      names[count] = quantity.name;
+      ++count;
+    }
+    read_fields(std::span(slots.data(), count), std::span(names.data(), count));
+  }
 }
 
-void DeckReader::read_layer(RunState& s) {
-  static constexpr std::array<std::string_view, 6> kRecord1 = {"LAYER", "H",   "POR",
-                                                               "XLMIX", "SOR", "RATEK"};
-  static constexpr std::array<std::string_view, 3> kRecord2 = {"FFLOW", "FPROD", "LAST"};
-  const std::array<DeckSlot, 6> record1 = {&s.LAYER, &s.H, &s.POR, &s.XLMIX, &s.SOR, &s.RATEK};
-  const std::array<DeckSlot, 3> record2 = {&s.FFLOW, &s.FPROD, &s.LAST};
-  read_fields(record1, kRecord1);
-  read_fields(record2, kRecord2);
-}
+void DeckReader::read_data_set(RunState& s) { read_records(s, kDataSetQuantities); }
+
+void DeckReader::read_layer(RunState& s) { read_records(s, kLayerQuantities); }
 
 }  // namespace swctt

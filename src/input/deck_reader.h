@@ -50,6 +50,11 @@ class DeckReader {
   /// record ends is passed over.
   void read_fields(std::span<const DeckSlot> slots, std::span<const std::string_view> names);
 
+  /// Reads the records of `table` (the quantities of a data set or a
+  /// layer) in order, each quantity into its place in `s`.
+  template <class Table>
+  void read_records(RunState& s, const Table& table);
+
   /// Stores the text `value` into `slot` by its type, or throws naming `name`.
   void store(std::string_view value, const DeckSlot& slot, std::string_view name,
              std::int64_t line) const;

@@ -1,41 +1,50 @@
 #include "state/inputs.h"
 
+#include <type_traits>
+
+#include "state/deck_quantities.h"
+
 namespace swctt {
 
+namespace {
+
+// Copies `from` into `to` when both are of one type; the table pairs every
+// real with a real and every count with a count.
+template <class To, class From>
+void copy_value(To& to, const From& from) {
+  if constexpr (std::is_same_v<To, From>) to = from;
+}
+
+template <class Inputs, class Table>
+Inputs inputs_of(const RunState& s, const Table& table) {
+  Inputs inputs;
+  for (const auto& quantity : table) {
+    visit_member(quantity.in_inputs, inputs, [&](auto& to) {
+      visit_member(quantity.in_state, s, [&](const auto& from) { copy_value(to, from); });
+    });
+  }
+  return inputs;
+}
+
+template <class Inputs, class Table>
+void put(RunState& s, const Inputs& inputs, const Table& table) {
+  for (const auto& quantity : table) {
+    visit_member(quantity.in_state, s, [&](auto& to) {
+      visit_member(quantity.in_inputs, inputs, [&](const auto& from) { copy_value(to, from); });
+    });
+  }
+}
+
+}  // namespace
+
 DataSetInputs data_set_inputs(const RunState& s) {
-  return DataSetInputs{s.RW,    s.QITOT, s.QPTOT, s.DT,   s.TINJ,   s.TFLOW,
-                       s.TSOAK, s.TPROD, s.PARTK, s.CINJ, s.NPRINT, s.MORE};
+  return inputs_of<DataSetInputs>(s, kDataSetQuantities);
 }
 
-LayerInputs layer_inputs(const RunState& s) {
-  return LayerInputs{s.LAYER, s.H, s.POR, s.XLMIX, s.SOR, s.RATEK, s.FFLOW, s.FPROD, s.LAST};
-}
+LayerInputs layer_inputs(const RunState& s) { return inputs_of<LayerInputs>(s, kLayerQuantities); }
 
-void set_data_set_inputs(RunState& s, const DataSetInputs& d) {
-  s.RW = d.RW;
-  s.QITOT = d.QITOT;
-  s.QPTOT = d.QPTOT;
-  s.DT = d.DT;
-  s.TINJ = d.TINJ;
-  s.TFLOW = d.TFLOW;
-  s.TSOAK = d.TSOAK;
-  s.TPROD = d.TPROD;
-  s.PARTK = d.PARTK;
-  s.CINJ = d.CINJ;
-  s.NPRINT = d.NPRINT;
-  s.MORE = d.MORE;
-}
+void set_data_set_inputs(RunState& s, const DataSetInputs& d) { put(s, d, kDataSetQuantities); }
 
-void set_layer_inputs(RunState& s, const LayerInputs& l) {
-  s.LAYER = l.LAYER;
-  s.H = l.H;
-  s.POR = l.POR;
-  s.XLMIX = l.XLMIX;
-  s.SOR = l.SOR;
-  s.RATEK = l.RATEK;
-  s.FFLOW = l.FFLOW;
-  s.FPROD = l.FPROD;
-  s.LAST = l.LAST;
-}
+void set_layer_inputs(RunState& s, const LayerInputs& l) { put(s, l, kLayerQuantities); }
 
 }  // namespace swctt
