@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cells/layer_fixture.h"
 #include "state/error.h"
-#include "state/precision.h"
 
 namespace swctt {
 namespace {
@@ -225,6 +226,24 @@ TEST(Injection, TracerReachingCell250StopsTheLayer) {
   }
 }
 
+// TINJ_T = N x DT as a real; BBLS = N x DT x QINJ from the unrounded N x DT.
+// Exact values from tests/reference/precision_reference.py (section
+// "injection"), with QINJ = 137.3 and DT = 0.013 as reals; in the steps the
+// comments name, BBLS from the stored TINJ_T would be another real.
+struct EndTimeCase {
+  std::int32_t N;
+  float TINJ_T, BBLS;
+};
+
+const EndTimeCase kEndTimes[] = {
+    {1, 0x1.a9fbe8p-7f, 0x1.c8ef36p+0f},   // both chains agree
+    {5, 0x1.0a3d7p-4f, 0x1.1d9582p+3f},    // from TINJ_T: 0x1.1d958p+3
+    {10, 0x1.0a3d7p-3f, 0x1.1d9582p+4f},   // from TINJ_T: 0x1.1d958p+4
+    {15, 0x1.8f5c2ap-3f, 0x1.ac6042p+4f},  // from TINJ_T: 0x1.ac6044p+4
+    {17, 0x1.c49ba6p-3f, 0x1.e57e2ap+4f},  // from TINJ_T: 0x1.e57e28p+4
+    {100, 0x1.4ccccep+0f, 0x1.64fae2p+7f},  // from TINJ_T: 0x1.64fae4p+7
+};
+
 TEST(InjectionPrecision, VolumeStartsFromTheUnroundedEndTime) {
   RunState s = plain_layer();
   s.QITOT = 137.3f;
@@ -234,15 +253,17 @@ TEST(InjectionPrecision, VolumeStartsFromTheUnroundedEndTime) {
   start(s);
   MemoryReport r;
   begin_injection(s, r.report);
-  int rounded_time_differs = 0;
+  ASSERT_EQ(s.NINJ, 100);
+  const EndTimeCase* next = std::begin(kEndTimes);
   for (std::int32_t N = 1; N <= s.NINJ; ++N) {
     injection_step(s, r.report, N);
-    const Wide end_time = Wide(N) * s.DT;
-    ASSERT_EQ(s.TINJ_T, static_cast<float>(end_time));
-    ASSERT_EQ(s.BBLS, static_cast<float>(end_time * s.QINJ)) << "step " << N;
-    if (s.BBLS != static_cast<float>(Wide{s.TINJ_T} * s.QINJ)) ++rounded_time_differs;
+    if (next != std::end(kEndTimes) && next->N == N) {
+      EXPECT_EQ(s.TINJ_T, next->TINJ_T) << "step " << N;
+      EXPECT_EQ(s.BBLS, next->BBLS) << "step " << N;
+      ++next;
+    }
   }
-  EXPECT_GT(rounded_time_differs, 0) << "these values cannot tell the two apart";
+  EXPECT_EQ(next, std::end(kEndTimes));
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cells/injection.h"
 #include "cells/layer_fixture.h"
-#include "state/precision.h"
 
 namespace swctt {
 namespace {
@@ -201,27 +202,44 @@ TEST(Soak, FloorTakesANotBAndTheRemainderIsLost) {
   EXPECT_LT(s.CB[5], s.EPS);
 }
 
+// B gains (CA - CA x DECAY) x BETA1 in one expression: the product enters
+// unrounded, not as stored in CAN. TWOB = 4 and ALPHA = 1 make DECAY the real
+// nearest 3/5; BETA1 = 1.75. Exact values from
+// tests/reference/precision_reference.py (section "soak"); with the stored
+// product each cell's B would be the real in its comment.
+struct DecayCase {
+  float CA, CB;
+  float CAN, B;  // after the step
+};
+
+const DecayCase kDecays[] = {
+    {0.03f, 0.50f, 0x1.26e97ap-6f, 0x1.0ac084p-1f},  // 0x1.0ac082p-1
+    {0.07f, 0.00f, 0x1.581064p-5f, 0x1.916872p-5f},  // 0x1.91687p-5
+    {0.09f, 0.00f, 0x1.ba5e38p-5f, 0x1.020c4ap-4f},  // 0x1.020c48p-4
+    {0.11f, 0.00f, 0x1.0e5604p-4f, 0x1.3b6458p-4f},  // 0x1.3b645ap-4
+    {0.13f, 0.50f, 0x1.3f7ceep-4f, 0x1.2e978ep-1f},  // 0x1.2e978cp-1
+    {0.14f, 0.00f, 0x1.581064p-4f, 0x1.916872p-4f},  // 0x1.91687p-4
+};
+
 TEST(SoakPrecision, BUpdateUsesTheUnroundedDecayedA) {
   RunState s = one_step_window(2.0f);
-  for (int I = 2; I <= kCells; ++I) {
-    s.CA[I] = 0.3f + 0.0137f * static_cast<float>(I);
-    s.CB[I] = 0.1f * static_cast<float>(I % 7);
+  s.TWOB = 4.0f;
+  s.ALPHA = 1.0f;
+  s.BETA1 = 1.75f;
+  const int first = 2;
+  for (std::size_t k = 0; k < std::size(kDecays); ++k) {
+    s.CA[first + k] = kDecays[k].CA;
+    s.CB[first + k] = kDecays[k].CB;
   }
-  const RunState before = s;
   MemoryReport r;
   run_soak(s, r.report);
-  int stored_product_differs = 0;
-  for (int I = 2; I <= kCells; ++I) {
-    const Wide A = before.CA[I];
-    const float expected = static_cast<float>(Wide{before.CB[I]} + (A - A * s.DECAY) * s.BETA1);
-    ASSERT_EQ(s.CB[I], expected) << "cell " << I;
-    const float stored = static_cast<float>(A * s.DECAY);
-    ASSERT_EQ(s.CA[I], stored) << "cell " << I;
-    if (static_cast<float>(Wide{before.CB[I]} + (A - stored) * s.BETA1) != expected) {
-      ++stored_product_differs;
-    }
+  ASSERT_EQ(s.NSOAK, 1);
+  EXPECT_EQ(s.DECAY, 0x1.333334p-1f);
+  for (std::size_t k = 0; k < std::size(kDecays); ++k) {
+    SCOPED_TRACE(testing::Message() << "CA " << kDecays[k].CA << ", CB " << kDecays[k].CB);
+    EXPECT_EQ(s.CA[first + k], kDecays[k].CAN);
+    EXPECT_EQ(s.CB[first + k], kDecays[k].B);
   }
-  EXPECT_GT(stored_product_differs, 0) << "these levels cannot tell the two apart";
 }
 
 }  // namespace
