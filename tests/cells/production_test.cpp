@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,7 +61,22 @@ void produce(RunState& s, PhaseRun& run) {
   run.observer.ended(run_production(s, run.report.report, run.observer));
 }
 
+// The real nearest the exact sum of a few reals. The sum is formed in
+// double, and the rounding error of each addition (two-sum) shows that it is
+// exact there: the operands lie within 29 binary places of one another.
+float nearest_to_sum(std::initializer_list<float> terms) {
+  double sum = 0.0;
+  for (const float term : terms) {
+    const double next = sum + term;
+    const double back = next - sum;
+    EXPECT_EQ((sum - (next - back)) + (term - back), 0.0) << "the sum is not exact in a double";
+    sum = next;
+  }
+  return static_cast<float>(sum);
+}
+
 TEST(Production, TracerProducedPlusTracerLeftStaysWhatWasInPlace) {
+  int rounded_twice_differs = 0;  // steps whose MBTOT shows the one rounding
   for (const float RATEK : {0.0f, 0.2f}) {
     SCOPED_TRACE(testing::Message() << "RATEK = " << RATEK);
     RunState s = plain_layer();
@@ -78,9 +96,15 @@ TEST(Production, TracerProducedPlusTracerLeftStaysWhatWasInPlace) {
       // the outflow of the trapezoidal balance, so the sum holds up to float
       // sums over the band and 300 roundings of CUMA: 1e-5 of the amount.
       ASSERT_NEAR(step.MBTOT, in_place, 1e-5 * in_place) << "step " << step.NLAST;
-      ASSERT_EQ(step.MBTOT, static_cast<float>((Wide{step.MBIN} + step.CUMA) + step.CUMB));
+      // MBTOT is the exact MBIN + CUMA + CUMB, rounded once.
+      ASSERT_EQ(step.MBTOT, nearest_to_sum({step.MBIN, step.CUMA, step.CUMB}))
+          << "step " << step.NLAST;
+      if (nearest_to_sum({nearest_to_sum({step.MBIN, step.CUMA}), step.CUMB}) != step.MBTOT) {
+        ++rounded_twice_differs;
+      }
     }
   }
+  EXPECT_GT(rounded_twice_differs, 0) << "these steps cannot tell one rounding from two";
 }
 
 TEST(Production, EndsByTimeAndAddsEveryStepToTheStepTables) {
@@ -102,9 +126,11 @@ TEST(Production, EndsByTimeAndAddsEveryStepToTheStepTables) {
   EXPECT_EQ(s.NPROD, 50);
   EXPECT_EQ(s.NLAST, 50);
   EXPECT_EQ(s.EPSMB, 1.0e-4f);
-  EXPECT_EQ(s.DVOL, static_cast<float>(Wide{s.QPROD} * s.DT));
-  // DV2 = DVOL / 2 x 5.614583 from the stored DVOL.
-  EXPECT_EQ(s.DV2, static_cast<float>(Wide{s.DVOL} / 2.0L * Wide{5.614583f}));
+  // DVOL = 100 x 0.01f = 1 - 3 x 2^-27, whose nearest real is 1; DV2 =
+  // DVOL / 2 x 5.614583 is then half the real 5.614583, exactly.
+  EXPECT_EQ(s.DVOL, 1.0f);
+  EXPECT_EQ(s.DV2, 0x1.675554p+1f);
+  EXPECT_EQ(s.DV2, 5.614583f / 2);
   ASSERT_EQ(run.observer.ends, 1);
   EXPECT_EQ(run.observer.end, ProductionEnd::kTime);
   ASSERT_EQ(run.observer.steps.size(), 50u);
@@ -112,8 +138,8 @@ TEST(Production, EndsByTimeAndAddsEveryStepToTheStepTables) {
   for (int N = 1; N <= 50; ++N) {
     const auto& step = run.observer.steps[N - 1];
     EXPECT_EQ(step.NLAST, N);
-    EXPECT_EQ(s.CAQ[N], static_cast<float>(1.0L + step.CA2Q));
-    EXPECT_EQ(s.CBQ[N], static_cast<float>(2.0L + step.CB2Q));
+    EXPECT_EQ(s.CAQ[N], nearest_to_sum({1.0f, step.CA2Q}));
+    EXPECT_EQ(s.CBQ[N], nearest_to_sum({2.0f, step.CB2Q}));
   }
   EXPECT_EQ(s.CAQ[51], 1.0f);
   // The well node is never swept: the copy gives it the set-up's zero.
@@ -358,47 +384,72 @@ TEST(Production, ALayerWithoutProductionTimeScaleStops) {
 
 // The production scales by their rounding chain: DTAU from the unrounded
 // FLUX, TWOB doubling (BETA + 1) / DTAU over the stored DTAU, ALPHA over the
-// stored FLUX, ADT from the unrounded ALPHA; DV2 from the stored DVOL. Across many rates each of the
-// other choices would differ somewhere.
+// stored FLUX, ADT from the unrounded ALPHA; DV2 from the stored DVOL. The
+// plain layer with XLMIX = 1.3 (BETA = 0.75); exact values from
+// tests/reference/precision_reference.py (section "production"). Each rate is
+// one at which a wrong chain changes a stored value, as its comment says.
+struct RescaleCase {
+  float QPTOT;
+  float FLUX, DTAU, TWOB, ALPHA, ADT, DVOL, DV2;
+};
+
+const RescaleCase kRescales[] = {
+    // DTAU from the stored FLUX: DTAU 0x1.1537bap-7, TWOB 0x1.9db604p+8, ADT
+    // 0x1.0624dep-9. TWOB over the unrounded DTAU: 0x1.9db604p+8. DV2 from the
+    // unrounded DVOL: 0x1.6ff512p-4.
+    {3.2f, 0x1.6e0392p+0f, 0x1.1537b8p-7f, 0x1.9db606p+8f, 0x1.e428fap-3f, 0x1.0624dcp-9f,
+     0x1.0624dep-5f, 0x1.6ff514p-4f},
+    // ALPHA over the unrounded FLUX: ADT 0x1.0624dcp-9.
+    {3.3f, 0x1.7973acp+0f, 0x1.1de176p-7f, 0x1.912cap+8f, 0x1.d57d14p-3f, 0x1.0624dep-9f,
+     0x1.0e5604p-5f, 0x1.7b74bap-4f},
+    // ADT from the stored ALPHA: 0x1.0624dcp-9.
+    {3.5f, 0x1.9053e6p+0f, 0x1.2f34f2p-7f, 0x1.7a4004p+8f, 0x1.baa92p-3f, 0x1.0624dep-9f,
+     0x1.1eb852p-5f, 0x1.92740cp-4f},
+};
+
 TEST(ProductionPrecision, RescaleFollowsTheRoundingChain) {
-  int faults_seen[5] = {0, 0, 0, 0, 0};
-  for (int k = 0; k < 400; ++k) {
-    SCOPED_TRACE(testing::Message() << "k = " << k);
+  for (const RescaleCase& row : kRescales) {
+    SCOPED_TRACE(testing::Message() << "QPTOT = " << row.QPTOT);
     RunState s = plain_layer();
     s.XLMIX = 1.3f;
-    s.QPTOT = 3.0f + 0.737f * static_cast<float>(k);
+    s.QPTOT = row.QPTOT;
     s.TPROD = 0.0f;
     s = hand_set(s);
+    ASSERT_EQ(s.BETA, 0.75f);
     PhaseRun run;
     produce(s, run);
-
-    const Wide flux = (Wide{s.QPROD} * Wide{5.614583f}) /
-                      ((1.0L - s.SOR) * s.H * s.POR * Wide{6.283185f});
-    const Wide area = Wide{s.XLMIX} * s.XLMIX;
-    const float DTAU = static_cast<float>(flux * s.DT / area);
-    const Wide alpha = Wide{s.RATEK} * s.XLMIX * s.XLMIX / Wide{static_cast<float>(flux)};
-    ASSERT_EQ(s.FLUX, static_cast<float>(flux));
-    ASSERT_EQ(s.DTAU, DTAU);
-    ASSERT_EQ(s.TWOB, static_cast<float>(((Wide{s.BETA} + 1.0L) / DTAU) * 2.0L));
-    ASSERT_EQ(s.ALPHA, static_cast<float>(alpha));
-    ASSERT_EQ(s.ADT, static_cast<float>(alpha * DTAU));
-    const float DVOL = static_cast<float>(Wide{s.QPROD} * s.DT);
-    ASSERT_EQ(s.DVOL, DVOL);
-    ASSERT_EQ(s.DV2, static_cast<float>(Wide{DVOL} / 2.0L * Wide{5.614583f}));
-
-    const float FLUX = s.FLUX;
-    faults_seen[0] += s.DTAU != static_cast<float>(Wide{FLUX} * s.DT / area);
-    faults_seen[1] += s.TWOB != static_cast<float>(((Wide{s.BETA} + 1.0L) / (flux * s.DT / area)) * 2.0L);
-    faults_seen[2] += s.ALPHA != static_cast<float>(Wide{s.RATEK} * s.XLMIX * s.XLMIX / flux);
-    faults_seen[3] += s.ADT != static_cast<float>(Wide{s.ALPHA} * s.DTAU);
-    faults_seen[4] += s.DV2 != static_cast<float>(Wide{s.QPROD} * s.DT / 2.0L * Wide{5.614583f});
+    EXPECT_EQ(s.FLUX, row.FLUX);
+    EXPECT_EQ(s.DTAU, row.DTAU);
+    EXPECT_EQ(s.TWOB, row.TWOB);
+    EXPECT_EQ(s.ALPHA, row.ALPHA);
+    EXPECT_EQ(s.ADT, row.ADT);
+    EXPECT_EQ(s.DVOL, row.DVOL);
+    EXPECT_EQ(s.DV2, row.DV2);
   }
-  for (const int seen : faults_seen) EXPECT_GT(seen, 0);
 }
+
+// TIME = N x DT as a real; BBLS = N x DT x QPROD from the unrounded N x DT.
+// Exact values from tests/reference/precision_reference.py (section
+// "production"), with QPROD = 71.9 and DT = 0.013 as reals; in the steps the
+// comments name, BBLS from the stored TIME would be another real.
+struct ElapsedCase {
+  std::int32_t N;
+  float TIME, BBLS;
+};
+
+const ElapsedCase kElapsed[] = {
+    {1, 0x1.a9fbe8p-7f, 0x1.de91p-1f},     // both chains agree
+    {7, 0x1.74bc6cp-4f, 0x1.a2beep+2f},    // from TIME: 0x1.a2bee2p+2
+    {11, 0x1.24dd3p-3f, 0x1.4903bp+3f},    // from TIME: 0x1.4903b2p+3
+    {14, 0x1.74bc6cp-3f, 0x1.a2beep+3f},   // from TIME: 0x1.a2bee2p+3
+    {15, 0x1.8f5c2ap-3f, 0x1.c0a7fp+3f},   // from TIME: 0x1.c0a7f2p+3
+    {100, 0x1.4ccccep+0f, 0x1.75e148p+6f},  // from TIME: 0x1.75e14ap+6
+};
 
 TEST(ProductionPrecision, VolumeStartsFromTheUnroundedTime) {
   RunState s = plain_layer();
-  s.QITOT = s.QPTOT = 137.3f;
+  s.QITOT = 137.3f;
+  s.QPTOT = 71.9f;
   s.DT = 0.013f;
   s.TINJ = 0.39f;
   s.TFLOW = 0.65f;
@@ -407,15 +458,11 @@ TEST(ProductionPrecision, VolumeStartsFromTheUnroundedTime) {
   PhaseRun run;
   produce(s, run);
   ASSERT_EQ(run.observer.steps.size(), 100u);
-  int rounded_time_differs = 0;
-  for (int N = 1; N <= 100; ++N) {
-    const auto& step = run.observer.steps[N - 1];
-    const Wide elapsed = Wide(N) * s.DT;
-    ASSERT_EQ(step.TIME, static_cast<float>(elapsed));
-    ASSERT_EQ(step.BBLS, static_cast<float>(elapsed * s.QPROD)) << "step " << N;
-    if (step.BBLS != static_cast<float>(Wide{step.TIME} * s.QPROD)) ++rounded_time_differs;
+  for (const ElapsedCase& row : kElapsed) {
+    const auto& step = run.observer.steps[static_cast<std::size_t>(row.N - 1)];
+    EXPECT_EQ(step.TIME, row.TIME) << "step " << row.N;
+    EXPECT_EQ(step.BBLS, row.BBLS) << "step " << row.N;
   }
-  EXPECT_GT(rounded_time_differs, 0) << "these values cannot tell the two apart";
 }
 
 }  // namespace
