@@ -12,7 +12,6 @@
 #include "support/report_text.h"
 #include "report/report.h"
 #include "report/report_output.h"
-#include "state/precision.h"
 #include "state/run_state.h"
 
 namespace swctt {
@@ -62,10 +61,13 @@ RunState after_cumulative(Pair a, Pair b) {
   return s;
 }
 
-// The fit of one tracer worked out by the precision rules: C0 and C1
-// stored; the logarithm of their quotient and the division unrounded; TAIL
-// from the unrounded XLAM; the zeroth moment adds the unrounded TAIL, the
-// first moment uses the stored XLAM and TAIL.
+// The fit of one tracer over the ten steps above, worked out in exact
+// arithmetic by the precision rules (tests/reference/precision_reference.py,
+// section "tail"): C0 and C1 stored; the logarithm of their quotient and the
+// division unrounded; TAIL from the unrounded XLAM; the zeroth moment adds the
+// unrounded TAIL, the first moment uses the stored XLAM and TAIL. The script
+// takes the logarithm correctly rounded to 64 bits and checks that one unit
+// either way gives the same reals.
 struct Fit {
   float C0;
   float C1;
@@ -75,19 +77,30 @@ struct Fit {
   float moment;
 };
 
-Fit expected_fit(const RunState& s, Pair p, float sum, float moment) {
-  const std::int32_t N = s.NMAX;
-  Fit f{};
-  f.C1 = to_real(wide(p.last) / wide(s.QSTEP[N]));
-  f.C0 = to_real(wide(p.before) / wide(s.QSTEP[N - 1]));
-  const Wide xlam = (wide(s.QCUM[N]) - wide(s.QCUM[N - 1])) / logl(wide(f.C0) / wide(f.C1));
-  const Wide tail = xlam * wide(f.C1);
-  f.XLAM = to_real(xlam);
-  f.TAIL = to_real(tail);
-  f.sum = to_real(wide(sum) + tail);
-  f.moment = to_real(wide(moment) + (wide(s.QCUM[N]) + wide(f.XLAM)) * wide(f.TAIL));
-  return f;
-}
+// A 2 and 1 with sums 3 and 280: C0 0.2, C1 0.1, XLAM 10 / ln 2.
+constexpr Fit kA21 = {0x1.99999ap-3f, 0x1.99999ap-4f, 0x1.cda994p+3f,
+                      0x1.715476p+0f, 0x1.1c551ep+2f, 0x1.bd154cp+8f};
+// B 4 and 1 with sums 5 and 400: C0 0.4, C1 0.1, XLAM 10 / ln 4.
+constexpr Fit kB41 = {0x1.99999ap-2f, 0x1.99999ap-4f, 0x1.cda994p+2f,
+                      0x1.715476p-1f, 0x1.6e2a8ep+2f, 0x1.dd5692p+8f};
+// A 1 and 2 with sums 3 and 280: C0 0.1, C1 0.2, XLAM 10 / ln 0.5 < 0.
+constexpr Fit kA12 = {0x1.99999ap-4f, 0x1.99999ap-3f, -0x1.cda994p+3f,
+                      -0x1.715476p+1f, 0x1.d5712ap-4f, 0x1.08b4fep+5f};
+
+// The continued mean volumes, QBARA = SUMQA / SUMA and QBARB = SUMQB / SUMB
+// stored, and BETA = QBARA / QBARB - 1 from them (same script).
+struct MeanVolumes {
+  float QBARA;
+  float QBARB;
+  float BETA;
+};
+
+// A continued (kA21), B not: QBARB = 400 / 5 = 80.
+constexpr MeanVolumes kOnlyA = {0x1.90bb8cp+6f, 80.0f, 0x1.025826p-2f};
+// Both continued (kA21, kB41).
+constexpr MeanVolumes kBoth = {0x1.90bb8cp+6f, 0x1.4db96cp+6f, 0x1.9b3778p-3f};
+// B continued (kB41), A not: QBARA = 280 / 3.
+constexpr MeanVolumes kOnlyB = {0x1.755556p+6f, 0x1.4db96cp+6f, 0x1.e6254ap-4f};
 
 struct Outcome {
   bool continued;
@@ -107,7 +120,7 @@ TEST(TailContinuation, HalvingConcentrationsGiveTheDecayVolumeOfLn2) {
   // x 1.44 ~ 165. B's last two amounts are 0: B keeps its sums and XLAM
   // stays A's.
   RunState s = after_cumulative({2, 1}, {0, 0});
-  const Fit a = expected_fit(s, {2, 1}, 3.0f, 280.0f);
+  const Fit& a = kA21;
   const Outcome o = run(s);
 
   EXPECT_EQ(s.C0, 0.2f);
@@ -125,9 +138,9 @@ TEST(TailContinuation, HalvingConcentrationsGiveTheDecayVolumeOfLn2) {
 
   // QBARB = 400 / 5 = 80 without a tail; the continued BETA comes from the
   // stored mean volumes.
-  EXPECT_EQ(s.QBARA, to_real(wide(a.moment) / wide(a.sum)));
+  EXPECT_EQ(s.QBARA, kOnlyA.QBARA);
   EXPECT_EQ(s.QBARB, 80.0f);
-  EXPECT_EQ(s.BETA, to_real(wide(s.QBARA) / 80.0L - 1.0L));
+  EXPECT_EQ(s.BETA, kOnlyA.BETA);
   EXPECT_NEAR(s.BETA, (280 + 165.08) / 4.4427 / 80 - 1, 1e-4);
 
   EXPECT_TRUE(o.continued);
@@ -142,87 +155,95 @@ TEST(TailContinuation, HalvingConcentrationsGiveTheDecayVolumeOfLn2) {
 TEST(TailContinuation, FollowsThePrecisionOfEachQuantity) {
   // A 7 and 2 with sums 9 and 90: a case found by search in which each
   // rounding rule changes a stored result, so each wrong variant is caught.
+  // Exact values from tests/reference/precision_reference.py (section "tail").
   RunState s = after_cumulative({7, 2}, {0, 0});
   s.SUMA = 9.0f;
   s.SUMQA = 90.0f;
-  const Fit a = expected_fit(s, {7, 2}, 9.0f, 90.0f);
   run(s);
   EXPECT_EQ(s.C0, 0.7f);
   EXPECT_EQ(s.C1, 0.2f);
-  EXPECT_EQ(s.XLAM, a.XLAM);
+  EXPECT_EQ(s.XLAM, 0x1.fedeecp+2f);
   EXPECT_NEAR(s.XLAM, 10.0 / std::log(3.5), 1e-5);
-  EXPECT_EQ(s.TAIL, a.TAIL);
-  EXPECT_EQ(s.SUMA, a.sum);
-  EXPECT_EQ(s.SUMQA, a.moment);
+  EXPECT_EQ(s.TAIL, 0x1.98b258p+0f);
+  EXPECT_EQ(s.SUMA, 0x1.53164ap+3f);
+  EXPECT_EQ(s.SUMQA, 0x1.066408p+8f);
 
-  // The wrong variants: TAIL from the stored XLAM; SUMA adding the stored
-  // TAIL; the first moment with the unrounded XLAM and TAIL.
-  const Wide xlam = wide(10.0f) / logl(wide(0.7f) / wide(0.2f));
-  const Wide tail = xlam * wide(0.2f);
-  EXPECT_NE(s.TAIL, to_real(wide(a.XLAM) * wide(0.2f)));
-  EXPECT_NE(s.SUMA, to_real(9.0L + wide(a.TAIL)));
-  EXPECT_NE(s.SUMQA, to_real(90.0L + (100.0L + xlam) * tail));
+  // The wrong variants, from the same script: TAIL from the stored XLAM;
+  // SUMA adding the stored TAIL; the first moment with the unrounded XLAM and
+  // TAIL (TAIL from the stored XLAM would give that first moment too).
+  EXPECT_NE(s.TAIL, 0x1.98b256p+0f);
+  EXPECT_NE(s.SUMA, 0x1.53164cp+3f);
+  EXPECT_NE(s.SUMQA, 0x1.066406p+8f);
 }
 
 TEST(TailContinuation, RisingConcentrationsGiveANegativeTail) {
-  // C0 = 0.1 < C1 = 0.2: XLAM = 10 / ln 0.5 < 0, and the sums decrease.
-  RunState s = after_cumulative({1, 2}, {4, 1});
-  const Outcome o = run(s);
-  const Fit a = expected_fit(after_cumulative({1, 2}, {4, 1}), {1, 2}, 3.0f, 280.0f);
-  EXPECT_EQ(s.SUMA, a.sum);
-  EXPECT_EQ(s.SUMQA, a.moment);
-  EXPECT_LT(a.TAIL, 0.0f);
-  EXPECT_NEAR(a.XLAM, -10.0 / std::log(2.0), 1e-5);
-  EXPECT_LT(s.SUMA, 3.0f);
-  EXPECT_TRUE(o.continued);
-  EXPECT_EQ(occurrences(o.text, kR24), 0);
-  EXPECT_EQ(occurrences(o.text, kR28), 1);
+  // C0 = 0.1 < C1 = 0.2: XLAM = 10 / ln 0.5 < 0, and the sums decrease. B
+  // (4 and 1) is continued after A, or not at all (0 and 0), in which case
+  // XLAM and TAIL keep A's values.
+  for (const Pair b : {Pair{4, 1}, Pair{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "B " << b.before << ", " << b.last);
+    RunState s = after_cumulative({1, 2}, b);
+    const Outcome o = run(s);
+    EXPECT_EQ(s.SUMA, kA12.sum);
+    EXPECT_EQ(s.SUMQA, kA12.moment);
+    EXPECT_LT(s.SUMA, 3.0f);
+    EXPECT_LT(s.SUMQA, 280.0f);
+    if (b.last == 0) {
+      EXPECT_EQ(s.XLAM, kA12.XLAM);
+      EXPECT_NEAR(s.XLAM, -10.0 / std::log(2.0), 1e-5);
+      EXPECT_EQ(s.TAIL, kA12.TAIL);
+      EXPECT_LT(s.TAIL, 0.0f);
+    }
+    EXPECT_TRUE(o.continued);
+    EXPECT_EQ(occurrences(o.text, kR24), 0);
+    EXPECT_EQ(occurrences(o.text, kR28), 1);
+  }
 }
 
 TEST(TailContinuation, RecordsFollowWhichTracersAreContinued) {
+  // A continued tracer is A 2 and 1 (kA21) or B 4 and 1 (kB41).
   struct Case {
     int line;
     Pair a;
     Pair b;
     bool r24;
     bool r25;
-    bool continued;  // R27 to R29, else R26
-    char xlam_of;    // 'A', 'B', or '0' for the 0 it starts from
+    const MeanVolumes* continued;  // R27 to R29 with these values, else R26
+    char xlam_of;                  // 'A', 'B', or '0' for the 0 it starts from
   };
   const Case cases[] = {
-      {__LINE__, {2, 1}, {4, 1}, false, false, true, 'B'},
-      {__LINE__, {0, 0}, {4, 1}, true, false, true, 'B'},
-      {__LINE__, {2, 1}, {0, 0}, false, true, true, 'A'},
-      {__LINE__, {0, 0}, {0, 0}, true, true, false, '0'},
-      {__LINE__, {2, 1}, {0, 3}, false, true, true, 'A'},  // B's fit undefined
-      {__LINE__, {3, 0}, {0, 0}, true, true, false, '0'},  // A's fit undefined
-      {__LINE__, {3, 0}, {4, 1}, true, false, true, 'B'},
+      {__LINE__, {2, 1}, {4, 1}, false, false, &kBoth, 'B'},
+      {__LINE__, {0, 0}, {4, 1}, true, false, &kOnlyB, 'B'},
+      {__LINE__, {2, 1}, {0, 0}, false, true, &kOnlyA, 'A'},
+      {__LINE__, {0, 0}, {0, 0}, true, true, nullptr, '0'},
+      {__LINE__, {2, 1}, {0, 3}, false, true, &kOnlyA, 'A'},  // B's fit undefined
+      {__LINE__, {3, 0}, {0, 0}, true, true, nullptr, '0'},   // A's fit undefined
+      {__LINE__, {3, 0}, {4, 1}, true, false, &kOnlyB, 'B'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     RunState s = after_cumulative(c.a, c.b);
-    const Fit a = expected_fit(s, c.a, 3.0f, 280.0f);
-    const Fit b = expected_fit(s, c.b, 5.0f, 400.0f);
     const Outcome o = run(s);
 
-    EXPECT_EQ(o.continued, c.continued);
+    const bool continued = c.continued != nullptr;
+    EXPECT_EQ(o.continued, continued);
     EXPECT_EQ(occurrences(o.text, kR24), c.r24 ? 1 : 0);
     EXPECT_EQ(occurrences(o.text, kR25), c.r25 ? 1 : 0);
-    EXPECT_EQ(occurrences(o.text, kR26), c.continued ? 0 : 1);
-    EXPECT_EQ(occurrences(o.text, kR27), c.continued ? 1 : 0);
-    EXPECT_EQ(occurrences(o.text, kR28), c.continued ? 1 : 0);
-    EXPECT_EQ(occurrences(o.text, kR29), c.continued ? 1 : 0);
-    const float xlam = c.xlam_of == 'A' ? a.XLAM : c.xlam_of == 'B' ? b.XLAM : 0.0f;
+    EXPECT_EQ(occurrences(o.text, kR26), continued ? 0 : 1);
+    EXPECT_EQ(occurrences(o.text, kR27), continued ? 1 : 0);
+    EXPECT_EQ(occurrences(o.text, kR28), continued ? 1 : 0);
+    EXPECT_EQ(occurrences(o.text, kR29), continued ? 1 : 0);
+    const float xlam = c.xlam_of == 'A' ? kA21.XLAM : c.xlam_of == 'B' ? kB41.XLAM : 0.0f;
     EXPECT_EQ(s.XLAM, xlam);
     // A tracer not continued keeps its sums.
-    EXPECT_EQ(s.SUMA, c.r24 ? 3.0f : a.sum);
-    EXPECT_EQ(s.SUMQA, c.r24 ? 280.0f : a.moment);
-    EXPECT_EQ(s.SUMB, c.r25 ? 5.0f : b.sum);
-    EXPECT_EQ(s.SUMQB, c.r25 ? 400.0f : b.moment);
-    if (c.continued) {
-      EXPECT_EQ(s.QBARA, to_real(wide(s.SUMQA) / wide(s.SUMA)));
-      EXPECT_EQ(s.QBARB, to_real(wide(s.SUMQB) / wide(s.SUMB)));
-      EXPECT_EQ(s.BETA, to_real(wide(s.QBARA) / wide(s.QBARB) - 1.0L));
+    EXPECT_EQ(s.SUMA, c.r24 ? 3.0f : kA21.sum);
+    EXPECT_EQ(s.SUMQA, c.r24 ? 280.0f : kA21.moment);
+    EXPECT_EQ(s.SUMB, c.r25 ? 5.0f : kB41.sum);
+    EXPECT_EQ(s.SUMQB, c.r25 ? 400.0f : kB41.moment);
+    if (continued) {
+      EXPECT_EQ(s.QBARA, c.continued->QBARA);
+      EXPECT_EQ(s.QBARB, c.continued->QBARB);
+      EXPECT_EQ(s.BETA, c.continued->BETA);
     } else {
       EXPECT_EQ(s.BETA, 0.125f);  // the calculated beta is the last word
     }
@@ -312,14 +333,13 @@ TEST(TailContinuation, FitWithoutADefinedResultIsNotContinued) {
     if (c.NMAX == 10 && c.qstep_before == 10 && c.qstep_last == 10 && c.qcum_before == 90) {
       RunState t = after_cumulative({2, 1}, {0, 0});
       set_tables(t, t.CBQ);
-      const Fit a = expected_fit(t, {2, 1}, 3.0f, 280.0f);
       const Outcome p = run(t);
       EXPECT_TRUE(p.continued);
       EXPECT_EQ(occurrences(p.text, kR24), 0);
       EXPECT_EQ(occurrences(p.text, kR25), 1);
       EXPECT_EQ(occurrences(p.text, kR28), 1);
-      EXPECT_EQ(t.XLAM, a.XLAM);
-      EXPECT_EQ(t.C0, a.C0);
+      EXPECT_EQ(t.XLAM, kA21.XLAM);
+      EXPECT_EQ(t.C0, kA21.C0);
       EXPECT_EQ(t.SUMB, 5.0f);
       EXPECT_EQ(t.SUMQB, 400.0f);
     }

@@ -316,8 +316,8 @@ def ln(x):
     import mpmath
     mpmath.mp.prec = 256
     value = mpmath.log(mpmath.mpf(x.numerator) / x.denominator)
-    man, exp = mpmath.mpf(value).man_exp
-    exact = Q(int(man)) * Q(2) ** int(exp)
+    man, exp = abs(value).man_exp  # man_exp drops the sign
+    exact = (1 if value > 0 else -1) * Q(int(man)) * Q(2) ** int(exp)
     nearest = X(exact)
     e = abs(nearest).numerator.bit_length() - abs(nearest).denominator.bit_length()
     if Q(2) ** e > abs(nearest):
