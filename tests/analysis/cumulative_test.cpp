@@ -10,7 +10,6 @@
 #include "support/report_text.h"
 #include "report/report.h"
 #include "report/report_output.h"
-#include "state/precision.h"
 #include "state/run_state.h"
 
 namespace swctt {
@@ -180,13 +179,14 @@ TEST(CumulativeResults, MomentAddsTheUnroundedProduct) {
 }
 
 TEST(CumulativeResults, MeanConcentrationsAreOneChainPerStep) {
-  // 1 / 7 / 5.615 rounded once; rounding 1 / 7 first gives another real.
+  // 1 / 7 / 5.615 rounded once; rounding 1 / 7 first gives another real,
+  // 0x1.a0d7bap-6 (and 0x1.a0d7bap-5 for 2 / 7). Exact values from
+  // tests/reference/precision_reference.py (section "cumulative").
   RunState s = after_last_layer({{7, 1, 2}}, 1);
   const std::string text = run(s);
-  const Wide ft3 = wide(5.615f);
-  EXPECT_EQ(s.CAAVE, to_real(1.0L / 7.0L / ft3));
-  EXPECT_EQ(s.CBAVE, to_real(2.0L / 7.0L / ft3));
-  EXPECT_NE(s.CAAVE, to_real(wide(to_real(1.0L / 7.0L)) / ft3));
+  EXPECT_EQ(s.CAAVE, 0x1.a0d7b8p-6f);
+  EXPECT_EQ(s.CBAVE, 0x1.a0d7b8p-5f);
+  EXPECT_NE(s.CAAVE, 0x1.a0d7bap-6f);
   EXPECT_NEAR(s.CAAVE, 0.025442, 1e-6);  // 1 / (7 x 5.615) = 1 / 39.305
   EXPECT_EQ(cumulative_lines(text).size(), 1u);
 }
@@ -197,16 +197,19 @@ TEST(CumulativeResults, ProgressLinesEveryNprintSteps) {
     std::int32_t NPRINT;
     std::int32_t NMAX;
     std::vector<std::string> qcum_fields;  // columns 5-16 of each R20 line
+    float CAAVE;  // K / 10 / 5.615 of the last print step K, 0 for none
   };
   // Every step produces 10 bbl, so QCUM(K) = 10 K; G13.6 of 50 is
-  // "  50.0000    " and its last column is taken by the next field.
+  // "  50.0000    " and its last column is taken by the next field. The mean
+  // concentrations from tests/reference/precision_reference.py (section
+  // "cumulative").
   const Case cases[] = {
-      {__LINE__, 5, 12, {"  50.0000   ", "  100.000   "}},  // not at 12
-      {__LINE__, 1, 3, {"  10.0000   ", "  20.0000   ", "  30.0000   "}},
-      {__LINE__, 12, 12, {"  120.000   "}},
-      {__LINE__, 13, 12, {}},
-      {__LINE__, 0, 12, {}},
-      {__LINE__, -5, 12, {}},
+      {__LINE__, 5, 12, {"  50.0000   ", "  100.000   "}, 0x1.6cbcc2p-3f},  // not at 12
+      {__LINE__, 1, 3, {"  10.0000   ", "  20.0000   ", "  30.0000   "}, 0x1.b5af4ep-5f},
+      {__LINE__, 12, 12, {"  120.000   "}, 0x1.b5af4ep-3f},
+      {__LINE__, 13, 12, {}, 0.0f},
+      {__LINE__, 0, 12, {}, 0.0f},
+      {__LINE__, -5, 12, {}, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -226,10 +229,10 @@ TEST(CumulativeResults, ProgressLinesEveryNprintSteps) {
       EXPECT_EQ(lines[i].substr(0, 4), "    ");
     }
     if (!lines.empty()) {
-      // The mean concentrations left are those of the last print step.
-      const std::int32_t K = c.NPRINT * static_cast<std::int32_t>(lines.size());
-      EXPECT_EQ(s.CAAVE, to_real(wide(static_cast<float>(K)) / 10.0L / wide(5.615f)));
-      EXPECT_EQ(s.CBAVE, to_real(1.0L / 10.0L / wide(5.615f)));
+      // The mean concentrations left are those of the last print step; B's
+      // is 1 / 10 / 5.615.
+      EXPECT_EQ(s.CAAVE, c.CAAVE);
+      EXPECT_EQ(s.CBAVE, 0x1.23ca34p-6f);
     }
     // The other records appear once whatever NPRINT is.
     EXPECT_EQ(occurrences(text, kR18), 1);
