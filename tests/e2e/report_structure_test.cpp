@@ -9,11 +9,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "driver/driver.h"
@@ -28,6 +30,7 @@ namespace {
 
 using test::report_lines;
 using testing::source_file;
+using testing::TempDir;
 
 struct Run {
   std::string report;
@@ -287,6 +290,33 @@ void check_report(const Run& run) {
 
 const char* const kGoldenDecks[] = {"examples/two_layers.dat", "tests/e2e/decks/two_data_sets.dat"};
 
+// Writes a golden file beside the old one, renames it into place and reads
+// it back: an update that leaves no file, or a cut one, fails.
+::testing::AssertionResult write_golden(const std::filesystem::path& golden,
+                                        const std::string& report) {
+  std::filesystem::path temporary = golden;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << report;
+    out.close();
+    if (!out) return ::testing::AssertionFailure() << "could not write " << temporary;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, golden, error);
+  if (error) {
+    return ::testing::AssertionFailure()
+           << "could not rename " << temporary << " to " << golden << ": " << error.message();
+  }
+  std::ifstream in(golden, std::ios::binary);
+  std::ostringstream written;
+  written << in.rdbuf();
+  if (!in || written.str() != report) {
+    return ::testing::AssertionFailure() << golden << " does not hold the report just written";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ReportStructure, EveryLineMatchesItsRecord) {
   for (const char* deck : kGoldenDecks) {
     SCOPED_TRACE(deck);
@@ -301,9 +331,9 @@ TEST(Golden, ReportsStayByteForByte) {
     const std::string report = run_file(source_file(deck)).report;
     const auto golden = source_file("tests/e2e/golden") /
                         (std::filesystem::path(deck).stem().string() + ".out");
+    // An update writes the file, then meets the same comparison as a check.
     if (update) {
-      std::ofstream(golden, std::ios::binary) << report;
-      continue;
+      ASSERT_TRUE(write_golden(golden, report));
     }
     std::ifstream in(golden, std::ios::binary);
     ASSERT_TRUE(in) << "missing golden file " << golden;
@@ -317,6 +347,21 @@ TEST(Golden, ReportsStayByteForByte) {
     ASSERT_EQ(got.size(), want.size());
     EXPECT_EQ(report, expected.str());  // CR LF line ends included
   }
+}
+
+TEST(GoldenUpdate, ReplacesTheFileWithTheWholeReport) {
+  const TempDir dir;
+  dir.write("deck.out", "an older, longer report\r\n\r\n");
+  const std::string report = "  line 1\r\n\r\n  line 3\r\n";
+  ASSERT_TRUE(write_golden(dir.path() / "deck.out", report));
+  EXPECT_EQ(dir.read("deck.out"), report);
+  EXPECT_FALSE(dir.exists("deck.out.new"));
+
+  // A folder that is not there: the update fails and says which file.
+  const ::testing::AssertionResult missing = write_golden(dir.path() / "gone" / "deck.out", report);
+  EXPECT_FALSE(missing);
+  EXPECT_NE(std::string(missing.message()).find("deck.out.new"), std::string::npos)
+      << missing.message();
 }
 
 }  // namespace
