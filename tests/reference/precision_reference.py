@@ -221,7 +221,8 @@ def elapsed_volumes(title, rate_text, DT_text, steps):
     assert differing
     chosen = [rows[0]] + differing[:4] + [rows[-1]]
     for N, time, right, wrong in chosen:
-        note = f"the stored time would give {hexf(wrong)}" if right != wrong else "both chains agree"
+        note = (f"the stored time would give {hexf(wrong)}" if right != wrong
+                else "both chains agree")
         print(f"    {{{N}, {hexf(time)}, {hexf(right)}}},  // {note}")
 
 
@@ -299,7 +300,8 @@ def production():
               f"{hexf(v['ALPHA'])}, {hexf(v['ADT'])}, {hexf(v['DVOL'])}, {hexf(v['DV2'])}}},")
         for f in shows:
             bad = rescale(real(r), f)
-            print(f"    //   {f}: " + ", ".join(f"{k} {hexf(bad[k])}" for k in bad if bad[k] != v[k]))
+            changed = (f"{k} {hexf(bad[k])}" for k in bad if bad[k] != v[k])
+            print(f"    //   {f}: " + ", ".join(changed))
 
     # The plain layer: 100 bbl/day over DT 0.01.
     dvol = X(real("100") * real("0.01"))
@@ -338,7 +340,8 @@ def fit(before, last, total, moment, wrong=None, log=None):
     TAIL = F(tail)
     total = F(X(total + (TAIL if wrong == "zeroth moment adds the stored TAIL" else tail)))
     unrounded = wrong == "first moment from the unrounded XLAM and TAIL"
-    moment = F(X(moment + X(X(100 + (xlam if unrounded else XLAM)) * (tail if unrounded else TAIL))))
+    weight = X(100 + (xlam if unrounded else XLAM))
+    moment = F(X(moment + X(weight * (tail if unrounded else TAIL))))
     return {"C0": C0, "C1": C1, "XLAM": XLAM, "TAIL": TAIL, "sum": total, "moment": moment,
             "quotient": quotient}
 

@@ -22,7 +22,8 @@ def quantile(level, dof):
     v = mpmath.mpf(dof)
 
     def tail_excess(t):
-        return mpmath.betainc(v / 2, mpmath.mpf(1) / 2, 0, v / (v + t * t), regularized=True) - (1 - p)
+        x = v / (v + t * t)
+        return mpmath.betainc(v / 2, mpmath.mpf(1) / 2, 0, x, regularized=True) - (1 - p)
 
     # Bisection: the excess falls from p at t = 0 as t grows; 200 halvings
     # leave a bracket far below the 50 digits.
@@ -54,7 +55,8 @@ def main():
         if dof == "2":
             assert abs(t - p * mpmath.sqrt(2 / (1 - p * p))) < mpmath.mpf(10) ** -40
         print(f"{{__LINE__, {level}, {dof}, {mpmath.nstr(t, 17, min_fixed=-1, max_fixed=3)}}},")
-    print("normal limit of 0.95:", mpmath.nstr(mpmath.sqrt(2) * mpmath.erfinv(mpmath.mpf("0.95")), 17))
+    normal = mpmath.sqrt(2) * mpmath.erfinv(mpmath.mpf("0.95"))
+    print("normal limit of 0.95:", mpmath.nstr(normal, 17))
 
 
 if __name__ == "__main__":
