@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev libceres-dev
+  libcli11-dev nlohmann-json3-dev libceres-dev libboost-dev
   libxml2-utils librsvg2-bin
   # the fuzz target (libFuzzer, sanitizers) and the static checks
   clang libclang-rt-14-dev clang-tidy

@@ -36,7 +36,7 @@ AutocorrelationTime integrated_autocorrelation_time(const std::vector<std::vecto
   const auto walkers = static_cast<double>(series.size());
   const auto longest = std::max<std::size_t>(
       1, std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * c /
-                                                   kMinimumAutocorrelationTimes)));
+                                                  kMinimumAutocorrelationTimes)));
 
   AutocorrelationTime result;
   double tau = 1;
@@ -61,8 +61,8 @@ AutocorrelationTime integrated_autocorrelation_time(const std::vector<std::vecto
   }
   result.window = std::min(lag, longest);
   result.tau = tau;
-  result.standard_error =
-      tau * std::sqrt(2 * (2 * static_cast<double>(result.window) + 1) / (walkers * static_cast<double>(n)));
+  result.standard_error = tau * std::sqrt(2 * (2 * static_cast<double>(result.window) + 1) /
+                                          (walkers * static_cast<double>(n)));
   return result;
 }
 

@@ -14,10 +14,10 @@ inline constexpr double kAutocorrelationWindow = 5;
 
 /// The integrated autocorrelation time of a value's chain.
 struct AutocorrelationTime {
-  double tau = 1;               ///< τ(M) = 1 + 2 sum over t = 1..M of ρ(t), in steps
-  std::size_t window = 0;       ///< M
-  bool window_found = false;    ///< false: no lag up to the longest searched met M >= c τ(M)
-  double standard_error = 0;    ///< τ sqrt(2 (2M + 1) / (walkers x steps)), Sokal's estimate
+  double tau = 1;             ///< τ(M) = 1 + 2 sum over t = 1..M of ρ(t), in steps
+  std::size_t window = 0;     ///< M
+  bool window_found = false;  ///< false: no lag up to the longest searched met M >= c τ(M)
+  double standard_error = 0;  ///< τ sqrt(2 (2M + 1) / (walkers x steps)), Sokal's estimate
 };
 
 /// τ of an ensemble's chains of one value, one series per walker (all of

@@ -35,24 +35,24 @@ ChainDiagnostics diagnose_chain(const EnsembleChain& chain, const std::vector<st
   if (low || diagnostics.acceptance_mean > kHighestAcceptance) {
     diagnostics.warnings.push_back(
         {low ? ChainWarning::Kind::kLowAcceptance : ChainWarning::Kind::kHighAcceptance,
-         "the sampler accepted " + figure(diagnostics.acceptance_mean) +
-             " of its moves (walkers " + figure(diagnostics.acceptance_min) + " .. " +
-             figure(diagnostics.acceptance_max) + "), outside " + figure(kLowestAcceptance) +
-             " .. " + figure(kHighestAcceptance) + ": the posterior is not well explored"});
+         "the sampler accepted " + figure(diagnostics.acceptance_mean) + " of its moves (walkers " +
+             figure(diagnostics.acceptance_min) + " .. " + figure(diagnostics.acceptance_max) +
+             "), outside " + figure(kLowestAcceptance) + " .. " + figure(kHighestAcceptance) +
+             ": the posterior is not well explored"});
   }
 
   double longest = 0;
   for (std::size_t j = 0; j < chain.dimension; ++j) {
     longest = std::max(longest, integrated_autocorrelation_time(chain.series(j)).tau);
   }
-  diagnostics.burn_in =
-      std::min(static_cast<std::size_t>(std::ceil(2 * longest)), chain.steps / 2);
+  diagnostics.burn_in = std::min(static_cast<std::size_t>(std::ceil(2 * longest)), chain.steps / 2);
 
   const std::size_t kept = chain.steps - diagnostics.burn_in;
   double shortest = 0;
   std::size_t slowest = 0;
   for (std::size_t j = 0; j < chain.dimension; ++j) {
-    diagnostics.tau.push_back(integrated_autocorrelation_time(chain.series(j, diagnostics.burn_in)));
+    diagnostics.tau.push_back(
+        integrated_autocorrelation_time(chain.series(j, diagnostics.burn_in)));
     const double tau = diagnostics.tau.back().tau;
     if (j == 0 || tau < shortest) shortest = tau;
     if (tau > diagnostics.tau[slowest].tau) slowest = j;
@@ -65,10 +65,10 @@ ChainDiagnostics diagnose_chain(const EnsembleChain& chain, const std::vector<st
     diagnostics.warnings.push_back(
         {ChainWarning::Kind::kShortChain,
          "the chain after its burn-in is " + std::to_string(kept) + " steps, " +
-             (worst.window_found ? "" : "at most ") + figure(times) +
-             " autocorrelation times of " + names[slowest] + " (one is " +
-             (worst.window_found ? "" : "at least ") + figure(worst.tau) + " steps), fewer than " +
-             figure(kMinimumAutocorrelationTimes) + ": run more steps"});
+             (worst.window_found ? "" : "at most ") + figure(times) + " autocorrelation times of " +
+             names[slowest] + " (one is " + (worst.window_found ? "" : "at least ") +
+             figure(worst.tau) + " steps), fewer than " + figure(kMinimumAutocorrelationTimes) +
+             ": run more steps"});
   }
   return diagnostics;
 }

@@ -31,7 +31,7 @@ struct ChainDiagnostics {
   /// τ of each value over the steps kept (in steps).
   std::vector<AutocorrelationTime> tau;
   std::size_t burn_in = 0;  ///< steps dropped from the start: 2 x the largest τ of the whole chain
-  std::size_t thin = 1;     ///< keep every thin-th step after it: half the smallest τ kept, at least 1
+  std::size_t thin = 1;  ///< keep every thin-th step after it: half the smallest τ kept, at least 1
   double acceptance_mean = 0, acceptance_min = 0, acceptance_max = 0;  ///< over the walkers
   std::vector<ChainWarning> warnings;
 };

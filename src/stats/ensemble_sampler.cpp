@@ -5,8 +5,8 @@
 #include <string>
 
 #include "parallel/thread_pool.h"
-#include "stats/random_draws.h"
 #include "state/error.h"
+#include "stats/random_draws.h"
 
 namespace swctt {
 
@@ -22,7 +22,8 @@ void check_start(const std::vector<std::vector<double>>& start, double stretch) 
                 std::to_string(d) + " values sampled; " + std::to_string(walkers) + " given");
   }
   for (const std::vector<double>& x : start) {
-    if (x.size() != d) throw Error("the ensemble sampler's walkers start with unequal numbers of values");
+    if (x.size() != d)
+      throw Error("the ensemble sampler's walkers start with unequal numbers of values");
   }
   for (std::size_t j = 0; j < d; ++j) {
     bool spread = false;
@@ -73,7 +74,8 @@ std::vector<double> EnsembleChain::pooled(std::size_t j, std::size_t from, std::
   return out;
 }
 
-EnsembleChain run_ensemble(const LogDensity& log_density, const std::vector<std::vector<double>>& start,
+EnsembleChain run_ensemble(const LogDensity& log_density,
+                           const std::vector<std::vector<double>>& start,
                            const EnsembleSettings& settings) {
   const double a = settings.stretch;
   check_start(start, a);

@@ -17,9 +17,9 @@ using LogDensity = std::function<double(std::size_t walker, const std::vector<do
 
 /// How the ensemble sampler runs.
 struct EnsembleSettings {
-  std::size_t steps = 1000;  ///< steps of every walker
-  double stretch = 2;        ///< a: the stretch factor z lies in [1/a, a]
-  std::uint64_t seed = 1;    ///< the run seed of the walkers' streams
+  std::size_t steps = 1000;    ///< steps of every walker
+  double stretch = 2;          ///< a: the stretch factor z lies in [1/a, a]
+  std::uint64_t seed = 1;      ///< the run seed of the walkers' streams
   ThreadPool* pool = nullptr;  ///< evaluates a half's proposals; none: this thread
   /// Called on this thread after each step with the steps done.
   std::function<void(std::size_t steps_done)> progress;
@@ -30,8 +30,8 @@ struct EnsembleChain {
   std::size_t walkers = 0;
   std::size_t steps = 0;
   std::size_t dimension = 0;
-  std::vector<double> samples;       ///< [step][walker][value], flat
-  std::vector<double> log_density;   ///< [step][walker]
+  std::vector<double> samples;        ///< [step][walker][value], flat
+  std::vector<double> log_density;    ///< [step][walker]
   std::vector<std::size_t> accepted;  ///< per walker, the moves accepted
 
   double value(std::size_t step, std::size_t walker, std::size_t j) const {
@@ -61,7 +61,8 @@ struct EnsembleChain {
 /// of unequal dimension, a value on which all walkers start alike (the
 /// ensemble could never leave that plane), a start where the density is 0,
 /// or a stretch a <= 1.
-EnsembleChain run_ensemble(const LogDensity& log_density, const std::vector<std::vector<double>>& start,
+EnsembleChain run_ensemble(const LogDensity& log_density,
+                           const std::vector<std::vector<double>>& start,
                            const EnsembleSettings& settings);
 
 /// A starting ensemble: walker w at center + scale x N(0, 1) in each value,

@@ -124,7 +124,8 @@ std::vector<UncertainInput> parse_uncertain_inputs(std::string_view list) {
     std::string name = item.substr(0, equals);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const UncertainInput& input : inputs) {
-      if (input.name == name) throw Error("--uncertain: " + quoted(name) + " is named twice", kUsage);
+      if (input.name == name)
+        throw Error("--uncertain: " + quoted(name) + " is named twice", kUsage);
     }
     inputs.push_back({name, parse_distribution(std::string_view(item).substr(equals + 1), item)});
     item.clear();

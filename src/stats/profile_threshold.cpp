@@ -10,7 +10,8 @@ namespace swctt {
 
 double f1_quantile(double level, double dof) {
   if (!(level > 0 && level < 1)) throw Error("a confidence level must lie between 0 and 1");
-  if (!(dof > 0) || !std::isfinite(dof)) throw Error("an F quantile needs positive degrees of freedom");
+  if (!(dof > 0) || !std::isfinite(dof))
+    throw Error("an F quantile needs positive degrees of freedom");
   return boost::math::quantile(boost::math::fisher_f_distribution<double>(1, dof), level);
 }
 

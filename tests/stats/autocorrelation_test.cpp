@@ -84,8 +84,8 @@ TEST(Autocorrelation, ChainsTooShortToTell) {
   EXPECT_EQ(slow.window, 100u);
   EXPECT_GT(slow.tau, 1000 / kMinimumAutocorrelationTimes);
   // Walkers that never move: correlated at every lag.
-  const AutocorrelationTime stuck =
-      integrated_autocorrelation_time({std::vector<double>(500, 1.0), std::vector<double>(500, 2.0)});
+  const AutocorrelationTime stuck = integrated_autocorrelation_time(
+      {std::vector<double>(500, 1.0), std::vector<double>(500, 2.0)});
   EXPECT_FALSE(stuck.window_found);
   EXPECT_DOUBLE_EQ(stuck.tau, 1 + 2 * 50);
 }

@@ -22,7 +22,8 @@ double gaussian(double x, double mean, double sd) {
   return -z * z / 2;
 }
 
-EnsembleChain sample(const LogDensity& target, std::vector<std::vector<double>> start, std::size_t steps) {
+EnsembleChain sample(const LogDensity& target, const std::vector<std::vector<double>>& start,
+                     std::size_t steps) {
   EnsembleSettings settings;
   settings.steps = steps;
   settings.seed = 21;
@@ -42,8 +43,9 @@ TEST(ChainDiagnostics, WarnsOfAcceptanceOutsideItsRange) {
   EXPECT_LT(low.acceptance_mean, 0.1);
   ASSERT_FALSE(low.warnings.empty());
   EXPECT_EQ(low.warnings.front().kind, ChainWarning::Kind::kLowAcceptance);
-  EXPECT_NE(low.warnings.front().message.find("outside 0.1 .. 0.7: the posterior is not well explored"),
-            std::string::npos)
+  EXPECT_NE(
+      low.warnings.front().message.find("outside 0.1 .. 0.7: the posterior is not well explored"),
+      std::string::npos)
       << low.warnings.front().message;
 
   // A flat density in one value accepts every move that stays in its box.

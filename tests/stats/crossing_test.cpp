@@ -77,7 +77,8 @@ TEST(Crossing, NoCrossingUpToTheLimit) {
   // Evaluations that run out while the bracket closes.
   settings.max_evaluations = 6;
   settings.tolerance = 1e-14;
-  const Crossing short_of = find_crossing([](double x) { return std::cos(x) - x; }, 0, 1, 0.1, 2, settings);
+  const Crossing short_of =
+      find_crossing([](double x) { return std::cos(x) - x; }, 0, 1, 0.1, 2, settings);
   EXPECT_EQ(short_of.outcome, Crossing::Outcome::kOutOfSteps);
   EXPECT_EQ(short_of.evaluations, 6);
   EXPECT_LE(std::min(short_of.inside, short_of.outside), 0.7390851332151607);
@@ -100,9 +101,9 @@ TEST(Crossing, StopsWhereTheFunctionCannotBeEvaluated) {
 
 TEST(Crossing, RefusesAStartOrStepThatCannotWork) {
   const auto f = [](double x) { return x - 1; };
-  EXPECT_THROW(find_crossing(f, 1, 0, 0.1, 5, {}), Error);       // no sign at the start
-  EXPECT_THROW(find_crossing(f, 0, -1, -0.1, 5, {}), Error);     // away from the limit
-  EXPECT_THROW(find_crossing(f, 0, -1, 0, 5, {}), Error);        // no step
+  EXPECT_THROW(find_crossing(f, 1, 0, 0.1, 5, {}), Error);    // no sign at the start
+  EXPECT_THROW(find_crossing(f, 0, -1, -0.1, 5, {}), Error);  // away from the limit
+  EXPECT_THROW(find_crossing(f, 0, -1, 0, 5, {}), Error);     // no step
   CrossingSettings settings;
   settings.growth = 1;
   EXPECT_THROW(find_crossing(f, 0, -1, 0.1, 5, settings), Error);

@@ -54,6 +54,11 @@ double box(const std::vector<double>& x) {
   return x[0] >= 0 && x[0] <= 1 && x[1] >= 0 && x[1] <= 2 ? 0 : -kInfinity;
 }
 
+// The density as the sampler takes it, the same for every walker.
+LogDensity of(double (*density)(const std::vector<double>&)) {
+  return [density](std::size_t, const std::vector<double>& x) { return density(x); };
+}
+
 double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   const auto n = static_cast<double>(a.size());
   double ma = 0, mb = 0;
@@ -73,12 +78,9 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
 TEST(EnsembleSampler, ReproducesTargetsOfKnownMoments) {
   const double box_sd = 1 / std::sqrt(12.0);
   const Target targets[] = {
-      {"correlated 2-D Gaussian", [](std::size_t, const std::vector<double>& x) { return gaussian_2d(x); },
-       {1, -2}, {2, 0.5}, 0.8, 0.015},
-      {"5-D Gaussian", [](std::size_t, const std::vector<double>& x) { return gaussian_5d(x); },
-       {0, 0, 0, 0, 0}, {1, 2, 3, 4, 5}, 0, 0.05},
-      {"uniform box", [](std::size_t, const std::vector<double>& x) { return box(x); },
-       {0.5, 1}, {box_sd, 2 * box_sd}, 0, 0.05},
+      {"correlated 2-D Gaussian", of(gaussian_2d), {1, -2}, {2, 0.5}, 0.8, 0.015},
+      {"5-D Gaussian", of(gaussian_5d), {0, 0, 0, 0, 0}, {1, 2, 3, 4, 5}, 0, 0.05},
+      {"uniform box", of(box), {0.5, 1}, {box_sd, 2 * box_sd}, 0, 0.05},
   };
   for (const Target& target : targets) {
     SCOPED_TRACE(target.name);
@@ -169,15 +171,15 @@ TEST(EnsembleSampler, ReportsProgressAndKeepsEveryStep) {
   EnsembleSettings settings;
   settings.steps = 5;
   settings.progress = [&](std::size_t steps) { done.push_back(steps); };
-  const EnsembleChain chain = run_ensemble(
-      [](std::size_t, const std::vector<double>& x) { return gaussian_2d(x); },
-      starting_ensemble({1, -2}, {1, 1}, 6, 1), settings);
+  const EnsembleChain chain =
+      run_ensemble(of(gaussian_2d), starting_ensemble({1, -2}, {1, 1}, 6, 1), settings);
   EXPECT_EQ(done, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(chain.samples.size(), 5u * 6 * 2);
   EXPECT_EQ(chain.log_density.size(), 5u * 6);
   for (std::size_t s = 0; s < 5; ++s) {
     for (std::size_t w = 0; w < 6; ++w) {
-      EXPECT_EQ(chain.log_density[s * 6 + w], gaussian_2d({chain.value(s, w, 0), chain.value(s, w, 1)}));
+      EXPECT_EQ(chain.log_density[s * 6 + w],
+                gaussian_2d({chain.value(s, w, 0), chain.value(s, w, 1)}));
     }
   }
   EXPECT_EQ(chain.series(1, 3).at(2).size(), 2u);
@@ -200,15 +202,18 @@ TEST(EnsembleSampler, RefusesEnsemblesThatCannotSample) {
   };
   const Case cases[] = {
       {__LINE__, flat, {{1, 2}, {2, 1}, {3, 3}}, 2,
-       "the ensemble sampler needs an even number of walkers, at least twice the 2 values sampled; 3 given"},
+       "the ensemble sampler needs an even number of walkers, at least twice the 2 values "
+       "sampled; 3 given"},
       {__LINE__, flat, {{1, 2}, {2, 1}}, 2,
-       "the ensemble sampler needs an even number of walkers, at least twice the 2 values sampled; 2 given"},
+       "the ensemble sampler needs an even number of walkers, at least twice the 2 values "
+       "sampled; 2 given"},
       {__LINE__, flat, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}, 2,
        "the ensemble sampler's walkers all start at one value of value 2: the stretch moves could "
        "never change it"},
       {__LINE__, flat, {{1, 2}, {2}, {3, 2}, {4, 1}}, 2,
        "the ensemble sampler's walkers start with unequal numbers of values"},
-      {__LINE__, positive, {{1}, {-1}}, 2, "the ensemble sampler's walker 2 starts where the density is 0"},
+      {__LINE__, positive, {{1}, {-1}}, 2,
+       "the ensemble sampler's walker 2 starts where the density is 0"},
       {__LINE__, flat, {{1}, {2}}, 1, "the ensemble sampler's stretch factor must exceed 1"},
   };
   for (const Case& c : cases) {

@@ -48,9 +48,12 @@ TEST(InputDistribution, RefusesWhatIsNotADistribution) {
       {__LINE__, "PARTK=4:", "--uncertain: 'PARTK=4:': '' is not a finite number"},
       {__LINE__, "PARTK=inf:1", "--uncertain: 'PARTK=inf:1': 'inf' is not a finite number"},
       {__LINE__, "H=1..2x", "--uncertain: 'H=1..2x': '2x' is not a finite number"},
-      {__LINE__, "PARTK=4", "--uncertain: 'PARTK=4': expected NAME=MEAN:SD (normal) or NAME=LO..HI (uniform)"},
-      {__LINE__, "PARTK", "--uncertain: 'PARTK': expected NAME=MEAN:SD (normal) or NAME=LO..HI (uniform)"},
-      {__LINE__, "=4:0.3", "--uncertain: '=4:0.3': expected NAME=MEAN:SD (normal) or NAME=LO..HI (uniform)"},
+      {__LINE__, "PARTK=4",
+       "--uncertain: 'PARTK=4': expected NAME=MEAN:SD (normal) or NAME=LO..HI (uniform)"},
+      {__LINE__, "PARTK",
+       "--uncertain: 'PARTK': expected NAME=MEAN:SD (normal) or NAME=LO..HI (uniform)"},
+      {__LINE__, "=4:0.3",
+       "--uncertain: '=4:0.3': expected NAME=MEAN:SD (normal) or NAME=LO..HI (uniform)"},
       {__LINE__, "PARTK=4:0.3,partk=5:1", "--uncertain: 'PARTK' is named twice"},
       {__LINE__, " , ", "--uncertain: no value named"},
   };
@@ -80,8 +83,10 @@ TEST(InputDistribution, DensitiesAreNormalised) {
   EXPECT_EQ(por.log_density(0.19), -INFINITY);
   // Trapezoid rule over mean +- 10 SD and over the range.
   for (const InputDistribution& d : {partk, por}) {
-    const double lo = d.shape() == InputDistribution::Shape::kNormal ? d.mean() - 10 * d.sd() : d.low();
-    const double hi = d.shape() == InputDistribution::Shape::kNormal ? d.mean() + 10 * d.sd() : d.high();
+    const double lo =
+        d.shape() == InputDistribution::Shape::kNormal ? d.mean() - 10 * d.sd() : d.low();
+    const double hi =
+        d.shape() == InputDistribution::Shape::kNormal ? d.mean() + 10 * d.sd() : d.high();
     constexpr int kPieces = 20000;
     double integral = 0;
     for (int i = 0; i <= kPieces; ++i) {

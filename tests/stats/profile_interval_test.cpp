@@ -74,7 +74,8 @@ TEST(ProfileInterval, OfAStraightLineIsTheTInterval) {
       sxy += (x[i] - mx) * (y[i] - my);
     }
     const double best = sxy / sxx;
-    const double half = student_t_quantile(kLevel, kPoints - 2) * std::sqrt(rss(best) / (kPoints - 2) / sxx);
+    const double half =
+        student_t_quantile(kLevel, kPoints - 2) * std::sqrt(rss(best) / (kPoints - 2) / sxx);
     const Interval interval = profile_interval(rss, best, 0.01);
     ASSERT_NEAR(interval.low, best - half, 1e-7 * half);
     ASSERT_NEAR(interval.high, best + half, 1e-7 * half);
@@ -103,7 +104,8 @@ TEST(ProfileInterval, OfANonlinearRateCoversTheTruth) {
       }
       const double amplitude = ye / ee;
       double sum = 0;
-      for (std::size_t i = 0; i < kPoints; ++i) sum += std::pow(y[i] - amplitude * std::exp(-k * x[i]), 2);
+      for (std::size_t i = 0; i < kPoints; ++i)
+        sum += std::pow(y[i] - amplitude * std::exp(-k * x[i]), 2);
       return sum;
     };
     const double best = boost::math::tools::brent_find_minima(rss, 0.01, 3.0, 50).first;
