@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -43,6 +45,22 @@ Interval profile_interval(const std::function<double(double)>& rss, double best,
   return {low.x, high.x};
 }
 
+// Data set `set` of a known truth: kPoints values x_i = spacing i with
+// y_i = curve(x_i) + sd x N(0, 1), from the set's own stream of run `run`.
+struct DataSet {
+  std::vector<double> x, y;
+};
+DataSet data_set(std::uint64_t run, int set, double spacing,
+                 const std::function<double(double)>& curve, double sd) {
+  RandomStream random(run, DrawStream::kTest, static_cast<std::uint64_t>(set));
+  DataSet data;
+  for (std::size_t i = 0; i < kPoints; ++i) {
+    data.x.push_back(spacing * static_cast<double>(i));
+    data.y.push_back(curve(data.x.back()) + sd * random.normal());
+  }
+  return data;
+}
+
 TEST(ProfileInterval, OfAStraightLineIsTheTInterval) {
   // y = 1 + 0.5 x + N(0, 1) at x = 0 .. 19. Profile of the slope b: the
   // intercept fitted again is mean(y - b x), and the interval is b^ -+ t s /
@@ -50,12 +68,9 @@ TEST(ProfileInterval, OfAStraightLineIsTheTInterval) {
   constexpr double kSlope = 0.5;
   int covered = 0;
   for (int set = 0; set < kDataSets; ++set) {
-    RandomStream random(1, DrawStream::kTest, static_cast<std::uint64_t>(set));
-    std::vector<double> x, y;
-    for (std::size_t i = 0; i < kPoints; ++i) {
-      x.push_back(static_cast<double>(i));
-      y.push_back(1 + kSlope * x.back() + random.normal());
-    }
+    const DataSet data = data_set(1, set, 1, [](double v) { return 1 + kSlope * v; }, 1);
+    const std::vector<double>& x = data.x;
+    const std::vector<double>& y = data.y;
     const auto rss = [&](double b) {
       double mean = 0;
       for (std::size_t i = 0; i < kPoints; ++i) mean += (y[i] - b * x[i]) / kPoints;
@@ -90,12 +105,10 @@ TEST(ProfileInterval, OfANonlinearRateCoversTheTruth) {
   constexpr double kRate = 0.3;
   int covered = 0;
   for (int set = 0; set < kDataSets; ++set) {
-    RandomStream random(2, DrawStream::kTest, static_cast<std::uint64_t>(set));
-    std::vector<double> x, y;
-    for (std::size_t i = 0; i < kPoints; ++i) {
-      x.push_back(0.5 * static_cast<double>(i));
-      y.push_back(10 * std::exp(-kRate * x.back()) + 0.5 * random.normal());
-    }
+    const DataSet data =
+        data_set(2, set, 0.5, [](double v) { return 10 * std::exp(-kRate * v); }, 0.5);
+    const std::vector<double>& x = data.x;
+    const std::vector<double>& y = data.y;
     const auto rss = [&](double k) {
       double ye = 0, ee = 0;
       for (std::size_t i = 0; i < kPoints; ++i) {
