@@ -4,7 +4,10 @@
 // to a measured response.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -50,9 +53,20 @@ int dispatch(const std::vector<std::string>& args) {
   return swctt::run_console_program(first_argument, std::cin, std::cout, terminal, thread_count);
 }
 
-}  // namespace
+// Output that cannot be written is a failure, not a success whose results
+// are lost: standard output is flushed here and checked, as close_stdout does.
+int finish_standard_output(int status) {
+  std::cout.flush();
+  errno = 0;
+  const bool failed = std::cout.fail() || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int error = errno;
+  if (!failed) return status;
+  std::cerr << "swctt: standard output cannot be written"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\r\n";
+  return status == 0 ? 1 : status;
+}
 
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
   try {
     return dispatch(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const swctt::Error& error) {
@@ -65,3 +79,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return finish_standard_output(run_command(argc, argv)); }

@@ -2,6 +2,16 @@
 
 namespace swctt {
 
+const CLI::Validator& not_an_option() {
+  static const CLI::Validator kNotAnOption(
+      [](std::string& value) {
+        return value.starts_with("--") ? "the value is missing (" + value + " is an option)"
+                                       : std::string();
+      },
+      "", "not an option");
+  return kNotAnOption;
+}
+
 std::optional<int> parse_command_line(CLI::App& app, const std::vector<std::string>& args,
                                       const std::string& program, const std::string& usage,
                                       std::ostream& out, std::ostream& err) {

@@ -14,6 +14,11 @@ namespace swctt {
 /// command: 0 after --help (or a version flag), printed to `out`; 2 after a
 /// usage error, for which "`program`: cause", `usage` and a pointer to
 /// --help go to `err`.
+/// A check for options that take a value: CLI11, like getopt, takes the
+/// argument after an option as its value even when it is another option;
+/// here that is a missing value ("--json --quiet"), a usage error.
+const CLI::Validator& not_an_option();
+
 std::optional<int> parse_command_line(CLI::App& app, const std::vector<std::string>& args,
                                       const std::string& program, const std::string& usage,
                                       std::ostream& out, std::ostream& err);

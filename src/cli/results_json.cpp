@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/beta_text.h"
+#include "cli/json_text.h"
 #include "cli/number_text.h"
 #include "cli/version.h"
 
@@ -67,6 +68,8 @@ Json layer_json(const LayerResult& layer) {
   };
 }
 
+}  // namespace
+
 Json data_set_json(const DataSetResult& d) {
   Json layers = Json::array();
   for (const LayerResult& layer : d.layers) layers.push_back(layer_json(layer));
@@ -93,13 +96,35 @@ Json data_set_json(const DataSetResult& d) {
   };
 }
 
-}  // namespace
-
 nlohmann::ordered_json results_json(const std::string& deck,
                                     const std::vector<DataSetResult>& data_sets) {
   Json sets = Json::array();
   for (const DataSetResult& d : data_sets) sets.push_back(data_set_json(d));
   return Json{{"program", "swctt"}, {"version", kVersion}, {"deck", deck}, {"data_sets", sets}};
 }
+
+ResultsJsonWriter::ResultsJsonWriter(const std::string& deck) {
+  // The document without data sets ends in `"data_sets": []` and its
+  // closing brace; the data sets go between the brackets.
+  const std::string empty = json_text(results_json(deck, {}));
+  const std::size_t brackets = empty.rfind("[]");
+  head_ = empty.substr(0, brackets + 1);
+  tail_ = empty.substr(brackets + 1);
+}
+
+std::string ResultsJsonWriter::element(const DataSetResult& d) {
+  // One level deeper than a document of its own: every line four blanks in.
+  std::string text = json_text(data_set_json(d));
+  text.pop_back();
+  std::string out = count_ == 0 ? "\n    " : ",\n    ";
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += "    ";
+  }
+  ++count_;
+  return out;
+}
+
+std::string ResultsJsonWriter::tail() const { return count_ == 0 ? tail_ : "\n  " + tail_; }
 
 }  // namespace swctt

@@ -7,19 +7,6 @@
 
 namespace swctt {
 
-namespace {
-
-// CLI11, like getopt, takes the argument after an option as its value even
-// when it is another option; here that is a missing value ("--json --quiet").
-const CLI::Validator kNotAnOption(
-    [](std::string& value) {
-      return value.starts_with("--") ? "the value is missing (" + value + " is an option)"
-                                     : std::string();
-    },
-    "", "not an option");
-
-}  // namespace
-
 ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std::string>& args,
                                                           std::ostream& out, std::ostream& err) {
   ScriptedOptions options;
@@ -32,26 +19,27 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
   app.add_option("--deck", options.deck, "input deck to run")
       ->required()
       ->type_name("FILE")
-      ->check(kNotAnOption);
+      ->check(not_an_option());
   app.add_option("--report", options.report, "report file (default: DUNMOL.OUT)")
-      ->type_name("FILE")->check(kNotAnOption);
+      ->type_name("FILE")->check(not_an_option());
   app.add_option("--csv", options.csv_prefix,
                  "write PREFIX-response.csv (the well's response per step) and "
                  "PREFIX-layers.csv (every production step of every layer)")
-      ->type_name("PREFIX")->check(kNotAnOption);
+      ->type_name("PREFIX")->check(not_an_option());
   app.add_option("--json", options.json, "write every data set's inputs and results as JSON")
-      ->type_name("FILE")->check(kNotAnOption);
+      ->type_name("FILE")->check(not_an_option());
   app.add_option("--plot", options.plot, "write a chart of the produced response per data set")
-      ->type_name("FILE.svg")->check(kNotAnOption);
+      ->type_name("FILE.svg")->check(not_an_option());
   app.add_option("--threads", options.threads,
                  "threads that simulate the layers (default: SWCTT_THREADS, else every core; "
                  "1: all on one thread); the results do not depend on it")
-      ->type_name("N")->check(kNotAnOption);
+      ->type_name("N")->check(not_an_option());
   app.add_flag("--quiet", options.quiet, "print nothing on success");
   app.footer(
       "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "
       "out/run.svg\nExit status: 0; 1 when the deck cannot be opened or read, a file cannot be "
-      "written or the run fails; 2 for a usage error.");
+      "written or the run fails; 2 for a usage error; 130 or 143 when stopped by SIGINT or "
+      "SIGTERM.");
   app.set_version_flag("--version", std::string("swctt ") + kVersion);
 
   if (const std::optional<int> status =

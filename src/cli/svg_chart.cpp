@@ -290,25 +290,42 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
 
 }  // namespace
 
-std::string render_svg(const std::vector<Chart>& charts) {
-  double height = 0;
-  for (const Chart& chart : charts) height += chart_height(chart);
-  if (charts.size() > 1) height += kChartGap * static_cast<double>(charts.size() - 1);
-  if (charts.empty()) height = 40;
+std::string ChartStack::add(const Chart& chart) {
+  SvgDocument svg;
+  if (count_ > 0) {
+    svg.line(12, y_ + kChartGap / 2, kWidth - 12, y_ + kChartGap / 2, {{"stroke", "#bbb"}});
+    y_ += kChartGap;
+  }
+  svg.open("g", {{"transform", "translate(0 " + svg_number(y_) + ")"}});
+  draw_chart(svg, chart, count_);
+  svg.close("g");
+  const double height = chart_height(chart);
+  y_ += height;
+  charts_height_ += height;
+  ++count_;
+  return svg.take();
+}
+
+std::string ChartStack::head() const {
+  double height = charts_height_;
+  if (count_ > 1) height += kChartGap * static_cast<double>(count_ - 1);
+  if (count_ == 0) height = 40;
   SvgDocument svg(kWidth, height);
   svg.element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#fff"}});
-  double y = 0;
-  for (std::size_t i = 0; i < charts.size(); ++i) {
-    if (i > 0) {
-      svg.line(12, y + kChartGap / 2, kWidth - 12, y + kChartGap / 2, {{"stroke", "#bbb"}});
-      y += kChartGap;
-    }
-    svg.open("g", {{"transform", "translate(0 " + svg_number(y) + ")"}});
-    draw_chart(svg, charts[i], i);
-    svg.close("g");
-    y += chart_height(charts[i]);
-  }
-  return svg.finish();
+  return svg.take();
+}
+
+std::string ChartStack::tail() {
+  SvgDocument svg;
+  svg.close("svg");
+  return svg.take();
+}
+
+std::string render_svg(const std::vector<Chart>& charts) {
+  ChartStack stack;
+  std::string body;
+  for (const Chart& chart : charts) body += stack.add(chart);
+  return stack.head() + body + ChartStack::tail();
 }
 
 }  // namespace swctt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,5 +53,21 @@ struct Chart {
 /// bottom. Non-finite points are left out; a line through a single point
 /// shows as that point; a chart without series is its title and caption.
 std::string render_svg(const std::vector<Chart>& charts);
+
+/// The document above drawn chart by chart, so that it need not be held
+/// whole: add() gives each chart's elements in turn; head(), known only once
+/// every chart is in (it holds the total height), goes before them and
+/// tail() after them. Together they are the text render_svg() gives.
+class ChartStack {
+ public:
+  std::string add(const Chart& chart);
+  std::string head() const;
+  static std::string tail();
+
+ private:
+  std::size_t count_ = 0;
+  double y_ = 0;              ///< the top of the next chart
+  double charts_height_ = 0;  ///< the charts' heights, summed in order
+};
 
 }  // namespace swctt

@@ -5,33 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "state/shown_text.h"
+
 namespace swctt {
-
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t utf8_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  else return 0;
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  // Overlong forms, surrogates and values beyond U+10FFFF.
-  if (lead == 0xE0 && byte(1) < 0xA0) return 0;
-  if (lead == 0xED && byte(1) > 0x9F) return 0;
-  if (lead == 0xF0 && byte(1) < 0x90) return 0;
-  if (lead == 0xF4 && byte(1) > 0x8F) return 0;
-  return length;
-}
-
-}  // namespace
 
 std::string xml_escape(std::string_view text) {
   std::string out;
@@ -143,7 +119,13 @@ void SvgDocument::close(std::string_view name) {
 
 std::string SvgDocument::finish() {
   close("svg");
-  return std::move(out_);
+  return take();
+}
+
+std::string SvgDocument::take() {
+  std::string text = std::move(out_);
+  out_.clear();
+  return text;
 }
 
 }  // namespace swctt

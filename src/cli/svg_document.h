@@ -22,7 +22,10 @@ class SvgDocument {
   /// One attribute of an element, its value not yet escaped.
   using Attribute = std::pair<std::string, std::string>;
 
+  /// A document of the given size: the XML declaration and the open <svg>.
   SvgDocument(double width, double height);
+  /// A piece of a document, to be put inside one.
+  SvgDocument() = default;
 
   /// A self-closing element, e.g. element("rect", {{"x", "0"}, ...}).
   void element(std::string_view name, const std::vector<Attribute>& attributes);
@@ -39,6 +42,8 @@ class SvgDocument {
 
   /// The finished document.
   std::string finish();
+  /// The text so far, taken out; the document goes on empty.
+  std::string take();
 
  private:
   void start_tag(std::string_view name, const std::vector<Attribute>& attributes);

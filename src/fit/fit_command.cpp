@@ -1,6 +1,12 @@
 #include "fit/fit_command.h"
 
+#include <deque>
+#include <sstream>
+
+#include "cli/input_file.h"
+#include "cli/json_text.h"
 #include "cli/output_file.h"
+#include "cli/stop_signals.h"
 #include "fit/fit_charts.h"
 #include "fit/fit_options.h"
 #include "fit/fit_summary.h"
@@ -10,6 +16,8 @@
 #include "fit/staged_fit.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
+#include "state/error.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -17,29 +25,43 @@ namespace {
 
 constexpr int kNoConvergence = 3;
 
-// The files of a fit, opened (and emptied) before any run so that a path
-// that cannot be written fails at once.
-struct FitFiles {
-  explicit FitFiles(const std::string& prefix)
-      : json("fit result", prefix + "-fit.json"),
-        deck("fitted deck", prefix + "-fitted.dat"),
-        csv("fit table", prefix + "-fit.csv"),
-        svg("fit chart", prefix + "-fit.svg") {}
-  OutputFile json, deck, csv, svg;
+std::vector<NamedPath> fit_paths(const std::string& prefix) {
+  return {{"fit result", prefix + "-fit.json"},
+          {"fitted deck", prefix + "-fitted.dat"},
+          {"fit table", prefix + "-fit.csv"},
+          {"fit chart", prefix + "-fit.svg"}};
+}
+
+std::vector<NamedPath> scan_paths(const std::string& prefix) {
+  return {{"scan table", prefix + "-scan.csv"}, {"scan chart", prefix + "-scan.svg"}};
+}
+
+// The files of a fit or a scan, opened (each locked, an earlier file left as
+// it is) before any run, so that a path that cannot be written fails at once.
+// They replace earlier files only when every one of them is written.
+class Files {
+ public:
+  explicit Files(const std::vector<NamedPath>& paths) {
+    for (const NamedPath& p : paths) files_.emplace_back(p.option, p.path);
+  }
+
+  void write(const std::vector<std::string>& contents) {
+    for (std::size_t i = 0; i < files_.size(); ++i) files_[i].write(contents[i]);
+    for (OutputFile& file : files_) file.commit();
+  }
+
+ private:
+  std::deque<OutputFile> files_;
 };
 
-struct ScanFiles {
-  explicit ScanFiles(const std::string& prefix)
-      : csv("scan table", prefix + "-scan.csv"), svg("scan chart", prefix + "-scan.svg") {}
-  OutputFile csv, svg;
-};
-
-void write_fit_files(FitFiles& files, const FitOutcome& outcome,
-                     const std::vector<std::string>& remarks) {
-  files.json.write_and_close(fit_json(outcome).dump(2) + "\n");
-  files.deck.write_and_close(fitted_deck_text(outcome.fitted_deck, remarks));
-  files.csv.write_and_close(fit_csv(outcome.data, outcome.fitted_run));
-  files.svg.write_and_close(render_svg(fit_charts(outcome)));
+// A fit has something to fit: measured values, and weights that keep some.
+void check_values(const MeasuredData& data, const Misfit& misfit) {
+  if (misfit.size() > 0) return;
+  if (data.count(Tracer::kA) + data.count(Tracer::kB) == 0) {
+    throw Error("measured data " + shown_name(data.name) +
+                " holds no values: every cell of CA and CB is blank");
+  }
+  throw Error("the weights leave no measured value to fit");
 }
 
 }  // namespace
@@ -48,13 +70,16 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
                     const std::optional<std::string>& threads_variable) {
   const ParsedCommandLine<FitOptions> parsed = parse_fit_options(args, out, err);
   if (!parsed.options) return parsed.status;
+  const StopSignals signals;
   FitOutcome outcome;
   outcome.options = *parsed.options;
   const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
 
+  const InputText deck = read_input(options.deck, "deck");
+  const InputText data = read_input(options.data, "measured data");
   ForwardModel model;
-  const DeckValues base = read_base_deck(options.deck, model);
+  const DeckValues base = deck_values_of(model.run_text(deck.text, options.deck));
   const int layers = static_cast<int>(base.layers.size());
   ParameterSet parameters(options.free, base);
   for (const std::string& bounds : options.bounds) parameters.set_bounds(bounds);
@@ -62,51 +87,79 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   if (options.scan) grid = parse_scan(*options.scan, layers);
   const bool fitting = !grid || options.free_given;
 
-  outcome.data = read_measured_file(options.data);
+  {
+    std::istringstream text(data.text);
+    outcome.data = read_measured_data(text, options.data);
+  }
   outcome.weights = parse_weights(options.weights, outcome.data);
   const Misfit misfit(outcome.data, outcome.weights);
+  check_values(outcome.data, misfit);
   for (const FreeParameter& p : parameters.parameters()) outcome.free.push_back(p.name);
 
-  std::optional<FitFiles> fit_files;
-  if (fitting) fit_files.emplace(options.prefix);
-  std::optional<ScanFiles> scan_files;
-  if (grid) scan_files.emplace(options.prefix);
+  // No output may be an input, whatever its name.
+  std::vector<NamedPath> outputs;
+  if (fitting) outputs = fit_paths(options.prefix);
+  if (grid) {
+    const std::vector<NamedPath> scan = scan_paths(options.prefix);
+    outputs.insert(outputs.end(), scan.begin(), scan.end());
+  }
+  check_distinct_outputs({{"base deck", options.deck, deck.identity},
+                          {"measured data", options.data, data.identity}},
+                         outputs);
+  std::optional<Files> fit_files;
+  if (fitting) fit_files.emplace(fit_paths(options.prefix));
+  std::optional<Files> scan_files;
+  if (grid) scan_files.emplace(scan_paths(options.prefix));
 
   const std::vector<double> start = parameters.start();
   outcome.start_deck = parameters.apply(start.data());
   outcome.fitted_deck = outcome.start_deck;
   if (fitting) {
-    out << "fitting the first data set of '" << options.deck << "' to '" << options.data << "': "
-        << outcome.data.count(Tracer::kA) << " values of CA, " << outcome.data.count(Tracer::kB)
-        << " of CB\n";
+    out << "fitting the first data set of " << shown_name(options.deck) << " to "
+        << shown_name(options.data) << ": " << outcome.data.count(Tracer::kA) << " values of CA, "
+        << outcome.data.count(Tracer::kB) << " of CB\n";
     FitSettings settings;
     settings.max_iterations = options.max_iterations;
     settings.pool = &pool;
     FitReporter reporter;
-    reporter.note = [&](const std::string& line) { out << line << '\n'; };
+    reporter.note = [&](const std::string& line) {
+      signals.check();
+      out << line << '\n';
+    };
     reporter.iteration = [&](int iteration, double cost, const std::vector<std::string>& names,
                              const std::vector<double>& x) {
       out << progress_line(iteration, cost, names, x) << '\n';
+      // Until the forward runs stop at a step boundary, a signal ends the
+      // fit between its iterations.
+      signals.check();
     };
     outcome.fit = fit_in_stages(parameters, misfit, model, settings, reporter);
     outcome.forward_runs = outcome.fit->forward_runs;
     outcome.fitted_deck = parameters.apply(outcome.fit->x.data());
   }
+  signals.check();
   outcome.start_run = model.run(outcome.start_deck);
   outcome.fitted_run = model.run(outcome.fitted_deck);
 
   if (fitting) {
     print_fit_summary(out, outcome);
-    write_fit_files(*fit_files, outcome, parameters.layer_remarks());
+    signals.check();
+    fit_files->write({json_text(fit_json(outcome)),
+                      fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
+                      fit_csv(outcome.data, outcome.fitted_run), render_svg(fit_charts(outcome))});
     out << "wrote " << options.prefix << "-fit.json, -fitted.dat, -fit.csv, -fit.svg\n";
   }
   if (grid) {
     const std::vector<ScanPoint> points =
-        run_scan(*grid, outcome.fitted_deck, base, misfit, pool);
+        run_scan(*grid, outcome.fitted_deck, base, misfit, pool, &signals.flag());
     print_scan_summary(out, *grid, points);
-    scan_files->csv.write_and_close(scan_csv(*grid, points));
-    scan_files->svg.write_and_close(render_svg(scan_charts(*grid, points, outcome.data)));
+    signals.check();
+    scan_files->write({scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
     out << "wrote " << options.prefix << "-scan.csv, -scan.svg\n";
+  }
+  if (outcome.fit && !outcome.fit->undetermined.empty()) {
+    err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';
+    return kNoConvergence;
   }
   if (outcome.fit && !outcome.fit->converged) {
     err << "swctt fit: the fit did not converge: " << outcome.fit->termination << '\n';

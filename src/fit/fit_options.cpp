@@ -18,43 +18,52 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       "Writes PREFIX-fit.json (the result), PREFIX-fitted.dat (the first data set with the "
       "fitted values, a deck the console program runs as it is), PREFIX-fit.csv (measured and "
       "fitted concentrations) and PREFIX-fit.svg (a chart of both). Exit status 0, 1 for bad "
-      "input or a failed run, 2 for a usage error, 3 when the fit does not converge.",
+      "input or a failed run, 2 for a usage error, 3 when the fit does not converge or the data "
+      "determine nothing, 130 or 143 when stopped by SIGINT or SIGTERM.",
       "swctt fit");
   app.add_option("--deck", options.deck, "base deck; its first data set is fitted")
       ->required()
-      ->type_name("BASE");
+      ->type_name("BASE")
+      ->check(not_an_option());
   app.add_option("--data", options.data,
                  "measured response: CSV with a header row; columns QCUM (cumulative produced "
                  "volume, bbl) and CA and/or CB (produced concentrations); blank cells are "
                  "missing values")
       ->required()
-      ->type_name("MEASURED.csv");
+      ->type_name("MEASURED.csv")
+      ->check(not_an_option());
   app.add_option("--free", options.free,
                  "values to fit (default SOR,RATEK): SOR, RATEK, XLMIX one value for all layers; "
                  "SOR2, RATEK1, ... one layer's own; FLOW the flow fractions of decks of several "
                  "layers (the last layer takes the rest)")
-      ->type_name("LIST");
+      ->type_name("LIST")
+      ->check(not_an_option());
   app.add_option("--bounds", options.bounds,
                  "bounds of free values (defaults 0 <= SOR <= 0.99, RATEK >= 0, XLMIX >= 0.01); "
                  "an empty side keeps its default, e.g. SOR=0.05:0.5,RATEK=:2")
-      ->type_name("NAME=LO:HI,...");
+      ->type_name("NAME=LO:HI,...")
+      ->check(not_an_option());
   app.add_option("--weights", options.weights,
                  "scale of each tracer's residuals: peak (default: 1 / its peak measured value), "
                  "none, or A=W,B=W (a tracer left out is not fitted)")
-      ->type_name("WEIGHTS");
+      ->type_name("WEIGHTS")
+      ->check(not_an_option());
   app.add_option("--out", options.prefix,
                  "prefix of the files written (default: the data file without its extension)")
-      ->type_name("PREFIX");
+      ->type_name("PREFIX")
+      ->check(not_an_option());
   app.add_option("--scan", options.scan,
                  "also run the deck over a grid of one value and write PREFIX-scan.csv (the "
                  "misfit per value) and PREFIX-scan.svg; the other free values are at their "
                  "best fit, or as the deck gives them when --free is not given (then nothing "
                  "is fitted)")
-      ->type_name("NAME=LO:HI:STEP");
+      ->type_name("NAME=LO:HI:STEP")
+      ->check(not_an_option());
   app.add_option("--threads", options.threads,
                  "threads of the fit's derivatives and of the scan (default: SWCTT_THREADS, else "
                  "every core); the results do not depend on it")
-      ->type_name("N");
+      ->type_name("N")
+      ->check(not_an_option());
   app.add_option("--max-iterations", options.max_iterations,
                  "iterations of the least-squares solver (default 50)")
       ->type_name("N")

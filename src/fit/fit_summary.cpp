@@ -54,7 +54,12 @@ std::string progress_line(int iteration, double cost, const std::vector<std::str
 void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
   if (!outcome.fit) return;
   const FitResult& fit = *outcome.fit;
-  out << (fit.converged ? "converged: " : "did not converge: ") << fit.termination << '\n';
+  if (!fit.undetermined.empty()) {
+    out << "the data determine nothing: " << fit.undetermined << " (the solver: "
+        << fit.termination << ")\n";
+  } else {
+    out << (fit.converged ? "converged: " : "did not converge: ") << fit.termination << '\n';
+  }
   out << "fitted values, with 95 % intervals:\n";
   for (const FittedValue& v : fit.values) {
     out << "  " << std::left << std::setw(8) << v.parameter.name << std::right << ' '
@@ -62,6 +67,7 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
     if (v.standard_error) {
       out << "   " << interval_text(v.low, v.high) << "   (standard error "
           << rounded_text(*v.standard_error, 3) << ")";
+      if (v.interval_clipped) out << "   interval cut at the bounds";
     }
     if (v.at_bound) out << "   at its bound";
     out << '\n';
@@ -104,6 +110,8 @@ json fit_json(const FitOutcome& outcome) {
   if (outcome.fit) {
     const FitResult& fit = *outcome.fit;
     j["converged"] = fit.converged;
+    j["determined"] = fit.undetermined.empty();
+    if (!fit.undetermined.empty()) j["undetermined"] = fit.undetermined;
     j["termination"] = fit.termination;
     j["iterations"] = fit.iterations;
     j["forward_runs"] = outcome.forward_runs;
@@ -125,6 +133,7 @@ json fit_json(const FitOutcome& outcome) {
       p["upper"] = number_or_null(v.parameter.upper);
       p["standard_error"] = optional_json(v.standard_error);
       p["interval"] = v.standard_error ? json::array({v.low, v.high}) : json(nullptr);
+      p["interval_clipped"] = v.interval_clipped;
       p["at_bound"] = v.at_bound;
       parameters.push_back(p);
     }

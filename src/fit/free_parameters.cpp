@@ -74,6 +74,9 @@ float& field(LayerInputs& layer, ParameterKind kind) {
   return layer.FFLOW;
 }
 
+// The largest real a deck holds.
+constexpr double kLargestReal = std::numeric_limits<float>::max();
+
 double parse_bound(const std::string& text, double fallback, const std::string& item) {
   if (text.empty()) return fallback;
   double value = 0;
@@ -81,10 +84,37 @@ double parse_bound(const std::string& text, double fallback, const std::string& 
   if (error != std::errc() || end != text.data() + text.size() || std::isnan(value)) {
     throw Error("--bounds: '" + item + "': '" + text + "' is not a number", kUsage);
   }
+  if (std::isfinite(value) && std::abs(value) > kLargestReal) {
+    throw Error("--bounds: '" + item + "': '" + text + "' is beyond the range of a real",
+                kUsage);
+  }
   return value;
 }
 
 }  // namespace
+
+bool PhysicalRange::holds(double value) const {
+  const bool above = lower_open ? value > lower : value >= lower;
+  const bool below = upper_open ? value < upper : value <= upper;
+  return above && below;
+}
+
+std::string PhysicalRange::text(const std::string& name) const {
+  if (!std::isfinite(upper)) return name + (lower_open ? " must be above " : " must be at least ") +
+                                    rounded_text(lower, 6);
+  return name + " must lie in " + (lower_open ? "(" : "[") + rounded_text(lower, 6) + ", " +
+         rounded_text(upper, 6) + (upper_open ? ")" : "]");
+}
+
+PhysicalRange physical_range(ParameterKind kind) {
+  switch (kind) {
+    case ParameterKind::kSor: return {0, false, 1, true};
+    case ParameterKind::kRatek: return {0, false, kInfinity, true};
+    case ParameterKind::kXlmix: return {0, true, kInfinity, true};
+    case ParameterKind::kFlow: break;
+  }
+  return {0, false, 1, false};
+}
 
 FreeParameter parse_parameter_name(const std::string& name, int layers) {
   for (const KindName& k : kKinds) {
@@ -168,6 +198,11 @@ void ParameterSet::set_bounds(const std::string& list) {
     p.lower = parse_bound(item.substr(equals + 1, colon - equals - 1), p.lower, item);
     p.upper = parse_bound(item.substr(colon + 1), p.upper, item);
     if (!(p.lower < p.upper)) throw Error("--bounds: '" + item + "': LO is not below HI", kUsage);
+    const PhysicalRange range = physical_range(p.kind);
+    if (!range.holds(p.lower) || (std::isfinite(p.upper) && !range.holds(p.upper)) ||
+        (!std::isfinite(p.upper) && std::isfinite(range.upper))) {
+      throw Error("--bounds: '" + item + "': " + range.text(p.name), kUsage);
+    }
   }
 }
 
@@ -203,8 +238,18 @@ std::optional<ParameterSet> ParameterSet::tied() const {
   bool any = false;
   for (const FreeParameter& p : parameters_) {
     std::size_t own = 0;
-    for (const FreeParameter& q : parameters_) own += q.kind == p.kind && q.layer != 0 ? 1 : 0;
-    const bool tie = p.kind != ParameterKind::kFlow && p.layer != 0 && own == layers;
+    double lower = -kInfinity;
+    double upper = kInfinity;
+    for (const FreeParameter& q : parameters_) {
+      if (q.kind != p.kind || q.layer == 0) continue;
+      ++own;
+      lower = std::max(lower, q.lower);
+      upper = std::min(upper, q.upper);
+    }
+    // Layers whose bounds do not overlap cannot share a value; their bounds
+    // already keep them from swapping.
+    const bool tie =
+        p.kind != ParameterKind::kFlow && p.layer != 0 && own == layers && lower < upper;
     if (!tie) {
       coarse.parameters_.push_back(p);
       continue;

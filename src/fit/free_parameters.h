@@ -47,7 +47,8 @@ class ParameterSet {
 
   /// Sets bounds from a comma-separated list NAME=LO:HI (either side may be
   /// left empty for its default). Throws swctt::Error (status 2) for a name
-  /// that is not free, a malformed bound or LO >= HI.
+  /// that is not free, a malformed bound, LO >= HI, or a bound outside the
+  /// value's physical range or beyond the range of a real.
   void set_bounds(const std::string& list);
 
   const std::vector<FreeParameter>& parameters() const { return parameters_; }
@@ -67,7 +68,8 @@ class ParameterSet {
   /// For a first, coarser fit: when every layer's own value of a kind is
   /// free (SOR1 .. SORn), the same set with those tied into one value for
   /// all layers (SOR), bounded by the tightest of their bounds and starting
-  /// from their mean start; none when nothing is tied. Fitting the shared
+  /// from their mean start; none when nothing is tied. Values whose bounds
+  /// do not overlap are not tied. Fitting the shared
   /// value first lands the per-layer fit in the right valley: started far
   /// off, it may otherwise settle where two alike layers have swapped values.
   std::optional<ParameterSet> tied() const;
@@ -93,6 +95,22 @@ void set_value(const FreeParameter& p, float value, const DeckValues& base, Deck
 /// FFLOW (and FPROD in its base proportion); throws swctt::Error when nothing
 /// is left.
 void balance_last_flow(const DeckValues& base, DeckValues& deck);
+
+/// The values a kind of parameter can take in the model: a saturation SOR
+/// in [0, 1), a rate RATEK >= 0, a mixing length XLMIX > 0, a flow fraction
+/// in [0, 1]. Bounds and scans outside it are refused.
+struct PhysicalRange {
+  double lower = 0;
+  bool lower_open = false;  ///< the lower end itself is out
+  double upper = 0;         ///< infinite when there is no upper end
+  bool upper_open = false;
+
+  bool holds(double value) const;
+  /// "SOR must lie in [0, 1)", "XLMIX must be above 0".
+  std::string text(const std::string& name) const;
+};
+
+PhysicalRange physical_range(ParameterKind kind);
 
 /// Parses one parameter name (as in ParameterSet) against a deck of
 /// `layers` layers; throws swctt::Error (status 2) when it is not one.

@@ -5,11 +5,14 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string_view>
 
+#include "cli/input_file.h"
 #include "fit/text_format.h"
 #include "state/error.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -50,11 +53,14 @@ Role role_of(std::string_view header) {
     std::string_view name;
     Role role;
   };
-  static constexpr std::array<Name, 12> kNames{{
-      {"qcum", Role::kVolume},  {"q", Role::kVolume},    {"volume", Role::kVolume},
-      {"bbl", Role::kVolume},   {"bbls", Role::kVolume}, {"cumulativevolume", Role::kVolume},
-      {"ca", Role::kA},         {"caave", Role::kA},     {"a", Role::kA},
-      {"cb", Role::kB},         {"cbave", Role::kB},     {"b", Role::kB},
+  // The last row: the columns of swctt's own response CSV (QCUM_bbl,
+  // CAAVE_conc, CBAVE_conc), whose unit follows an underscore.
+  static constexpr std::array<Name, 15> kNames{{
+      {"qcum", Role::kVolume},    {"q", Role::kVolume},      {"volume", Role::kVolume},
+      {"bbl", Role::kVolume},     {"bbls", Role::kVolume},   {"cumulativevolume", Role::kVolume},
+      {"ca", Role::kA},           {"caave", Role::kA},       {"a", Role::kA},
+      {"cb", Role::kB},           {"cbave", Role::kB},       {"b", Role::kB},
+      {"qcumbbl", Role::kVolume}, {"caaveconc", Role::kA},   {"cbaveconc", Role::kB},
   }};
   const std::string name = normalised(header);
   for (const Name& n : kNames) {
@@ -63,14 +69,61 @@ Role role_of(std::string_view header) {
   return Role::kOther;
 }
 
-std::vector<std::string_view> split(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The fields of a row, separated by commas, blanks around them left out. A
+// field in double quotes, as spreadsheet programs write, may hold commas,
+// and a doubled quote stands for one; the quotes are not part of it.
+std::vector<std::string> split(std::string_view line) {
+  std::vector<std::string> fields;
   for (;;) {
+    line = trim(line);
+    std::string field;
+    if (line.starts_with('"')) {
+      std::size_t i = 1;
+      for (; i < line.size(); ++i) {
+        if (line[i] != '"') {
+          field += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          break;
+        }
+      }
+      line.remove_prefix(std::min(i + 1, line.size()));
+      // Whatever stands between the closing quote and the comma joins the field.
+      const auto comma = line.find(',');
+      field += trim(line.substr(0, comma));
+      fields.push_back(std::string(trim(field)));
+      if (comma == std::string_view::npos) return fields;
+      line.remove_prefix(comma + 1);
+      continue;
+    }
     const auto comma = line.find(',');
-    fields.push_back(trim(line.substr(0, comma)));
+    fields.emplace_back(trim(line.substr(0, comma)));
     if (comma == std::string_view::npos) return fields;
     line.remove_prefix(comma + 1);
   }
+}
+
+// A decimal number as from_chars reads it, with an optional leading "+", and
+// a value too small for a double (1e-400) as 0; none for anything else.
+std::optional<double> parse_number(std::string_view text) {
+  const bool plus = text.starts_with('+');
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && text.starts_with('-'))) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    // Out of range below, when the exponent is negative: the value is 0.
+    const auto e = text.find_first_of("eE");
+    if (e == std::string_view::npos || e + 1 >= text.size() || text[e + 1] != '-') {
+      return std::nullopt;
+    }
+    return text.starts_with('-') ? -0.0 : 0.0;
+  }
+  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 class CsvReader {
@@ -105,7 +158,7 @@ class CsvReader {
     int volume = 0;
     int a = 0;
     int b = 0;
-    for (const std::string_view header : split(line)) {
+    for (const std::string& header : split(line)) {
       Column column{role_of(header), std::string(header)};
       int* seen = column.role == Role::kVolume ? &volume
                   : column.role == Role::kA    ? &a
@@ -128,13 +181,13 @@ class CsvReader {
   }
 
   void read_row(std::string_view line, int number) {
-    const std::vector<std::string_view> fields = split(line);
+    const std::vector<std::string> fields = split(line);
     MeasuredPoint point;
     point.line = number;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
       if (column.role == Role::kOther) continue;
-      const std::string_view text = i < fields.size() ? fields[i] : std::string_view{};
+      const std::string_view text = i < fields.size() ? std::string_view(fields[i]) : std::string_view{};
       if (column.role == Role::kVolume) {
         if (text.empty()) fail(number, i, "the volume is blank");
         point.volume = number_in(text, number, i);
@@ -150,15 +203,14 @@ class CsvReader {
   }
 
   double number_in(std::string_view text, int number, std::size_t column) const {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    const std::optional<double> value = parse_number(text);
+    if (!value) {
       // Built by appending: g++ 12 warns falsely (-Wrestrict) on "'" + std::string.
       std::string what(1, '\'');
       what.append(text).append("' is not a number");
       fail(number, column, what);
     }
-    return value;
+    return *value;
   }
 
   static std::string role_text(Role role) {
@@ -167,13 +219,15 @@ class CsvReader {
   }
 
   [[noreturn]] void fail_file(const std::string& what) const {
-    throw Error("measured data '" + data_.name + "': " + what);
+    throw Error("measured data " + shown_name(data_.name) + ": " + what);
   }
   [[noreturn]] void fail(int line, const std::string& what) const {
-    throw Error("measured data '" + data_.name + "' line " + std::to_string(line) + ": " + what);
+    throw Error("measured data " + shown_name(data_.name) + " line " + std::to_string(line) + ": " +
+                what);
   }
   [[noreturn]] void fail(int line, std::size_t column, const std::string& what) const {
-    throw Error("measured data '" + data_.name + "' line " + std::to_string(line) + " column " +
+    throw Error("measured data " + shown_name(data_.name) + " line " + std::to_string(line) +
+                " column " +
                 std::to_string(column + 1) + " (" + columns_[column].header + "): " + what);
   }
 
@@ -204,8 +258,7 @@ MeasuredData read_measured_data(std::istream& in, const std::string& name) {
 }
 
 MeasuredData read_measured_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("measured data '" + path + "': cannot be opened");
+  std::istringstream in(read_input(path, "measured data").text);
   return read_measured_data(in, path);
 }
 

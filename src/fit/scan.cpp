@@ -9,6 +9,7 @@
 #include "fit/model_curve.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
+#include "state/stop_signal.h"
 
 namespace swctt {
 
@@ -71,6 +72,10 @@ ScanGrid parse_scan(const std::string& text, int layers) {
   const double hi = grid_number(rest.substr(first + 1, second - first - 1), text);
   const double step = grid_number(rest.substr(second + 1), text);
   if (!(step > 0) || hi < lo) throw Error("--scan: '" + text + "': needs STEP > 0 and HI >= LO", 2);
+  const PhysicalRange range = physical_range(grid.parameter.kind);
+  if (!range.holds(lo) || !range.holds(hi)) {
+    throw Error("--scan: '" + text + "': " + range.text(grid.parameter.name), 2);
+  }
   // A last value within a millionth of a step of HI counts as on the grid.
   const double count = std::floor((hi - lo) / step + 1e-6) + 1;
   if (count > static_cast<double>(kMostValues)) {
@@ -83,9 +88,12 @@ ScanGrid parse_scan(const std::string& text, int layers) {
 }
 
 std::vector<ScanPoint> run_scan(const ScanGrid& grid, const DeckValues& deck,
-                                const DeckValues& base, const Misfit& misfit, ThreadPool& pool) {
+                                const DeckValues& base, const Misfit& misfit, ThreadPool& pool,
+                                const StopSignal* stop) {
   std::vector<ScanPoint> points(grid.values.size());
   pool.parallel_for(points.size(), [&](std::size_t i) {
+    // A stop starts no further run.
+    check_stop(stop);
     ForwardModel model;
     run_point(grid, i, deck, base, misfit, model, points[i]);
   });

@@ -7,6 +7,7 @@
 #include "fit/deck_values.h"
 #include "fit/free_parameters.h"
 #include "fit/misfit.h"
+#include "state/stop_signal.h"
 
 namespace swctt {
 
@@ -19,8 +20,8 @@ struct ScanGrid {
 };
 
 /// Parses `--scan NAME=LO:HI:STEP` for a deck of `layers` layers. Throws
-/// swctt::Error (status 2) for a malformed text, STEP <= 0, HI < LO, or
-/// more than 1000 values.
+/// swctt::Error (status 2) for a malformed text, STEP <= 0, HI < LO, LO or
+/// HI outside the value's physical range, or more than 1000 values.
 ScanGrid parse_scan(const std::string& text, int layers);
 
 /// The run at one grid value.
@@ -36,8 +37,10 @@ struct ScanPoint {
 /// Runs `deck` once per grid value, with that value written in (and, for a
 /// flow fraction, the last layer balanced against `base`), on the pool's
 /// threads, each point with its own model. The points come back in grid
-/// order and do not depend on the number of threads.
+/// order and do not depend on the number of threads. When `stop` is set (a
+/// signal's number), no further run starts and the scan throws the stop.
 std::vector<ScanPoint> run_scan(const ScanGrid& grid, const DeckValues& deck,
-                                const DeckValues& base, const Misfit& misfit, ThreadPool& pool);
+                                const DeckValues& base, const Misfit& misfit, ThreadPool& pool,
+                                const StopSignal* stop = nullptr);
 
 }  // namespace swctt

@@ -28,6 +28,7 @@ struct FittedValue {
   std::optional<double> standard_error; ///< none when the covariance is not available
   double low = 0, high = 0;             ///< the interval value -+ t x standard error
   bool at_bound = false;                ///< the value sits on one of its bounds
+  bool interval_clipped = false;        ///< the interval reached past a bound and ends there
 };
 
 /// What a fit found.
@@ -43,6 +44,7 @@ struct FitResult {
   double rms = 0;                     ///< root mean square of the residuals
   double t = 0;                       ///< the t quantile of the intervals
   std::string covariance_note;        ///< why there are no standard errors, if there are none
+  std::string undetermined;           ///< why the data determine none of the values, if so
 };
 
 /// Refuses, before a fit, values the data cannot determine: RATEK without a

@@ -1,6 +1,7 @@
 #include "fit/staged_fit.h"
 
 #include "fit/fit_problem.h"
+#include "fit/fit_verdict.h"
 
 namespace swctt {
 
@@ -37,7 +38,11 @@ FitResult fit_stage(const ParameterSet& parameters, const std::vector<double>& s
 FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, ForwardModel& model,
                         const FitSettings& settings, const FitReporter& reporter) {
   const std::optional<ParameterSet> coarse = parameters.tied();
-  if (!coarse) return fit_stage(parameters, parameters.start(), misfit, model, settings, reporter);
+  if (!coarse) {
+    FitResult result = fit_stage(parameters, parameters.start(), misfit, model, settings, reporter);
+    judge_fit(result);
+    return result;
+  }
   std::int64_t check_runs = 0;
   {
     // The full set is checked before the first stage, so that values it
@@ -55,6 +60,7 @@ FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, Fo
                                model, settings, reporter);
   result.iterations += first.iterations;
   result.forward_runs += first.forward_runs + check_runs;
+  judge_fit(result);
   return result;
 }
 

@@ -25,7 +25,8 @@ struct FitReporter {
 /// (ParameterSet::tied), first the tied set, then the full set from its
 /// result; otherwise in one go. Each stage refuses values the data cannot
 /// determine before it starts (refuse_undetermined). The result is the last
-/// stage's, with the iterations and forward runs of all stages.
+/// stage's, with the iterations and forward runs of all stages, judged by
+/// judge_fit (intervals within the bounds; data that determine nothing).
 FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, ForwardModel& model,
                         const FitSettings& settings, const FitReporter& reporter);
 

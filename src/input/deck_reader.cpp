@@ -8,6 +8,7 @@
 #include "input/value_parse.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 namespace {
@@ -96,7 +97,7 @@ void DeckReader::skip_rest_of_line() {
 }
 
 void DeckReader::fail(std::int64_t line, const std::string& what) const {
-  throw Error("deck '" + name_ + "' line " + std::to_string(line) + ": " + what, 1);
+  throw Error("deck " + shown_name(name_) + " line " + std::to_string(line) + ": " + what, 1);
 }
 
 void DeckReader::store(std::string_view value, const DeckSlot& slot, std::string_view name,

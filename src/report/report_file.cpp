@@ -1,6 +1,7 @@
 #include "report/report_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "state/error.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -18,21 +20,29 @@ constexpr std::size_t kFlushSize = 1 << 16;
 }  // namespace
 
 ReportFile::ReportFile(const std::string& path, std::optional<FileIdentity> deck) : path_(path) {
+  const auto refuse = [&](const std::string& why) {
+    throw Error("report file " + shown_name(path_) + " " + why);
+  };
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    throw Error("report file '" + path_ + "' cannot be opened: " + std::strerror(errno));
-  }
+  if (fd_ < 0) refuse(std::string("cannot be opened: ") + std::strerror(errno));
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
     const int error = errno;
     ::close(fd_);
-    throw Error("report file '" + path_ + "' cannot be opened: " + std::strerror(error));
+    refuse(std::string("cannot be opened: ") + std::strerror(error));
   }
   if (deck && FileIdentity{info.st_dev, info.st_ino} == *deck) {
     ::close(fd_);
-    throw Error("report file '" + path_ + "' cannot be opened: it is the input deck");
+    refuse("cannot be opened: it is the input deck");
   }
   regular_ = S_ISREG(info.st_mode);
+  // One run writes a report at a time; the lock goes with the descriptor.
+  // A device (/dev/null) is no report of its own and is not locked; on a
+  // file system without locks the report is written unlocked.
+  if (regular_ && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd_);
+    refuse("is in use by another run");
+  }
   pending_.reserve(kFlushSize * 2);
 }
 
@@ -50,7 +60,7 @@ ReportFile::~ReportFile() {
 
 void ReportFile::fail(int error) {
   failed_ = true;
-  throw Error("report file '" + path_ + "' cannot be written: " + std::strerror(error));
+  throw Error("report file " + shown_name(path_) + " cannot be written: " + std::strerror(error));
 }
 
 void ReportFile::start() {

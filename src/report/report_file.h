@@ -13,11 +13,14 @@ namespace swctt {
 /// existing file's contents; those are discarded only when the first record
 /// is written, so a run that stops before its first record leaves the file
 /// as it was. The first record goes to the file at once, so a file that
-/// refuses writing fails there; later lines are buffered.
+/// refuses writing fails there; later lines are buffered. A regular report
+/// file is locked (flock) from opening to closing: a second run on the same
+/// file fails at once, before it changes anything.
 class ReportFile final : public ReportOutput {
  public:
   /// Opens `path` for writing. Throws swctt::Error naming the report file
-  /// when it cannot be opened, or when it is the open input deck `deck`.
+  /// when it cannot be opened, is the open input deck `deck`, or is in use
+  /// by another run.
   ReportFile(const std::string& path, std::optional<FileIdentity> deck);
   ~ReportFile() override;  // flushes what it can; close() reports failures
   ReportFile(const ReportFile&) = delete;

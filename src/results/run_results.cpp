@@ -55,8 +55,21 @@ void ResultsCollector::on_data_set_end(const RunState& s, bool continued) {
     d.QBARA = s.QBARA;
     d.QBARB = s.QBARB;
   }
+  hand_over();
 }
 
-void ResultsCollector::on_data_set_refused(const RunState&) { current().refused = true; }
+void ResultsCollector::on_data_set_refused(const RunState&) {
+  current().refused = true;
+  hand_over();
+}
+
+void ResultsCollector::hand_over() {
+  if (!sink_) return;
+  // Forgotten before the sink sees it, so that it goes also when the sink
+  // throws.
+  const DataSetResult finished = std::move(data_sets_.back());
+  data_sets_.pop_back();
+  sink_(finished);
+}
 
 }  // namespace swctt

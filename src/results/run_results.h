@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,14 +59,23 @@ class ResultsCollector : public RunObserver {
   /// Whether the run should keep its layers' production steps.
   bool keeps_steps() const { return keep_steps_; }
 
+  /// Hands each data set, once finished (complete or refused), to `sink`
+  /// and forgets it, so that a run of any length keeps one data set at a
+  /// time; data_sets() then holds at most the data set under way. The sink
+  /// may throw to end the run.
+  void stream_to(std::function<void(const DataSetResult&)> sink) { sink_ = std::move(sink); }
+
   const std::vector<DataSetResult>& data_sets() const { return data_sets_; }
   void clear() { data_sets_.clear(); }
 
  private:
   DataSetResult& current() { return data_sets_.back(); }
 
+  void hand_over();
+
   bool keep_steps_;
   std::vector<DataSetResult> data_sets_;
+  std::function<void(const DataSetResult&)> sink_;
 };
 
 }  // namespace swctt

@@ -104,7 +104,8 @@ TEST(MeasuredData, AFileThatCannotBeOpenedIsNamed) {
     read_measured_file(path);
     FAIL();
   } catch (const Error& error) {
-    EXPECT_EQ(std::string(error.what()), "measured data '" + path + "': cannot be opened");
+    EXPECT_EQ(std::string(error.what()),
+              "measured data '" + path + "' cannot be opened: No such file or directory");
   }
   const auto file = dir.write("m.csv", "QCUM,CB\n10,x\n");
   try {

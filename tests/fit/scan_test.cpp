@@ -19,7 +19,11 @@ TEST(ScanGrid, FromLowToHighByStep) {
   EXPECT_EQ(grid.values.back(), 0.4f);
   EXPECT_EQ(parse_scan("RATEK2=0.5:0.5:1", 2).values, std::vector<double>{0.5});
   for (const std::string bad : {"SOR", "SOR=0.1:0.4", "SOR=0.4:0.1:0.1", "SOR=0.1:0.4:0",
-                                "SOR=0:1:1e-4", "SOR=a:1:1", "PARTK=0:1:1", "SOR2=0:1:1"}) {
+                                "SOR=0:0.5:1e-4", "SOR=a:1:1", "PARTK=0:1:1", "SOR2=0:1:1",
+                                // Values the model cannot mean: SOR reaching 1, XLMIX 0,
+                                // a negative rate.
+                                "SOR=0.9:1.1:0.05", "SOR=0.5:1:0.1", "XLMIX=0:1:0.5",
+                                "RATEK=-0.1:0.1:0.1"}) {
     SCOPED_TRACE(bad);
     try {
       parse_scan(bad, 1);
@@ -68,16 +72,27 @@ TEST_F(ScanRun, TheSameWhateverTheNumberOfThreads) {
 }
 
 TEST_F(ScanRun, AFailedRunIsMarkedAndTheOthersGoOn) {
-  // XLMIX = 0 leaves the scaled time step without a divisor.
-  const ScanGrid grid = parse_scan("XLMIX=0:1:0.5", 1);
+  // Two alike layers sharing the flow: a first layer that takes all of it
+  // leaves nothing for the second, and that run fails.
+  DeckValues two = truth_;
+  two.layers.push_back(two.layers[0]);
+  for (LayerInputs& layer : two.layers) {
+    layer.FFLOW = 0.5f;
+    layer.FPROD = 0.5f;
+  }
+  two.layers[0].LAST = 0;
+  two.layers[1].LAYER = 2;
+  two.layers[1].LAST = 1;
+  const ScanGrid grid = parse_scan("FLOW1=0.5:1:0.25", 2);
   const Misfit misfit(data_, parse_weights("peak", data_));
   ThreadPool pool(2);
-  const std::vector<ScanPoint> points = run_scan(grid, truth_, truth_, misfit, pool);
+  const std::vector<ScanPoint> points = run_scan(grid, two, two, misfit, pool);
   ASSERT_EQ(points.size(), 3u);
-  EXPECT_FALSE(points[0].ok);
-  EXPECT_FALSE(points[0].failure.empty());
+  EXPECT_TRUE(points[0].ok);
   EXPECT_TRUE(points[1].ok);
-  EXPECT_TRUE(points[2].ok);
+  EXPECT_FALSE(points[2].ok);
+  EXPECT_NE(points[2].failure.find("nothing for the last layer"), std::string::npos)
+      << points[2].failure;
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "cli/results_stream.h"
+
+#include <exception>
+#include <functional>
+#include <sstream>
+
+#include "cli/beta_text.h"
+#include "cli/csv_tables.h"
+#include "cli/response_chart.h"
+#include "state/error.h"
+
+namespace swctt {
+
+namespace {
+
+void write_rows(OutputFile& file, void (*rows)(std::ostream&, const DataSetResult&),
+                const DataSetResult& d) {
+  std::ostringstream text;
+  rows(text, d);
+  file.write(text.str());
+}
+
+}  // namespace
+
+ResultsStream::ResultsStream(const ScriptedOptions& o, std::ostream& out)
+    : deck_(o.deck), quiet_(o.quiet), out_(out) {
+  if (o.csv_prefix) {
+    response_csv_.emplace("CSV file", *o.csv_prefix + "-response.csv");
+    layers_csv_.emplace("CSV file", *o.csv_prefix + "-layers.csv");
+    response_csv_->write(kResponseCsvHeader);
+    layers_csv_->write(kLayersCsvHeader);
+  }
+  if (o.json) {
+    json_.emplace("JSON file", *o.json);
+    json_writer_.emplace(o.deck);
+    json_->write(json_writer_->head());
+  }
+  if (o.plot) {
+    plot_.emplace("SVG file", *o.plot);
+    charts_.emplace(*plot_);
+  }
+}
+
+void ResultsStream::add(const DataSetResult& d) {
+  if (response_csv_) write_rows(*response_csv_, write_response_rows, d);
+  if (layers_csv_) write_rows(*layers_csv_, write_layers_rows, d);
+  if (json_) json_->write(json_writer_->element(d));
+  if (plot_) charts_->write(stack_.add(response_chart(d, deck_)));
+  if (!quiet_) out_ << "data set " << d.number << ": " << beta_text(d) << '\n';
+}
+
+void ResultsStream::end_files(std::ostream* err) {
+  std::exception_ptr first;
+  const auto end = [&](std::optional<OutputFile>& file, const std::function<void()>& last_words) {
+    if (!file || file->failed()) return;
+    try {
+      last_words();
+      file->commit();
+    } catch (const Error& error) {
+      if (err != nullptr) {
+        *err << "swctt: " << error.what() << "\r\n";
+      } else if (!first) {
+        first = std::current_exception();
+      }
+    }
+  };
+  end(response_csv_, [] {});
+  end(layers_csv_, [] {});
+  end(json_, [&] { json_->write(json_writer_->tail()); });
+  end(plot_, [&] {
+    plot_->write(stack_.head());
+    charts_->copy_to(*plot_);
+    plot_->write(ChartStack::tail());
+  });
+  out_.flush();
+  if (first) std::rethrow_exception(first);
+}
+
+void ResultsStream::finish() { end_files(nullptr); }
+
+void ResultsStream::finish_after_failure(std::ostream& err) noexcept {
+  try {
+    end_files(&err);
+  } catch (...) {
+    // Out of memory while ending them: the files not ended keep their
+    // earlier contents, and the run's own failure is the one to report.
+  }
+}
+
+}  // namespace swctt

@@ -1,0 +1,47 @@
+#include "cli/stop_signals.h"
+
+namespace swctt {
+
+namespace {
+
+// A signal handler can reach nothing but a static; a lock-free atomic is one
+// of the few things it may touch.
+StopSignal g_stop_signal{0};
+
+extern "C" void record_stop_signal(int signal) {
+  g_stop_signal.store(signal, std::memory_order_relaxed);
+}
+
+void install(int signal, struct sigaction& old) {
+  sigaction(signal, nullptr, &old);
+  // A signal the caller ignores (a job started in the background) stays ignored.
+  if (old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = record_stop_signal;
+  sigemptyset(&action.sa_mask);
+  // Writes and reads go on after the handler; the handler serves one signal,
+  // so a second one ends the process.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(signal, &action, &old);
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+  g_stop_signal.store(0);
+  install(SIGINT, old_interrupt_);
+  install(SIGTERM, old_terminate_);
+  install(SIGHUP, old_hangup_);
+}
+
+StopSignals::~StopSignals() {
+  sigaction(SIGINT, &old_interrupt_, nullptr);
+  sigaction(SIGTERM, &old_terminate_, nullptr);
+  sigaction(SIGHUP, &old_hangup_, nullptr);
+}
+
+const StopSignal& StopSignals::flag() const { return g_stop_signal; }
+
+void StopSignals::check() const { check_stop(&g_stop_signal); }
+
+}  // namespace swctt
