@@ -42,6 +42,7 @@ ResultsStream::ResultsStream(const ScriptedOptions& o, std::ostream& out)
 }
 
 void ResultsStream::add(const DataSetResult& d) {
+  ++added_;
   if (response_csv_) write_rows(*response_csv_, write_response_rows, d);
   if (layers_csv_) write_rows(*layers_csv_, write_layers_rows, d);
   if (json_) json_->write(json_writer_->element(d));
@@ -79,6 +80,9 @@ void ResultsStream::end_files(std::ostream* err) {
 void ResultsStream::finish() { end_files(nullptr); }
 
 void ResultsStream::finish_after_failure(std::ostream& err) noexcept {
+  // Before any data set finished there is nothing to keep: an earlier file
+  // stays rather than give way to an empty one.
+  if (added_ == 0) return;
   try {
     end_files(&err);
   } catch (...) {

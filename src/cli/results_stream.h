@@ -34,9 +34,10 @@ class ResultsStream {
   void finish();
 
   /// After a failure of the run: ends every file as finish() does, with the
-  /// data sets finished before it. A file that cannot be ended keeps its
-  /// earlier contents, and why goes to `err`; a file whose write was the
-  /// failure itself is dropped without a second message.
+  /// data sets finished before it; when none finished, every file keeps its
+  /// earlier contents. A file that cannot be ended keeps its earlier
+  /// contents, and why goes to `err`; a file whose write was the failure
+  /// itself is dropped without a second message.
   void finish_after_failure(std::ostream& err) noexcept;
 
  private:
@@ -49,6 +50,7 @@ class ResultsStream {
   std::optional<ResultsJsonWriter> json_writer_;
   std::optional<ScratchFile> charts_;
   ChartStack stack_;
+  std::size_t added_ = 0;  ///< data sets written
 };
 
 }  // namespace swctt

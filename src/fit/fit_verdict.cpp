@@ -16,7 +16,7 @@ bool narrowed(const FittedValue& v) {
 
 }  // namespace
 
-void judge_fit(FitResult& result) {
+void judge_fit(FitResult& result, const Misfit& misfit) {
   bool all_at_bounds = !result.values.empty();
   bool any_narrowed = false;
   for (FittedValue& v : result.values) {
@@ -35,6 +35,9 @@ void judge_fit(FitResult& result) {
     result.undetermined = result.values.size() == 1
                               ? "the free value ended on its bound"
                               : "every free value ended on one of its bounds";
+  } else if (!(2 * result.cost < misfit.null_sum_of_squares())) {
+    result.undetermined =
+        "the fitted response is no closer to the data than no response at all";
   } else if (no_fall && !any_narrowed) {
     result.undetermined =
         "the cost barely moved from its start, and no interval is narrower than the bounds";

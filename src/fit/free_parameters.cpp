@@ -84,10 +84,6 @@ double parse_bound(const std::string& text, double fallback, const std::string& 
   if (error != std::errc() || end != text.data() + text.size() || std::isnan(value)) {
     throw Error("--bounds: '" + item + "': '" + text + "' is not a number", kUsage);
   }
-  if (std::isfinite(value) && std::abs(value) > kLargestReal) {
-    throw Error("--bounds: '" + item + "': '" + text + "' is beyond the range of a real",
-                kUsage);
-  }
   return value;
 }
 
@@ -202,6 +198,13 @@ void ParameterSet::set_bounds(const std::string& list) {
     if (!range.holds(p.lower) || (std::isfinite(p.upper) && !range.holds(p.upper)) ||
         (!std::isfinite(p.upper) && std::isfinite(range.upper))) {
       throw Error("--bounds: '" + item + "': " + range.text(p.name), kUsage);
+    }
+    for (const double bound : {p.lower, p.upper}) {
+      if (std::isfinite(bound) && bound > kLargestReal) {
+        throw Error("--bounds: '" + item + "': " + rounded_text(bound, 6) +
+                        " is beyond the range of a real",
+                    kUsage);
+      }
     }
   }
 }

@@ -18,7 +18,7 @@ namespace swctt {
 
 namespace {
 
-enum class Role { kVolume, kA, kB, kOther };
+enum class Role { kVolume, kStep, kA, kB, kOther };
 
 struct Column {
   Role role = Role::kOther;
@@ -53,14 +53,15 @@ Role role_of(std::string_view header) {
     std::string_view name;
     Role role;
   };
-  // The last row: the columns of swctt's own response CSV (QCUM_bbl,
-  // CAAVE_conc, CBAVE_conc), whose unit follows an underscore.
-  static constexpr std::array<Name, 15> kNames{{
+  // The last rows: the columns of swctt's own response CSV (QCUM_bbl,
+  // QSTEP_bbl, CAAVE_conc, CBAVE_conc), whose unit follows an underscore.
+  static constexpr std::array<Name, 18> kNames{{
       {"qcum", Role::kVolume},    {"q", Role::kVolume},      {"volume", Role::kVolume},
       {"bbl", Role::kVolume},     {"bbls", Role::kVolume},   {"cumulativevolume", Role::kVolume},
       {"ca", Role::kA},           {"caave", Role::kA},       {"a", Role::kA},
       {"cb", Role::kB},           {"cbave", Role::kB},       {"b", Role::kB},
       {"qcumbbl", Role::kVolume}, {"caaveconc", Role::kA},   {"cbaveconc", Role::kB},
+      {"qstep", Role::kStep},     {"qstepbbl", Role::kStep}, {"qstepbbls", Role::kStep},
   }};
   const std::string name = normalised(header);
   for (const Name& n : kNames) {
@@ -156,11 +157,13 @@ class CsvReader {
  private:
   void read_header(std::string_view line, int number) {
     int volume = 0;
+    int step = 0;
     int a = 0;
     int b = 0;
     for (const std::string& header : split(line)) {
       Column column{role_of(header), std::string(header)};
       int* seen = column.role == Role::kVolume ? &volume
+                  : column.role == Role::kStep ? &step
                   : column.role == Role::kA    ? &a
                   : column.role == Role::kB    ? &b
                                                : nullptr;
@@ -184,6 +187,8 @@ class CsvReader {
     const std::vector<std::string> fields = split(line);
     MeasuredPoint point;
     point.line = number;
+    std::size_t volume_column = 0;
+    double step = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
       if (column.role == Role::kOther) continue;
@@ -191,13 +196,20 @@ class CsvReader {
       if (column.role == Role::kVolume) {
         if (text.empty()) fail(number, i, "the volume is blank");
         point.volume = number_in(text, number, i);
-        if (!data_.points.empty() && !(point.volume > data_.points.back().volume)) {
-          fail(number, i, "the volume does not increase (the row before has " +
-                              double_text(data_.points.back().volume) + ")");
-        }
+        volume_column = i;
+      } else if (column.role == Role::kStep) {
+        if (!text.empty()) step = number_in(text, number, i);
       } else if (!text.empty()) {
         (column.role == Role::kA ? point.a : point.b) = number_in(text, number, i);
       }
+    }
+    // A row with the volume of its step (swctt's own response table) holds
+    // the step's mean concentrations: it stands at the middle of the step,
+    // where the model puts its own step means.
+    point.volume -= step / 2;
+    if (!data_.points.empty() && !(point.volume > data_.points.back().volume)) {
+      fail(number, volume_column, "the volume does not increase (the row before has " +
+                                      double_text(data_.points.back().volume) + ")");
     }
     data_.points.push_back(point);
   }
@@ -214,8 +226,10 @@ class CsvReader {
   }
 
   static std::string role_text(Role role) {
-    return role == Role::kVolume ? "volume" : role == Role::kA ? "concentration of A"
-                                                                : "concentration of B";
+    return role == Role::kVolume ? "volume"
+           : role == Role::kStep ? "volume of a step"
+           : role == Role::kA    ? "concentration of A"
+                                 : "concentration of B";
   }
 
   [[noreturn]] void fail_file(const std::string& what) const {

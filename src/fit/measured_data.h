@@ -42,12 +42,18 @@ struct MeasuredData {
 /// its column by one of these names, in any case, blanks and underscores
 /// left out and a unit in parentheses ignored ("Volume (bbl)" is VOLUME):
 /// the volume QCUM, Q, VOLUME, BBL, BBLS or CUMULATIVEVOLUME; A's
-/// concentration CA, CAAVE or A; B's CB, CBAVE or B. Other columns are passed
-/// over; A or B may be missing, or blank in some rows. Blank lines are
-/// skipped. Throws swctt::Error naming the file, the line and the column.
+/// concentration CA, CAAVE or A; B's CB, CBAVE or B; and the columns of
+/// swctt's own response table, QCUM_bbl, CAAVE_conc and CBAVE_conc. A column
+/// QSTEP (QSTEP_bbl) gives each row's step volume: the row is then the mean
+/// over that step and stands at its middle, QCUM - QSTEP / 2. Other columns
+/// are passed over; A or B may be missing, or blank in some rows. Cells may
+/// be in double quotes; a number may have a leading "+", and one below the
+/// range of a double is 0. Blank lines are skipped. Throws swctt::Error
+/// naming the file, the line and the column.
 MeasuredData read_measured_data(std::istream& in, const std::string& name);
 
-/// Opens the file `path` and reads it as above.
+/// Opens the file `path` (refusing one larger than kMostInputBytes) and
+/// reads it as above.
 MeasuredData read_measured_file(const std::string& path);
 
 }  // namespace swctt

@@ -81,6 +81,15 @@ double Misfit::sum_of_squares(const DataSetResult& result) const {
   return sum;
 }
 
+double Misfit::null_sum_of_squares() const {
+  double sum = 0;
+  for (const Entry& e : entries_) {
+    const double r = weights_.of(e.tracer) * e.measured;
+    sum += r * r;
+  }
+  return sum;
+}
+
 bool Misfit::uses(Tracer tracer) const {
   for (const Entry& e : entries_) {
     if (e.tracer == tracer) return true;

@@ -39,6 +39,10 @@ class Misfit {
   /// The sum of squared residuals of `result`.
   double sum_of_squares(const DataSetResult& result) const;
 
+  /// The sum of squared residuals of no response at all (a model that is 0
+  /// everywhere): of the weighted measured values themselves.
+  double null_sum_of_squares() const;
+
   /// Whether any residual is of tracer `tracer`.
   bool uses(Tracer tracer) const;
 

@@ -40,7 +40,7 @@ FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, Fo
   const std::optional<ParameterSet> coarse = parameters.tied();
   if (!coarse) {
     FitResult result = fit_stage(parameters, parameters.start(), misfit, model, settings, reporter);
-    judge_fit(result);
+    judge_fit(result, misfit);
     return result;
   }
   std::int64_t check_runs = 0;
@@ -60,7 +60,7 @@ FitResult fit_in_stages(const ParameterSet& parameters, const Misfit& misfit, Fo
                                model, settings, reporter);
   result.iterations += first.iterations;
   result.forward_runs += first.forward_runs + check_runs;
-  judge_fit(result);
+  judge_fit(result, misfit);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/csv_tables.h"
 #include "cli/number_text.h"
 #include "cli/results_fixture.h"
+#include "cli/json_text.h"
 #include "cli/results_json.h"
 
 namespace swctt {
@@ -168,6 +169,26 @@ TEST(ResultsJson, QuantitiesByNameAndNullWhereThereIsNone) {
   }
   EXPECT_TRUE(n["implied_sor"]["continued"].is_null());
   EXPECT_FALSE(n["implied_sor"]["calculated"].is_null());
+}
+
+TEST(ResultsJson, WrittenDataSetByDataSetItIsTheWholeDocumentsText) {
+  DataSetResult second = continued_data_set();
+  second.number = 2;
+  const std::vector<DataSetResult> sets{continued_data_set(), refused_data_set(), second};
+  for (std::size_t n = 0; n <= sets.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<DataSetResult> first(sets.begin(), sets.begin() + static_cast<long>(n));
+    // A deck name that is not UTF-8 is written with U+FFFD, in both.
+    const std::string deck = "bad\xFF.dat";
+    ResultsJsonWriter writer(deck);
+    std::string streamed = writer.head();
+    for (const DataSetResult& d : first) streamed += writer.element(d);
+    streamed += writer.tail();
+    EXPECT_EQ(streamed, json_text(results_json(deck, first)));
+    const nlohmann::json j = nlohmann::json::parse(streamed);
+    EXPECT_EQ(j["deck"], "bad\xEF\xBF\xBD.dat");
+    EXPECT_EQ(j["data_sets"].size(), n);
+  }
 }
 
 TEST(ResultsJson, NonFiniteValuesAreNull) {

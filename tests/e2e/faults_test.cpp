@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_cap.h"
 #include "support/run_program.h"
 
 namespace swctt::testing {
@@ -81,31 +82,6 @@ void expect_failure(const ProgramResult& result, const std::string& names, int e
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   EXPECT_EQ(result.out.find(kStop), std::string::npos) << result.out;
 }
-
-// Caps the size of the files that processes started while it lives may write
-// (RLIMIT_FSIZE is inherited), with SIGXFSZ ignored (also inherited through
-// exec), so that a write past the cap fails with EFBIG: a device that fills
-// up at a chosen byte.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit capped = old_;
-    capped.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &capped);
-  }
-  ~FileSizeCap() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_ = SIG_DFL;
-};
 
 TEST(ReportFault, AFullDeviceFailsAtTheFirstRecord) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";

@@ -1,6 +1,8 @@
 // A deck of many data sets runs in constant memory: nothing of a data set
 // stays behind when the next one starts, so the peak resident size of the
-// console program over 10,000 data sets is that of 100 data sets.
+// console program over 10,000 data sets is that of 100 data sets, and so is
+// that of the scripted mode writing every result file, which writes each
+// data set's rows, JSON and chart as it finishes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -43,12 +46,18 @@ struct Measured {
   long peak_kib = 0;  // peak resident set size of the run, KiB
 };
 
-// Runs the console program on `deck` in `dir` (blank reply, the deck as the
-// argument) and measures that child alone: wait4 gives its own usage, unlike
+// Runs the program with `args` in `dir`, with a blank reply on its input
+// (the console program with the deck as its argument opens the deck), and
+// measures that child alone: wait4 gives its own usage, unlike
 // RUSAGE_CHILDREN, which keeps the largest child seen so far.
-Measured run_measured(const TempDir& dir, const std::string& deck) {
+Measured run_measured(const TempDir& dir, const std::vector<std::string>& args) {
   dir.write("reply", "\n");
   const std::string binary = swctt_binary();
+  std::vector<std::string> storage{binary};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
@@ -58,7 +67,7 @@ Measured run_measured(const TempDir& dir, const std::string& deck) {
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
-    ::execl(binary.c_str(), binary.c_str(), deck.c_str(), static_cast<char*>(nullptr));
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
   Measured measured;
@@ -81,32 +90,59 @@ std::size_t data_set_reports(const std::string& report) {
   return count;
 }
 
+// The peak resident size of the larger run is within `margin_kib` of the
+// smaller one's (not checked under AddressSanitizer).
+void expect_peak_within(const Measured& small, const Measured& large, long margin_kib) {
+  ::testing::Test::RecordProperty("peak_kib_small", std::to_string(small.peak_kib));
+  ::testing::Test::RecordProperty("peak_kib_large", std::to_string(large.peak_kib));
+#ifdef SWCTT_UNDER_ASAN
+  GTEST_SKIP() << "under AddressSanitizer the resident size follows the allocator's "
+                  "quarantine, not the program; the run itself was checked";
+#else
+  EXPECT_LE(large.peak_kib, small.peak_kib + margin_kib)
+      << "smaller deck: " << small.peak_kib << " KiB, larger: " << large.peak_kib << " KiB";
+#endif
+}
+
 TEST(LargeDeck, TenThousandDataSetsRunInTheMemoryOfAHundred) {
   TempDir small_dir;
   small_dir.write("deck.dat", deck_of(100));
-  const Measured small = run_measured(small_dir, "deck.dat");
+  const Measured small = run_measured(small_dir, {"deck.dat"});
   ASSERT_EQ(small.status, 0);
   EXPECT_EQ(data_set_reports(small_dir.read("DUNMOL.OUT")), 100u);
 
   TempDir large_dir;
   large_dir.write("deck.dat", deck_of(10000));
-  const Measured large = run_measured(large_dir, "deck.dat");
+  const Measured large = run_measured(large_dir, {"deck.dat"});
   ASSERT_EQ(large.status, 0);
   EXPECT_EQ(data_set_reports(large_dir.read("DUNMOL.OUT")), 10000u);
 
-  RecordProperty("peak_kib_100", std::to_string(small.peak_kib));
-  RecordProperty("peak_kib_10000", std::to_string(large.peak_kib));
-#ifdef SWCTT_UNDER_ASAN
-  GTEST_SKIP() << "under AddressSanitizer the resident size follows the allocator's "
-                  "quarantine, not the program; the run itself was checked";
-#else
   // The margin, 1 MiB, is 100 bytes for each of the 9,900 further data sets:
   // far less than one step table (4 KB), so any table kept per data set
-  // shows. Runs of
-  // the same deck differ by a few hundred KiB at most.
-  EXPECT_LE(large.peak_kib, small.peak_kib + 1024)
-      << "100 data sets: " << small.peak_kib << " KiB, 10,000: " << large.peak_kib << " KiB";
-#endif
+  // shows. Runs of the same deck differ by a few hundred KiB at most.
+  expect_peak_within(small, large, 1024);
+}
+
+TEST(LargeDeck, EveryResultFileOfTenThousandDataSetsInTheMemoryOfOne) {
+  const std::vector<std::string> args{"--quiet",  "--deck", "deck.dat", "--csv",   "run",
+                                      "--json",   "run.json", "--plot", "run.svg"};
+  TempDir small_dir;
+  small_dir.write("deck.dat", deck_of(1));
+  const Measured small = run_measured(small_dir, args);
+  ASSERT_EQ(small.status, 0);
+
+  TempDir large_dir;
+  large_dir.write("deck.dat", deck_of(10000));
+  const Measured large = run_measured(large_dir, args);
+  ASSERT_EQ(large.status, 0);
+  EXPECT_EQ(data_set_reports(large_dir.read("DUNMOL.OUT")), 10000u);
+  // The files hold every data set: the last one's rows end the tables.
+  EXPECT_NE(large_dir.read("run-response.csv").find("\n10000,10,"), std::string::npos);
+  EXPECT_NE(large_dir.read("run.svg").find("Data set 10000 of deck.dat"), std::string::npos);
+
+  // Kept per data set, a step table of 10 steps in each file (some 2 KB)
+  // would come to 20 MB; the margin, 2 MiB, is some 200 bytes a data set.
+  expect_peak_within(small, large, 2048);
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ TEST(FreeParameters, UsageErrors) {
       {__LINE__, "SOR", "SOR=0.1", "--bounds: 'SOR=0.1' is not of the form NAME=LO:HI"},
       {__LINE__, "SOR", "SOR=a:1", "--bounds: 'SOR=A:1': 'A' is not a number"},
       {__LINE__, "SOR", "SOR=0.5:0.5", "--bounds: 'SOR=0.5:0.5': LO is not below HI"},
+      // Bounds outside what the model can mean.
+      {__LINE__, "SOR", "SOR=1E300:1E301", "--bounds: 'SOR=1E300:1E301': SOR must lie in [0, 1)"},
+      {__LINE__, "SOR", "SOR=0.5:1", "--bounds: 'SOR=0.5:1': SOR must lie in [0, 1)"},
+      {__LINE__, "SOR", "SOR=-0.1:0.5", "--bounds: 'SOR=-0.1:0.5': SOR must lie in [0, 1)"},
+      {__LINE__, "SOR", "SOR=0.1:inf", "--bounds: 'SOR=0.1:INF': SOR must lie in [0, 1)"},
+      {__LINE__, "RATEK", "RATEK=-1:", "--bounds: 'RATEK=-1:': RATEK must be at least 0"},
+      {__LINE__, "RATEK", "RATEK=:1e300",
+       "--bounds: 'RATEK=:1E300': 1e+300 is beyond the range of a real"},
+      {__LINE__, "XLMIX", "XLMIX=0:1", "--bounds: 'XLMIX=0:1': XLMIX must be above 0"},
+      {__LINE__, "FLOW1", "FLOW1=0.1:1.5", "--bounds: 'FLOW1=0.1:1.5': FLOW1 must lie in [0, 1]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -138,6 +148,12 @@ TEST(FreeParameters, PerLayerValuesTieIntoOneForTheFirstStage) {
   EXPECT_EQ(coarse->parameters()[1].name, "RATEK");
   const std::vector<double> start = p.start_from_tied(*coarse, {0.28, 0.15});
   EXPECT_EQ(start, (std::vector<double>{0.28, 0.15, 0.28, 0.28}));
+  // Layers whose bounds do not overlap share no value: they are not tied, and
+  // each starts inside its own bounds.
+  ParameterSet apart("SOR1,SOR2,SOR3", three_layers());
+  apart.set_bounds("SOR1=0:0.1,SOR2=0.5:0.9");
+  EXPECT_FALSE(apart.tied().has_value());
+  EXPECT_EQ(apart.start(), (std::vector<double>{0.1, 0.5, double{0.35f}}));
   // Nothing to tie when not every layer's own value is free.
   EXPECT_FALSE(ParameterSet("SOR1,SOR2", three_layers()).tied().has_value());
   EXPECT_FALSE(ParameterSet("SOR,FLOW", three_layers()).tied().has_value());

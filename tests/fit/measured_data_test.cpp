@@ -38,10 +38,12 @@ TEST(MeasuredData, HeaderNamesInTheirAcceptedForms) {
       {__LINE__, "\"Cumulative_Volume\",\"B\"", false, true},
       {__LINE__, "q,comment,cb", false, true},  // an unknown column is passed over
       {__LINE__, "\xEF\xBB\xBFQCUM,CA", true, false},  // a spreadsheet's byte-order mark
+      // swctt's own response table, its units after an underscore.
+      {__LINE__, "QCUM_bbl,CAAVE_conc,CBAVE_conc,data_set", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const MeasuredData data = read(c.header + "\n10,1,2\n");
+    const MeasuredData data = read(c.header + "\n10,1,2,3\n");
     EXPECT_EQ(data.has_a, c.a);
     EXPECT_EQ(data.has_b, c.b);
     ASSERT_EQ(data.points.size(), 1u);
@@ -63,6 +65,48 @@ TEST(MeasuredData, ColumnsInAnyOrderBlankCellsAreMissing) {
   EXPECT_EQ(data.count(Tracer::kB), 2u);
   EXPECT_EQ(data.peak(Tracer::kA), 4);
   EXPECT_EQ(data.peak(Tracer::kB), 0.5);
+}
+
+TEST(MeasuredData, NumbersInTheFormsSpreadsheetsWrite) {
+  struct Case {
+    int line;
+    std::string cell;
+    double value;
+  };
+  const Case cases[] = {
+      {__LINE__, "+1.4", 1.4},
+      {__LINE__, "\"1.4\"", 1.4},      // quoted
+      {__LINE__, "\" +2.5e1 \"", 25},  // quoted, blanks inside the quotes
+      {__LINE__, "1e-400", 0},         // below the smallest double: 0
+      {__LINE__, "-1e-400", 0},
+      {__LINE__, "4.9e-324", 4.9e-324},  // the smallest double itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const MeasuredData data = read("QCUM,CA,CB\n10," + c.cell + ",\"3\"\n");
+    ASSERT_EQ(data.points.size(), 1u);
+    EXPECT_EQ(data.points[0].a, c.value);
+    EXPECT_EQ(data.points[0].b, 3);
+  }
+  // A quoted cell may hold a comma (a note), and a doubled quote.
+  const MeasuredData noted = read("QCUM,note,CA\n10,\"a, \"\"b\"\"\",2\n");
+  EXPECT_EQ(noted.points[0].a, 2);
+  for (const std::string bad : {"+-1", "++1", "+", "1e400", "\"\"1\""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(failure_of("QCUM,CA\n10," + bad + "\n").find("is not a number"), std::string::npos);
+  }
+}
+
+TEST(MeasuredData, ARowWithTheVolumeOfItsStepStandsAtTheMiddleOfTheStep) {
+  // swctt's response table: a step's means over the volume QSTEP that ends
+  // at QCUM, placed as the model places its own step means.
+  const MeasuredData data =
+      read("data_set,step,QCUM_bbl,QSTEP_bbl,CAAVE_conc,CBAVE_conc\n1,1,5,5,0.5,0.25\n"
+           "1,2,15,10,,1\n");
+  ASSERT_EQ(data.points.size(), 2u);
+  EXPECT_EQ(data.points[0].volume, 2.5);
+  EXPECT_EQ(data.points[1].volume, 10);
+  EXPECT_FALSE(data.points[1].a.has_value());
 }
 
 TEST(MeasuredData, FailuresNameTheFileTheLineAndTheColumn) {

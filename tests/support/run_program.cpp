@@ -133,6 +133,65 @@ ProgramResult run_on_terminal(const std::string& program, const std::vector<std:
   return result;
 }
 
+BackgroundProgram::BackgroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const std::filesystem::path& directory)
+    : directory_(directory) {
+  std::vector<std::string> storage;
+  auto argv = argv_of(program, args, storage);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    // Signals the test sends take their default course, even where the
+    // tests themselves were started with them ignored.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+}
+
+BackgroundProgram::~BackgroundProgram() {
+  if (reaped_) return;
+  ::kill(pid_, SIGKILL);
+  wait();
+}
+
+void BackgroundProgram::signal(int signal) const { ::kill(pid_, signal); }
+
+bool BackgroundProgram::wait_for_file(const std::string& name, std::size_t bytes) const {
+  for (int i = 0; i < 6000; ++i) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(directory_ / name, ec);
+    if (!ec && size >= bytes) return true;
+    // Ended (left unreaped for wait()) before the file grew.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_) {
+      return false;
+    }
+    ::usleep(10000);
+  }
+  return false;
+}
+
+int BackgroundProgram::wait() {
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+  }
+  reaped_ = true;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "swctt-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");

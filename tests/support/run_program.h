@@ -26,6 +26,32 @@ ProgramResult run_with_pipes(const std::string& program, const std::vector<std::
 ProgramResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input, const std::filesystem::path& directory);
 
+/// A program running in the background in `directory`, standard input from
+/// /dev/null, standard output and error into the files `stdout` and
+/// `stderr` there; killed and reaped with the object if it still runs.
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& directory);
+  ~BackgroundProgram();
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  /// Sends `signal` to the program.
+  void signal(int signal) const;
+  /// Waits up to a minute for the file `name` in the directory to reach
+  /// `bytes`; false when it does not, or the program ends first.
+  bool wait_for_file(const std::string& name, std::size_t bytes) const;
+  /// Waits for the program's end: its exit status, or 128 + the signal that
+  /// ended it.
+  int wait();
+
+ private:
+  std::filesystem::path directory_;
+  int pid_ = -1;
+  bool reaped_ = false;
+};
+
 /// A fresh empty directory under the system's temporary directory, removed
 /// with the object.
 class TempDir {
