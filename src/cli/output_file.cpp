@@ -185,9 +185,9 @@ void OutputFile::write_and_commit(std::string_view contents) {
 
 ScratchFile::ScratchFile(const OutputFile& output) : what_(output.what()), path_(output.path()) {
   std::string pattern = beside(resolved_target(path_), ".XXXXXX");
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  // Beside a device (--plot /dev/stdout) there may be no room: the system's
-  // temporary folder serves as well.
+  // Not beside a device (--plot /dev/stdout); and where there is no room
+  // beside the file, the system's temporary folder serves as well.
+  if (!output.in_place()) fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
     pattern = (fs::temp_directory_path() / "swctt-scratch.XXXXXX").string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);

@@ -47,6 +47,9 @@ class OutputFile {
   /// A write failed: the file is cut, and commit() refuses it.
   bool failed() const { return failed_; }
 
+  /// The target is written in place (it is not a regular file).
+  bool in_place() const { return temporary_.empty(); }
+
   const std::string& what() const { return what_; }
   const std::string& path() const { return path_; }
 
@@ -66,7 +69,8 @@ class OutputFile {
 
 /// A scratch file for text that must be written out later, after something
 /// that is known only at the end (an SVG's total height): created beside
-/// the output file it serves, and unlinked at once, so that it never
+/// the output file it serves (in the system's temporary folder when that is
+/// written in place, or has no room), and unlinked at once, so that it never
 /// outlives the process.
 class ScratchFile {
  public:

@@ -32,12 +32,17 @@ StopSignals::StopSignals() {
   install(SIGINT, old_interrupt_);
   install(SIGTERM, old_terminate_);
   install(SIGHUP, old_hangup_);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old_pipe_);
 }
 
 StopSignals::~StopSignals() {
   sigaction(SIGINT, &old_interrupt_, nullptr);
   sigaction(SIGTERM, &old_terminate_, nullptr);
   sigaction(SIGHUP, &old_hangup_, nullptr);
+  sigaction(SIGPIPE, &old_pipe_, nullptr);
 }
 
 const StopSignal& StopSignals::flag() const { return g_stop_signal; }

@@ -12,7 +12,10 @@ namespace swctt {
 /// its next step boundary, ends as on a failure (the report up to its last
 /// complete line, the result files of the finished data sets written), with
 /// exit status 128 + the signal. A second signal ends the process at once,
-/// as the default action does. The earlier handlers come back when the
+/// as the default action does. A reader of standard output that stops
+/// reading (`| head`) does not end the run either: SIGPIPE is ignored, the
+/// result files are written, and the failed write is reported when standard
+/// output is flushed at the end. The earlier handlers come back when the
 /// object goes.
 class StopSignals {
  public:
@@ -32,6 +35,7 @@ class StopSignals {
   struct sigaction old_interrupt_ {};
   struct sigaction old_terminate_ {};
   struct sigaction old_hangup_ {};
+  struct sigaction old_pipe_ {};
 };
 
 }  // namespace swctt

@@ -96,6 +96,7 @@ void expect_peak_within(const Measured& small, const Measured& large, long margi
   ::testing::Test::RecordProperty("peak_kib_small", std::to_string(small.peak_kib));
   ::testing::Test::RecordProperty("peak_kib_large", std::to_string(large.peak_kib));
 #ifdef SWCTT_UNDER_ASAN
+  (void)margin_kib;
   GTEST_SKIP() << "under AddressSanitizer the resident size follows the allocator's "
                   "quarantine, not the program; the run itself was checked";
 #else

@@ -318,6 +318,15 @@ TEST_F(FitCommand, LayersWhoseBoundsDoNotOverlapAreFitInOneStage) {
   }
 }
 
+TEST_F(FitCommand, ANameThatIsNotUtf8IsWrittenEscaped) {
+  const std::string deck = (dir_.path() / "base\xFF.dat").string();
+  dir_.write("base\xFF.dat", dir_.read("base.dat"));
+  ASSERT_EQ(run({"--deck", deck, "--data", data_.string(), "--out", prefix()}), 0) << err_.str();
+  const nlohmann::json json = nlohmann::json::parse(dir_.read("well-fit.json"));
+  EXPECT_EQ(json["deck"], (dir_.path() / "base\xEF\xBF\xBD.dat").string());
+  EXPECT_NE(out_.str().find("base\\xFF.dat' to '"), std::string::npos) << out_.str();
+}
+
 TEST_F(FitCommand, ItsOwnResponseTableCanBeFitted) {
   // swctt's response CSV of the true deck: its columns QCUM_bbl, CAAVE_conc
   // and CBAVE_conc are the volume and the two concentrations.
