@@ -89,27 +89,19 @@ double parse_bound(const std::string& text, double fallback, const std::string& 
 
 }  // namespace
 
-bool PhysicalRange::holds(double value) const {
-  const bool above = lower_open ? value > lower : value >= lower;
-  const bool below = upper_open ? value < upper : value <= upper;
-  return above && below;
-}
-
-std::string PhysicalRange::text(const std::string& name) const {
-  if (!std::isfinite(upper)) return name + (lower_open ? " must be above " : " must be at least ") +
-                                    rounded_text(lower, 6);
-  return name + " must lie in " + (lower_open ? "(" : "[") + rounded_text(lower, 6) + ", " +
-         rounded_text(upper, 6) + (upper_open ? ")" : "]");
-}
-
-PhysicalRange physical_range(ParameterKind kind) {
+const ValueRange& physical_range(ParameterKind kind) {
+  const char* deck_name = "FFLOW";
   switch (kind) {
-    case ParameterKind::kSor: return {0, false, 1, true};
-    case ParameterKind::kRatek: return {0, false, kInfinity, true};
-    case ParameterKind::kXlmix: return {0, true, kInfinity, true};
+    case ParameterKind::kSor: deck_name = "SOR"; break;
+    case ParameterKind::kRatek: deck_name = "RATEK"; break;
+    case ParameterKind::kXlmix: deck_name = "XLMIX"; break;
     case ParameterKind::kFlow: break;
   }
-  return {0, false, 1, false};
+  return find_layer_quantity(deck_name)->range;
+}
+
+std::string range_text(const std::string& name, const ValueRange& range) {
+  return name + " must be " + (range.has_low && range.has_high ? "in " : "") + range.text();
 }
 
 FreeParameter parse_parameter_name(const std::string& name, int layers) {
@@ -194,10 +186,10 @@ void ParameterSet::set_bounds(const std::string& list) {
     p.lower = parse_bound(item.substr(equals + 1, colon - equals - 1), p.lower, item);
     p.upper = parse_bound(item.substr(colon + 1), p.upper, item);
     if (!(p.lower < p.upper)) throw Error("--bounds: '" + item + "': LO is not below HI", kUsage);
-    const PhysicalRange range = physical_range(p.kind);
-    if (!range.holds(p.lower) || (std::isfinite(p.upper) && !range.holds(p.upper)) ||
-        (!std::isfinite(p.upper) && std::isfinite(range.upper))) {
-      throw Error("--bounds: '" + item + "': " + range.text(p.name), kUsage);
+    // An open end (infinite) passes only where the value has no end there.
+    const ValueRange& range = physical_range(p.kind);
+    if (!range.contains(p.lower) || !range.contains(p.upper)) {
+      throw Error("--bounds: '" + item + "': " + range_text(p.name, range), kUsage);
     }
     for (const double bound : {p.lower, p.upper}) {
       if (std::isfinite(bound) && bound > kLargestReal) {

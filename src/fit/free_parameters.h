@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/deck_values.h"
+#include "state/deck_quantities.h"
 
 namespace swctt {
 
@@ -96,21 +97,14 @@ void set_value(const FreeParameter& p, float value, const DeckValues& base, Deck
 /// is left.
 void balance_last_flow(const DeckValues& base, DeckValues& deck);
 
-/// The values a kind of parameter can take in the model: a saturation SOR
-/// in [0, 1), a rate RATEK >= 0, a mixing length XLMIX > 0, a flow fraction
-/// in [0, 1]. Bounds and scans outside it are refused.
-struct PhysicalRange {
-  double lower = 0;
-  bool lower_open = false;  ///< the lower end itself is out
-  double upper = 0;         ///< infinite when there is no upper end
-  bool upper_open = false;
+/// The values a kind of parameter can take in the model: those of the deck
+/// value it sets (SOR in [0, 1), RATEK >= 0, XLMIX > 0, a flow fraction
+/// FFLOW in [0, 1]). Bounds and scans outside it are refused.
+const ValueRange& physical_range(ParameterKind kind);
 
-  bool holds(double value) const;
-  /// "SOR must lie in [0, 1)", "XLMIX must be above 0".
-  std::string text(const std::string& name) const;
-};
-
-PhysicalRange physical_range(ParameterKind kind);
+/// "SOR must be in [0, 1)", "XLMIX must be > 0": why a value of the
+/// parameter `name` is refused.
+std::string range_text(const std::string& name, const ValueRange& range);
 
 /// Parses one parameter name (as in ParameterSet) against a deck of
 /// `layers` layers; throws swctt::Error (status 2) when it is not one.

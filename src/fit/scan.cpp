@@ -72,9 +72,9 @@ ScanGrid parse_scan(const std::string& text, int layers) {
   const double hi = grid_number(rest.substr(first + 1, second - first - 1), text);
   const double step = grid_number(rest.substr(second + 1), text);
   if (!(step > 0) || hi < lo) throw Error("--scan: '" + text + "': needs STEP > 0 and HI >= LO", 2);
-  const PhysicalRange range = physical_range(grid.parameter.kind);
-  if (!range.holds(lo) || !range.holds(hi)) {
-    throw Error("--scan: '" + text + "': " + range.text(grid.parameter.name), 2);
+  const ValueRange& range = physical_range(grid.parameter.kind);
+  if (!range.contains(lo) || !range.contains(hi)) {
+    throw Error("--scan: '" + text + "': " + range_text(grid.parameter.name, range), 2);
   }
   // A last value within a millionth of a step of HI counts as on the grid.
   const double count = std::floor((hi - lo) / step + 1e-6) + 1;

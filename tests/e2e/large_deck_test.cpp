@@ -125,8 +125,11 @@ TEST(LargeDeck, TenThousandDataSetsRunInTheMemoryOfAHundred) {
 }
 
 TEST(LargeDeck, EveryResultFileOfTenThousandDataSetsInTheMemoryOfOne) {
-  const std::vector<std::string> args{"--quiet",  "--deck", "deck.dat", "--csv",   "run",
-                                      "--json",   "run.json", "--plot", "run.svg"};
+  // Two threads: each thread reads a few layers ahead, so the peak also
+  // follows the number of cores.
+  const std::vector<std::string> args{"--quiet", "--threads", "2",        "--deck",
+                                      "deck.dat", "--csv",    "run",      "--json",
+                                      "run.json", "--plot",   "run.svg"};
   TempDir small_dir;
   small_dir.write("deck.dat", deck_of(1));
   const Measured small = run_measured(small_dir, args);

@@ -250,12 +250,12 @@ TEST_F(FitCommand, OptionsAsValuesAndValuesTheModelCannotMeanAreUsageErrors) {
   const Case cases[] = {
       {__LINE__, {"--out", "--free", "SOR"}, "--out: the value is missing (--free is an option)"},
       {__LINE__, {"--free", "--out", "x"}, "--free: the value is missing (--out is an option)"},
-      {__LINE__, {"--bounds", "SOR=1e300:1e301"}, "SOR must lie in [0, 1)"},
-      {__LINE__, {"--bounds", "SOR=0.1:1"}, "SOR must lie in [0, 1)"},
-      {__LINE__, {"--bounds", "RATEK=-0.1:1"}, "RATEK must be at least 0"},
+      {__LINE__, {"--bounds", "SOR=1e300:1e301"}, "SOR must be in [0, 1)"},
+      {__LINE__, {"--bounds", "SOR=0.1:1"}, "SOR must be in [0, 1)"},
+      {__LINE__, {"--bounds", "RATEK=-0.1:1"}, "RATEK must be >= 0"},
       {__LINE__, {"--bounds", "RATEK=:1e300"}, "beyond the range of a real"},
-      {__LINE__, {"--free", "XLMIX", "--bounds", "XLMIX=0:1"}, "XLMIX must be above 0"},
-      {__LINE__, {"--scan", "SOR=0.9:1.1:0.05"}, "SOR must lie in [0, 1)"},
+      {__LINE__, {"--free", "XLMIX", "--bounds", "XLMIX=0:1"}, "XLMIX must be > 0"},
+      {__LINE__, {"--scan", "SOR=0.9:1.1:0.05"}, "SOR must be in [0, 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line);

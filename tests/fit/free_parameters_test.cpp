@@ -82,15 +82,15 @@ TEST(FreeParameters, UsageErrors) {
       {__LINE__, "SOR", "SOR=a:1", "--bounds: 'SOR=A:1': 'A' is not a number"},
       {__LINE__, "SOR", "SOR=0.5:0.5", "--bounds: 'SOR=0.5:0.5': LO is not below HI"},
       // Bounds outside what the model can mean.
-      {__LINE__, "SOR", "SOR=1E300:1E301", "--bounds: 'SOR=1E300:1E301': SOR must lie in [0, 1)"},
-      {__LINE__, "SOR", "SOR=0.5:1", "--bounds: 'SOR=0.5:1': SOR must lie in [0, 1)"},
-      {__LINE__, "SOR", "SOR=-0.1:0.5", "--bounds: 'SOR=-0.1:0.5': SOR must lie in [0, 1)"},
-      {__LINE__, "SOR", "SOR=0.1:inf", "--bounds: 'SOR=0.1:INF': SOR must lie in [0, 1)"},
-      {__LINE__, "RATEK", "RATEK=-1:", "--bounds: 'RATEK=-1:': RATEK must be at least 0"},
+      {__LINE__, "SOR", "SOR=1E300:1E301", "--bounds: 'SOR=1E300:1E301': SOR must be in [0, 1)"},
+      {__LINE__, "SOR", "SOR=0.5:1", "--bounds: 'SOR=0.5:1': SOR must be in [0, 1)"},
+      {__LINE__, "SOR", "SOR=-0.1:0.5", "--bounds: 'SOR=-0.1:0.5': SOR must be in [0, 1)"},
+      {__LINE__, "SOR", "SOR=0.1:inf", "--bounds: 'SOR=0.1:INF': SOR must be in [0, 1)"},
+      {__LINE__, "RATEK", "RATEK=-1:", "--bounds: 'RATEK=-1:': RATEK must be >= 0"},
       {__LINE__, "RATEK", "RATEK=:1e300",
        "--bounds: 'RATEK=:1E300': 1e+300 is beyond the range of a real"},
-      {__LINE__, "XLMIX", "XLMIX=0:1", "--bounds: 'XLMIX=0:1': XLMIX must be above 0"},
-      {__LINE__, "FLOW1", "FLOW1=0.1:1.5", "--bounds: 'FLOW1=0.1:1.5': FLOW1 must lie in [0, 1]"},
+      {__LINE__, "XLMIX", "XLMIX=0:1", "--bounds: 'XLMIX=0:1': XLMIX must be > 0"},
+      {__LINE__, "FLOW1", "FLOW1=0.1:1.5", "--bounds: 'FLOW1=0.1:1.5': FLOW1 must be in [0, 1]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
