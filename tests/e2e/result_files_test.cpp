@@ -360,15 +360,18 @@ TEST(StandardOutput, AWriteThatFailsIsAnErrorInEveryMode) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
   TempDir dir;
   dir.write("deck.dat", repeated_example(1));
-  const std::string program = swctt_binary();
-  const std::string fit = "fit --deck " + source_file("docs/fit-example-base.dat").string() +
-                          " --data " + source_file("docs/fit-example-measured.csv").string() +
-                          " --out fit";
-  for (const std::string& command :
-       {program + " --deck deck.dat", program + " deck.dat </dev/null", program + " " + fit}) {
-    SCOPED_TRACE(command);
-    const auto r = run_with_pipes("/bin/sh", {"-c", "exec " + command + " >/dev/full"}, "",
-                                  dir.path());
+  std::string fit = "fit --deck ";
+  fit.append(source_file("docs/fit-example-base.dat").string())
+      .append(" --data ")
+      .append(source_file("docs/fit-example-measured.csv").string())
+      .append(" --out fit");
+  // The scripted mode, the console program and the fit.
+  for (const std::string& arguments : {std::string("--deck deck.dat"),
+                                       std::string("deck.dat </dev/null"), fit}) {
+    SCOPED_TRACE(arguments);
+    std::string command = "exec ";
+    command.append(swctt_binary()).append(" ").append(arguments).append(" >/dev/full");
+    const auto r = run_with_pipes("/bin/sh", {"-c", command}, "", dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("swctt: standard output cannot be written"), std::string::npos) << r.err;
   }
