@@ -17,12 +17,8 @@
 #include "driver/console_program.h"
 #include "parallel/thread_count.h"
 #include "state/error.h"
-#ifdef SWCTT_HAVE_CLI
 #include "cli/scripted.h"
-#endif
-#ifdef SWCTT_HAVE_FIT
 #include "fit/fit_command.h"
-#endif
 
 namespace {
 
@@ -35,16 +31,12 @@ std::optional<std::string> threads_variable() {
 
 int dispatch(const std::vector<std::string>& args) {
   const std::optional<std::string> threads = threads_variable();
-#ifdef SWCTT_HAVE_FIT
   if (!args.empty() && args[0] == "fit") {
     return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);
   }
-#endif
-#ifdef SWCTT_HAVE_CLI
   if (swctt::wants_scripted_mode(args)) {
     return swctt::run_scripted(args, std::cout, std::cerr, threads);
   }
-#endif
   // Refused before the dialogue, like a usage error of the scripted mode.
   const unsigned thread_count = swctt::run_threads(std::nullopt, threads);
   std::optional<std::string> first_argument;

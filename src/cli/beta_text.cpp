@@ -1,6 +1,6 @@
 #include "cli/beta_text.h"
 
-#include "cli/number_text.h"
+#include "output/number_text.h"
 
 namespace swctt {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "cli/number_text.h"
+#include "output/number_text.h"
 
 namespace swctt {
 

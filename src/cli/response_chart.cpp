@@ -11,6 +11,7 @@
 
 #include "analysis/tail.h"
 #include "cli/beta_text.h"
+#include "output/number_text.h"
 #include "state/precision.h"
 #include "state/run_state.h"
 
@@ -26,14 +27,6 @@ constexpr int kTailPoints = 48;
 // A tail that starts below this share of the chart's highest value is hard to
 // see at the chart's scale and gets an inset.
 constexpr double kVisibleShare = 0.03;
-
-// A value with five significant digits, for labels.
-std::string short_text(double value) {
-  std::array<char, 32> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                               std::chars_format::general, 5);
-  return std::string(buffer.data(), r.ptr);
-}
 
 float amount_of(const ResponseStep& r, Tracer tracer) {
   return tracer == Tracer::kA ? r.CAQ : r.CBQ;
@@ -56,16 +49,16 @@ ChartSeries response_series(const DataSetResult& d, Tracer tracer) {
 
 // The falling tail from the last step on, as a concentration (amount per bbl
 // over 5.615, as CAAVE and CBAVE are).
-ChartSeries tail_series(const TailFit& fit, Tracer tracer) {
+ChartSeries tail_series(const ExponentialTail& fit, double Q, Tracer tracer) {
   ChartSeries s;
   s.label = tracer == Tracer::kA ? "tail of A, exponential" : "tail of B, exponential";
   s.color = tracer == Tracer::kA ? kColorA : kColorB;
   s.style = SeriesStyle::kDashed;
   const double c1 = static_cast<double>(fit.C1) / static_cast<double>(kFt3PerBblAverages);
-  const double xlam = fit.XLAM;
+  const double xlam = to_real(fit.xlam);
   for (int i = 0; i <= kTailPoints; ++i) {
     const double dq = kTailSpan * xlam * i / kTailPoints;
-    s.points.emplace_back(fit.Q + dq, c1 * std::exp(-dq / xlam));
+    s.points.emplace_back(Q + dq, c1 * std::exp(-dq / xlam));
   }
   return s;
 }
@@ -80,13 +73,14 @@ void add_tails(const DataSetResult& d, Chart& chart) {
   double start = 0;    // the largest concentration a drawn tail starts at
   std::vector<ChartSeries> tails;
   for (Tracer tracer : {Tracer::kA, Tracer::kB}) {
-    const auto fit = fit_tail(d, tracer);
+    const auto fit = exponential_tail(d, tracer);
     if (!fit) continue;
+    const float XLAM = to_real(fit->xlam);
     note += std::string(note.empty() ? "" : ", ") + "XLAM " + (tracer == Tracer::kA ? "A" : "B") +
-            " = " + short_text(fit->XLAM) + " bbl";
-    if (fit->XLAM > 0) {
-      tails.push_back(tail_series(*fit, tracer));
-      longest = std::max(longest, static_cast<double>(fit->XLAM));
+            " = " + significant_text(XLAM, 5) + " bbl";
+    if (XLAM > 0) {
+      tails.push_back(tail_series(*fit, d.response.back().QCUM, tracer));
+      longest = std::max(longest, static_cast<double>(XLAM));
       start = std::max(start, tails.back().points.front().second);
     } else {
       note += " (rising, not drawn)";
@@ -94,7 +88,7 @@ void add_tails(const DataSetResult& d, Chart& chart) {
   }
   if (note.empty()) return;
   chart.caption.push_back("dashed: the exponential tail beyond the last step, drawn over " +
-                          short_text(kTailSpan) + " XLAM (" + note + ")");
+                          significant_text(kTailSpan, 5) + " XLAM (" + note + ")");
   if (tails.empty()) return;
   double peak = 0;
   for (const ChartSeries& s : chart.series) {
@@ -118,15 +112,13 @@ void add_marker(Chart& chart, double x, std::string label, const char* color) {
 
 }  // namespace
 
-std::optional<TailFit> fit_tail(const DataSetResult& d, Tracer tracer) {
+std::optional<ExponentialTail> exponential_tail(const DataSetResult& d, Tracer tracer) {
   const std::size_t n = d.response.size();
   if (n < 2) return std::nullopt;
   const ResponseStep& last = d.response[n - 1];
   const ResponseStep& before = d.response[n - 2];
-  const auto fit = fit_exponential_tail(amount_of(before, tracer), before.QSTEP, before.QCUM,
-                                        amount_of(last, tracer), last.QSTEP, last.QCUM);
-  if (!fit) return std::nullopt;
-  return TailFit{last.QCUM, fit->C1, to_real(fit->xlam)};
+  return fit_exponential_tail(amount_of(before, tracer), before.QSTEP, before.QCUM,
+                              amount_of(last, tracer), last.QSTEP, last.QCUM);
 }
 
 Chart response_chart(const DataSetResult& d, const std::string& deck) {
@@ -142,20 +134,20 @@ Chart response_chart(const DataSetResult& d, const std::string& deck) {
   chart.series.push_back(response_series(d, Tracer::kA));
   chart.series.push_back(response_series(d, Tracer::kB));
   const std::size_t steps = d.response.size();
-  chart.caption.push_back("PARTK = " + short_text(d.inputs.PARTK) + "; " + std::to_string(steps) +
+  chart.caption.push_back("PARTK = " + significant_text(d.inputs.PARTK, 5) + "; " + std::to_string(steps) +
                           (steps == 1 ? " production step of " : " production steps of ") +
-                          short_text(d.inputs.DT) + " days");
+                          significant_text(d.inputs.DT, 5) + " days");
   add_tails(d, chart);
   if (d.QBARA && d.QBARB) {
-    add_marker(chart, *d.QBARA, "QBAR A = " + short_text(*d.QBARA) + " bbl", kColorMeanA);
-    add_marker(chart, *d.QBARB, "QBAR B = " + short_text(*d.QBARB) + " bbl", kColorMeanB);
+    add_marker(chart, *d.QBARA, "QBAR A = " + significant_text(*d.QBARA, 5) + " bbl", kColorMeanA);
+    add_marker(chart, *d.QBARB, "QBAR B = " + significant_text(*d.QBARB, 5) + " bbl", kColorMeanB);
   } else {
     // Without a continuation: the mean volumes of the produced response alone.
     const double mean_a = static_cast<double>(d.SUMQA) / static_cast<double>(d.SUMA);
     const double mean_b = static_cast<double>(d.SUMQB) / static_cast<double>(d.SUMB);
-    add_marker(chart, mean_a, "mean volume of A = " + short_text(mean_a) + " bbl (no tail)",
+    add_marker(chart, mean_a, "mean volume of A = " + significant_text(mean_a, 5) + " bbl (no tail)",
                kColorMeanA);
-    add_marker(chart, mean_b, "mean volume of B = " + short_text(mean_b) + " bbl (no tail)",
+    add_marker(chart, mean_b, "mean volume of B = " + significant_text(mean_b, 5) + " bbl (no tail)",
                kColorMeanB);
   }
   return chart;

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "cli/beta_text.h"
-#include "cli/json_text.h"
-#include "cli/number_text.h"
-#include "cli/version.h"
+#include "output/json_text.h"
+#include "output/number_text.h"
+#include "command/version.h"
 
 namespace swctt {
 

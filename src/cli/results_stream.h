@@ -3,10 +3,10 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/output_file.h"
+#include "output/output_file.h"
 #include "cli/results_json.h"
 #include "cli/scripted_options.h"
-#include "cli/svg_chart.h"
+#include "output/svg_chart.h"
 #include "results/run_results.h"
 
 namespace swctt {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "cli/input_file.h"
-#include "cli/output_file.h"
+#include "input/input_file.h"
+#include "output/output_file.h"
 #include "cli/results_stream.h"
 #include "cli/scripted_options.h"
-#include "cli/stop_signals.h"
+#include "command/stop_signals.h"
 #include "driver/driver.h"
 #include "input/deck_file.h"
 #include "input/deck_reader.h"

@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/command_line.h"
-#include "cli/version.h"
+#include "command/command_line.h"
+#include "command/version.h"
 
 namespace swctt {
 

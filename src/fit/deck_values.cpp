@@ -1,6 +1,6 @@
 #include "fit/deck_values.h"
 
-#include "cli/number_text.h"
+#include "output/number_text.h"
 #include "state/deck_quantities.h"
 
 namespace swctt {

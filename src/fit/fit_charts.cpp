@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cli/number_text.h"
+#include "output/number_text.h"
 #include "fit/model_curve.h"
-#include "fit/text_format.h"
+#include "output/number_text.h"
 
 namespace swctt {
 
@@ -64,7 +64,7 @@ std::vector<Chart> fit_charts(const FitOutcome& outcome) {
       if (v.standard_error) values += " (" + interval_text(v.low, v.high) + ")";
     }
     caption.push_back(values);
-    caption.push_back("residual RMS " + rounded_text(outcome.fit->rms, 4) + ", " +
+    caption.push_back("residual RMS " + significant_text(outcome.fit->rms, 4) + ", " +
                       std::to_string(outcome.fit->iterations) + " iterations, " +
                       std::to_string(outcome.forward_runs) + " forward runs");
   }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/svg_chart.h"
+#include "output/svg_chart.h"
 #include "fit/fit_outcome.h"
 #include "fit/scan.h"
 

@@ -3,10 +3,10 @@
 #include <deque>
 #include <sstream>
 
-#include "cli/input_file.h"
-#include "cli/json_text.h"
-#include "cli/output_file.h"
-#include "cli/stop_signals.h"
+#include "input/input_file.h"
+#include "output/json_text.h"
+#include "output/output_file.h"
+#include "command/stop_signals.h"
 #include "fit/fit_charts.h"
 #include "fit/fit_options.h"
 #include "fit/fit_summary.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "cli/command_line.h"
+#include "command/command_line.h"
 
 namespace swctt {
 

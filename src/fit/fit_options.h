@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/parsed_command_line.h"
+#include "command/parsed_command_line.h"
 
 namespace swctt {
 

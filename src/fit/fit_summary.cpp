@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "cli/number_text.h"
-#include "fit/text_format.h"
+#include "output/number_text.h"
+#include "output/number_text.h"
 
 namespace swctt {
 
@@ -66,7 +66,7 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
         << shortest_text(static_cast<float>(v.value));
     if (v.standard_error) {
       out << "   " << interval_text(v.low, v.high) << "   (standard error "
-          << rounded_text(*v.standard_error, 3) << ")";
+          << significant_text(*v.standard_error, 3) << ")";
       if (v.interval_clipped) out << "   interval cut at the bounds";
     }
     if (v.at_bound) out << "   at its bound";
@@ -79,11 +79,11 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
     if (!line.fitted) out << " (not fitted)";
     out << '\n';
   }
-  out << "residual RMS: " << rounded_text(fit.rms, 4)
+  out << "residual RMS: " << significant_text(fit.rms, 4)
       << (outcome.options.weights == "none" ? "" : " (scaled residuals)");
   for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
     if (const auto rms = tracer_rms(outcome.data, outcome.fitted_run, tracer)) {
-      out << "; " << tracer_name(tracer) << " " << rounded_text(*rms, 4);
+      out << "; " << tracer_name(tracer) << " " << significant_text(*rms, 4);
     }
   }
   out << '\n';
@@ -92,7 +92,7 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
   out << "fitted run: calculated BETA " << shortest_text(run.calculated_beta);
   if (run.continued_beta) out << ", continued BETA " << shortest_text(*run.continued_beta);
   if (const auto sor = run_implied_sor(run)) {
-    out << " (SOR " << rounded_text(*sor, 5) << " from BETA / (PARTK + BETA))";
+    out << " (SOR " << significant_text(*sor, 5) << " from BETA / (PARTK + BETA))";
   }
   out << '\n';
 }
@@ -170,7 +170,7 @@ void print_scan_summary(std::ostream& out, const ScanGrid& grid,
   out << "scan of " << grid.parameter.name << ": value, residual RMS\n";
   for (const ScanPoint& p : points) {
     out << "  " << std::left << std::setw(10) << shortest_text(static_cast<float>(p.value))
-        << std::right << ' ' << (p.ok ? rounded_text(p.rms, 5) : "failed: " + p.failure) << '\n';
+        << std::right << ' ' << (p.ok ? significant_text(p.rms, 5) : "failed: " + p.failure) << '\n';
   }
   const int best = best_point(points);
   if (best >= 0) {

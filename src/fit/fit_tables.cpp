@@ -1,8 +1,8 @@
 #include "fit/fit_tables.h"
 
-#include "cli/number_text.h"
+#include "output/number_text.h"
 #include "fit/model_curve.h"
-#include "fit/text_format.h"
+#include "output/number_text.h"
 
 namespace swctt {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "fit/text_format.h"
+#include "output/number_text.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -193,7 +193,7 @@ void ParameterSet::set_bounds(const std::string& list) {
     }
     for (const double bound : {p.lower, p.upper}) {
       if (std::isfinite(bound) && bound > kLargestReal) {
-        throw Error("--bounds: '" + item + "': " + rounded_text(bound, 6) +
+        throw Error("--bounds: '" + item + "': " + significant_text(bound, 6) +
                         " is beyond the range of a real",
                     kUsage);
       }
@@ -325,8 +325,8 @@ void balance_last_flow(const DeckValues& base, DeckValues& deck) {
   }
   const double rest = total - others;
   if (!(rest > 0)) {
-    throw Error("the flow fractions " + rounded_text(others, 6) +
-                " leave nothing for the last layer (the total is " + rounded_text(total, 6) + ")");
+    throw Error("the flow fractions " + significant_text(others, 6) +
+                " leave nothing for the last layer (the total is " + significant_text(total, 6) + ")");
   }
   const LayerInputs& was = base.layers.back();
   LayerInputs& last = deck.layers.back();

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "cli/input_file.h"
-#include "fit/text_format.h"
+#include "input/input_file.h"
+#include "output/number_text.h"
 #include "state/error.h"
 #include "state/shown_text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/response_chart.h"
+#include "results/tracer.h"
 
 namespace swctt {
 

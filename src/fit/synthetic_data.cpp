@@ -5,7 +5,7 @@
 #include <numbers>
 #include <random>
 
-#include "fit/text_format.h"
+#include "output/number_text.h"
 
 namespace swctt {
 

@@ -8,14 +8,9 @@
 #include <streambuf>
 #include <string>
 
-namespace swctt {
+#include "state/file_identity.h"
 
-/// Identity of an open file, to tell whether two open files are the same.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+namespace swctt {
 
 /// An input deck opened for reading. Reading is buffered; a read error of
 /// the device ends the stream like the end of the deck.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/deck_file.h"
+#include "state/file_identity.h"
 #include "report/report_output.h"
 
 namespace swctt {

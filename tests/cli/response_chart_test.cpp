@@ -19,20 +19,20 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-TEST(FitTail, TheWorkedExampleOfTheTailContinuation) {
-  const auto fit = fit_tail(continued_data_set(), Tracer::kA);
+TEST(ExponentialTailOfAResponse, TheWorkedExampleOfTheTailContinuation) {
+  const auto fit = exponential_tail(continued_data_set(), Tracer::kA);
   ASSERT_TRUE(fit);
-  EXPECT_EQ(fit->Q, 100.0f);
   EXPECT_EQ(fit->C1, 0.1f);
+  EXPECT_EQ(fit->C0, 0.2f);
   // 0.2f is exactly twice 0.1f, so ln(C0 / C1) is ln 2.
-  EXPECT_FLOAT_EQ(fit->XLAM, static_cast<float>(10 / std::log(2.0)));
+  EXPECT_FLOAT_EQ(to_real(fit->xlam), static_cast<float>(10 / std::log(2.0)));
   // B: C0 = 0.4, C1 = 0.1: XLAM = 10 / ln 4.
-  const auto b = fit_tail(continued_data_set(), Tracer::kB);
+  const auto b = exponential_tail(continued_data_set(), Tracer::kB);
   ASSERT_TRUE(b);
-  EXPECT_FLOAT_EQ(b->XLAM, static_cast<float>(10 / std::log(4.0)));
+  EXPECT_FLOAT_EQ(to_real(b->xlam), static_cast<float>(10 / std::log(4.0)));
 }
 
-TEST(FitTail, NoFitWhereTheTailContinuationCannotContinue) {
+TEST(ExponentialTailOfAResponse, NoneWhereTheTailContinuationCannotContinue) {
   struct Case {
     int line;
     const char* what;
@@ -61,15 +61,15 @@ TEST(FitTail, NoFitWhereTheTailContinuationCannotContinue) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.what);
     DataSetResult d;
     d.response = {c.before, c.last};
-    const auto fit = fit_tail(d, Tracer::kA);
+    const auto fit = exponential_tail(d, Tracer::kA);
     ASSERT_EQ(fit.has_value(), c.fits);
     if (fit) {
-      EXPECT_FLOAT_EQ(fit->XLAM, c.XLAM);
+      EXPECT_FLOAT_EQ(to_real(fit->xlam), c.XLAM);
     }
   }
   DataSetResult single;
   single.response = {response_step(1, 10, 10, 1, 1)};
-  EXPECT_FALSE(fit_tail(single, Tracer::kA));  // a fit needs two steps
+  EXPECT_FALSE(exponential_tail(single, Tracer::kA));  // a fit needs two steps
 }
 
 TEST(ResponseChart, AContinuedDataSetShowsTheResponseTheTailsAndTheMeanVolumes) {

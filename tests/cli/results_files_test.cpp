@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/csv_tables.h"
-#include "cli/number_text.h"
+#include "output/number_text.h"
 #include "cli/results_fixture.h"
-#include "cli/json_text.h"
+#include "output/json_text.h"
 #include "cli/results_json.h"
 
 namespace swctt {

@@ -1,4 +1,6 @@
-#include "cli/chart_axis.h"
+#include "output/chart_axis.h"
+
+#include "output/number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -18,17 +20,6 @@ double step_at_least(double raw) {
     if (factor * decade >= raw * (1 - 1e-9)) return factor * decade;
   }
   return 10 * decade;
-}
-
-}  // namespace
-
-namespace {
-
-std::string general_text(double value, int digits) {
-  std::array<char, 64> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                               std::chars_format::general, digits);
-  return std::string(buffer.data(), r.ptr);
 }
 
 }  // namespace
@@ -64,8 +55,8 @@ std::vector<double> AxisScale::ticks() const {
 std::string AxisScale::label(double value) const {
   if (log) {
     // Powers of ten between 0.001 and 10^6 in full, others with an exponent.
-    if (value >= 1e-3 && value < 1e6) return general_text(value, 3);
-    return general_text(value, 1);
+    if (value >= 1e-3 && value < 1e6) return significant_text(value, 3);
+    return significant_text(value, 1);
   }
   if (std::fabs(value) < step * 1e-9) value = 0;
   const double magnitude = std::max(std::fabs(lo), std::fabs(hi));
@@ -77,7 +68,7 @@ std::string AxisScale::label(double value) const {
     return std::string(buffer.data(), r.ptr);
   }
   // Very small or very large values: a short exponent form.
-  return general_text(value, 4);
+  return significant_text(value, 4);
 }
 
 double AxisScale::fraction(double value) const {

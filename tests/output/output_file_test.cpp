@@ -1,6 +1,6 @@
 // A result file replaces its target only when it is complete, and one run
 // at a time writes it.
-#include "cli/output_file.h"
+#include "output/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

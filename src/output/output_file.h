@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/deck_file.h"
+#include "state/file_identity.h"
 
 namespace swctt {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/chart_axis.h"
+#include "output/chart_axis.h"
 
 namespace swctt {
 namespace {

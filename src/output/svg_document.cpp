@@ -1,10 +1,11 @@
-#include "cli/svg_document.h"
+#include "output/svg_document.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 
+#include "output/number_text.h"
 #include "state/shown_text.h"
 
 namespace swctt {
@@ -36,22 +37,13 @@ std::string xml_escape(std::string_view text) {
   return out;
 }
 
-std::string svg_number(double value) {
-  if (!std::isfinite(value)) return "0";
-  value = std::round(value * 100) / 100;
-  if (value == 0) return "0";
-  std::array<char, 64> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                               std::chars_format::fixed);
-  return std::string(buffer.data(), r.ptr);
-}
 
 SvgDocument::SvgDocument(double width, double height) {
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   start_tag("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
-                    {"width", svg_number(width)},
-                    {"height", svg_number(height)},
-                    {"viewBox", "0 0 " + svg_number(width) + " " + svg_number(height)},
+                    {"width", fixed_text(width, 2)},
+                    {"height", fixed_text(height, 2)},
+                    {"viewBox", "0 0 " + fixed_text(width, 2) + " " + fixed_text(height, 2)},
                     {"font-family", "DejaVu Sans, Arial, Helvetica, sans-serif"},
                     {"font-size", "12"}});
   out_ += ">\n";
@@ -76,7 +68,7 @@ void SvgDocument::element(std::string_view name, const std::vector<Attribute>& a
 
 void SvgDocument::text(double x, double y, std::string_view content,
                        const std::vector<Attribute>& attributes) {
-  std::vector<Attribute> all{{"x", svg_number(x)}, {"y", svg_number(y)}};
+  std::vector<Attribute> all{{"x", fixed_text(x, 2)}, {"y", fixed_text(y, 2)}};
   all.insert(all.end(), attributes.begin(), attributes.end());
   start_tag("text", all);
   out_ += '>';
@@ -86,10 +78,10 @@ void SvgDocument::text(double x, double y, std::string_view content,
 
 void SvgDocument::line(double x1, double y1, double x2, double y2,
                        const std::vector<Attribute>& attributes) {
-  std::vector<Attribute> all{{"x1", svg_number(x1)},
-                             {"y1", svg_number(y1)},
-                             {"x2", svg_number(x2)},
-                             {"y2", svg_number(y2)}};
+  std::vector<Attribute> all{{"x1", fixed_text(x1, 2)},
+                             {"y1", fixed_text(y1, 2)},
+                             {"x2", fixed_text(x2, 2)},
+                             {"y2", fixed_text(y2, 2)}};
   all.insert(all.end(), attributes.begin(), attributes.end());
   element("line", all);
 }
@@ -99,7 +91,7 @@ void SvgDocument::polyline(const std::vector<std::pair<double, double>>& points,
   std::string list;
   for (const auto& [x, y] : points) {
     if (!list.empty()) list += ' ';
-    list += svg_number(x) + "," + svg_number(y);
+    list += fixed_text(x, 2) + "," + fixed_text(y, 2);
   }
   std::vector<Attribute> all{{"points", list}};
   all.insert(all.end(), attributes.begin(), attributes.end());

@@ -1,4 +1,4 @@
-#include "cli/input_file.h"
+#include "input/input_file.h"
 
 #include <sys/stat.h>
 

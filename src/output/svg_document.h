@@ -12,9 +12,6 @@ namespace swctt {
 /// bytes that are not UTF-8 become "?", so the document stays well-formed.
 std::string xml_escape(std::string_view text);
 
-/// A coordinate as text: at most two decimals, no exponent, "0" for -0.
-std::string svg_number(double value);
-
 /// Builds an SVG document element by element. Every text and attribute value
 /// handed in is escaped here; coordinates are in user units.
 class SvgDocument {

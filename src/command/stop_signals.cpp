@@ -1,4 +1,4 @@
-#include "cli/stop_signals.h"
+#include "command/stop_signals.h"
 
 namespace swctt {
 

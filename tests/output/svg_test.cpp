@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/svg_chart.h"
-#include "cli/svg_document.h"
+#include "output/svg_chart.h"
+#include "output/number_text.h"
+#include "output/svg_document.h"
 #include "cli/xml_check.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
@@ -42,12 +43,12 @@ TEST(XmlEscape, EntitiesControlCharactersAndBytesThatAreNotUtf8) {
   }
 }
 
-TEST(SvgNumber, TwoDecimalsAtMostAndNoNegativeZero) {
-  EXPECT_EQ(svg_number(12), "12");
-  EXPECT_EQ(svg_number(12.345), "12.35");
-  EXPECT_EQ(svg_number(-0.001), "0");
-  EXPECT_EQ(svg_number(1e9), "1000000000");  // no exponent form in coordinates
-  EXPECT_EQ(svg_number(std::numeric_limits<double>::quiet_NaN()), "0");
+TEST(FixedText, TwoDecimalsAtMostAndNoNegativeZero) {
+  EXPECT_EQ(fixed_text(12, 2), "12");
+  EXPECT_EQ(fixed_text(12.345, 2), "12.35");
+  EXPECT_EQ(fixed_text(-0.001, 2), "0");
+  EXPECT_EQ(fixed_text(1e9, 2), "1000000000");  // no exponent form in coordinates
+  EXPECT_EQ(fixed_text(std::numeric_limits<double>::quiet_NaN(), 2), "0");
 }
 
 Chart awkward_chart() {

@@ -1,12 +1,13 @@
-#include "cli/svg_chart.h"
+#include "output/svg_chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 
-#include "cli/chart_axis.h"
-#include "cli/svg_document.h"
+#include "output/chart_axis.h"
+#include "output/number_text.h"
+#include "output/svg_document.h"
 
 namespace swctt {
 
@@ -73,7 +74,7 @@ AxisScale y_axis(const Extent& e, bool log_y, bool include_zero) {
 
 void draw_frame(SvgDocument& svg, const Panel& p, double font_size, bool grid) {
   const double bottom = p.top + p.height;
-  const std::string size = svg_number(font_size);
+  const std::string size = fixed_text(font_size, 2);
   for (double t : p.x.ticks()) {
     const double x = p.px(t);
     if (grid) svg.line(x, p.top, x, bottom, {{"stroke", "#e4e4e4"}});
@@ -88,10 +89,10 @@ void draw_frame(SvgDocument& svg, const Panel& p, double font_size, bool grid) {
     svg.text(p.left - 7, y + font_size / 3, p.y.label(t),
              {{"text-anchor", "end"}, {"font-size", size}});
   }
-  svg.element("rect", {{"x", svg_number(p.left)},
-                       {"y", svg_number(p.top)},
-                       {"width", svg_number(p.width)},
-                       {"height", svg_number(p.height)},
+  svg.element("rect", {{"x", fixed_text(p.left, 2)},
+                       {"y", fixed_text(p.top, 2)},
+                       {"width", fixed_text(p.width, 2)},
+                       {"height", fixed_text(p.height, 2)},
                        {"fill", "none"},
                        {"stroke", "#000"}});
 }
@@ -106,7 +107,7 @@ void draw_series(SvgDocument& svg, const Panel& p, const ChartSeries& s) {
   if (s.style == SeriesStyle::kMarkers || points.size() == 1) {
     for (const auto& [x, y] : points) {
       svg.element("circle",
-                  {{"cx", svg_number(x)}, {"cy", svg_number(y)}, {"r", "2.6"}, {"fill", s.color}});
+                  {{"cx", fixed_text(x, 2)}, {"cy", fixed_text(y, 2)}, {"r", "2.6"}, {"fill", s.color}});
     }
     return;
   }
@@ -123,10 +124,10 @@ void draw_series(SvgDocument& svg, const Panel& p, const ChartSeries& s) {
 void draw_clipped(SvgDocument& svg, const Panel& p, const std::vector<ChartSeries>& series,
                   const std::string& clip) {
   svg.open("clipPath", {{"id", clip}});
-  svg.element("rect", {{"x", svg_number(p.left)},
-                       {"y", svg_number(p.top)},
-                       {"width", svg_number(p.width)},
-                       {"height", svg_number(p.height)}});
+  svg.element("rect", {{"x", fixed_text(p.left, 2)},
+                       {"y", fixed_text(p.top, 2)},
+                       {"width", fixed_text(p.width, 2)},
+                       {"height", fixed_text(p.height, 2)}});
   svg.close("clipPath");
   svg.open("g", {{"clip-path", "url(#" + clip + ")"}});
   for (const ChartSeries& s : series) draw_series(svg, p, s);
@@ -174,10 +175,10 @@ double draw_legend(SvgDocument& svg, const Panel& p, const Chart& chart) {
   const double width = 44 + kCharWidth * static_cast<double>(longest);
   const double height = 8 + row * static_cast<double>(entries.size());
   const double x0 = p.left + p.width - width - 10;
-  svg.element("rect", {{"x", svg_number(x0)},
-                       {"y", svg_number(y0)},
-                       {"width", svg_number(width)},
-                       {"height", svg_number(height)},
+  svg.element("rect", {{"x", fixed_text(x0, 2)},
+                       {"y", fixed_text(y0, 2)},
+                       {"width", fixed_text(width, 2)},
+                       {"height", fixed_text(height, 2)},
                        {"fill", "#fff"},
                        {"fill-opacity", "0.9"},
                        {"stroke", "#999"}});
@@ -185,8 +186,8 @@ double draw_legend(SvgDocument& svg, const Panel& p, const Chart& chart) {
     const Entry& e = entries[i];
     const double y = y0 + 4 + row * (static_cast<double>(i) + 0.5);
     if (e.style == SeriesStyle::kMarkers) {
-      svg.element("circle", {{"cx", svg_number(x0 + 19)},
-                             {"cy", svg_number(y)},
+      svg.element("circle", {{"cx", fixed_text(x0 + 19, 2)},
+                             {"cy", fixed_text(y, 2)},
                              {"r", "2.6"},
                              {"fill", e.color}});
     } else {
@@ -222,10 +223,10 @@ void draw_inset(SvgDocument& svg, const Panel& main, const ChartInset& inset, do
   p.y = y_axis(e, inset.log_y, false);
   // A white ground, wide enough for the tick labels, so the main curves do
   // not run through the inset.
-  svg.element("rect", {{"x", svg_number(p.left - 46)},
-                       {"y", svg_number(p.top - 20)},
-                       {"width", svg_number(p.width + 52)},
-                       {"height", svg_number(p.height + 40)},
+  svg.element("rect", {{"x", fixed_text(p.left - 46, 2)},
+                       {"y", fixed_text(p.top - 20, 2)},
+                       {"width", fixed_text(p.width + 52, 2)},
+                       {"height", fixed_text(p.height + 40, 2)},
                        {"fill", "#fff"},
                        {"stroke", "#bbb"}});
   svg.text(p.left + p.width / 2, p.top - 7, inset.title,
@@ -273,7 +274,7 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   svg.text(p.left + p.width / 2, bottom + 42, chart.x_label, {{"text-anchor", "middle"}});
   const double y_mid = p.top + p.height / 2;
   svg.text(18, y_mid, chart.y_label,
-           {{"text-anchor", "middle"}, {"transform", "rotate(-90 18 " + svg_number(y_mid) + ")"}});
+           {{"text-anchor", "middle"}, {"transform", "rotate(-90 18 " + fixed_text(y_mid, 2) + ")"}});
 
   const std::string id = std::to_string(index + 1);
   draw_clipped(svg, p, chart.series, "plot-area-" + id);
@@ -296,7 +297,7 @@ std::string ChartStack::add(const Chart& chart) {
     svg.line(12, y_ + kChartGap / 2, kWidth - 12, y_ + kChartGap / 2, {{"stroke", "#bbb"}});
     y_ += kChartGap;
   }
-  svg.open("g", {{"transform", "translate(0 " + svg_number(y_) + ")"}});
+  svg.open("g", {{"transform", "translate(0 " + fixed_text(y_, 2) + ")"}});
   draw_chart(svg, chart, count_);
   svg.close("g");
   const double height = chart_height(chart);
