@@ -1,0 +1,308 @@
+#include "run_objects.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "api/deck.h"
+#include "api/run.h"
+#include "cli/results_json.h"
+#include "deck_objects.h"
+#include "errors.h"
+#include "values.h"
+
+namespace swctt::python {
+
+namespace {
+
+/// A real of a result `Result`, read-only.
+template <class Result>
+struct RealField {
+  const char* name;
+  float Result::*member;
+  const char* doc;
+};
+
+constexpr std::array<RealField<LayerResult>, 8> kLayerDerived{{
+    {"VCELL", &LayerResult::VCELL, "Cell volume 2 pi XLMIX^2 H POR (1 - SOR), ft3."},
+    {"QINJ", &LayerResult::QINJ, "Injection rate of the layer, bbl/day."},
+    {"QPROD", &LayerResult::QPROD, "Production rate of the layer, bbl/day."},
+    {"FLUX", &LayerResult::FLUX, "Flux at the injection rate, ft2/day."},
+    {"DTAU", &LayerResult::DTAU, "Scaled time step DT FLUX / XLMIX^2."},
+    {"BETA", &LayerResult::BETA, "Oil-water ratio of A in the layer, PARTK SOR / (1 - SOR)."},
+    {"ALPHA", &LayerResult::ALPHA, "Reaction number RATEK XLMIX^2 / FLUX."},
+    {"RINV", &LayerResult::RINV, "Radius of investigation, ft."},
+}};
+
+constexpr std::array<RealField<DataSetResult>, 4> kMoments{{
+    {"SUMA", &DataSetResult::SUMA, "Total A produced (before the tail); None for a refused data set."},
+    {"SUMQA", &DataSetResult::SUMQA, "First moment of A over the cumulative volume; None for a refused data set."},
+    {"SUMB", &DataSetResult::SUMB, "Total B produced (before the tail); None for a refused data set."},
+    {"SUMQB", &DataSetResult::SUMQB, "First moment of B over the cumulative volume; None for a refused data set."},
+}};
+
+/// A column of a table of steps (the response, a layer's steps).
+template <class Step>
+struct StepColumn {
+  const char* name;
+  float Step::*member;
+  const char* doc;
+};
+
+constexpr std::array<StepColumn<ResponseStep>, 4> kResponseColumns{{
+    {"QCUM", &ResponseStep::QCUM, "Cumulative produced volume at the end of each step, bbl."},
+    {"QSTEP", &ResponseStep::QSTEP, "Volume produced in each step, bbl."},
+    {"CAQ", &ResponseStep::CAQ, "A produced in each step, summed over the layers (conc x ft3)."},
+    {"CBQ", &ResponseStep::CBQ, "B produced in each step, summed over the layers (conc x ft3)."},
+}};
+
+constexpr std::array<StepColumn<ProductionStep>, 5> kLayerColumns{{
+    {"TIME", &ProductionStep::TIME, "Time at the end of each recorded step, days."},
+    {"BBLS", &ProductionStep::BBLS, "Volume the layer has produced so far, bbl."},
+    {"MBTOT", &ProductionStep::MBTOT, "Material balance: tracer in place plus A and B produced."},
+    {"CA2Q", &ProductionStep::CA2Q, "A produced in the step (conc x ft3)."},
+    {"CB2Q", &ProductionStep::CB2Q, "B produced in the step (conc x ft3)."},
+}};
+
+constexpr const char* kArrays =
+    " A numpy float32 array when numpy is present (the program's single-precision values; "
+    "NaN where a value does not exist), else a list of floats (None there).";
+
+std::string with_arrays(const char* doc) { return std::string(doc) + kArrays; }
+
+// A finite SOR, as the JSON gives it; None otherwise.
+py::object sor(const std::optional<float>& beta, float partk) {
+  if (!beta) return py::none();
+  const std::optional<double> value = implied_sor(*beta, partk);
+  if (!value || !std::isfinite(*value)) return py::none();
+  return py::float_(*value);
+}
+
+unsigned thread_count(const py::object& threads) {
+  if (threads.is_none()) return 0;
+  const long long n = threads.cast<long long>();
+  if (n < 1) throw py::value_error("threads must be 1 or more, or None for every core");
+  return static_cast<unsigned>(n);
+}
+
+RunObject run(const py::handle& deck_arg, const py::object& report, const py::object& threads) {
+  const Deck deck = deck_argument(deck_arg);
+  const std::string text = raising<DeckFailure>([&] { return deck_text(deck); });
+  RunSettings settings;
+  settings.threads = thread_count(threads);
+  if (!report.is_none()) {
+    settings.report = path_of(report);
+    if (!settings.report) throw py::type_error("report is a path (str or os.PathLike), or None");
+  }
+  auto record = std::make_shared<RunRecord>();
+  record->deck = deck.name;
+  {
+    const py::gil_scoped_release release;
+    raising<RunFailure>([&] { run_deck_text(text, deck.name, settings, record->collector); });
+  }
+  return RunObject{std::move(record)};
+}
+
+void bind_layer_run(py::module_& m) {
+  py::class_<LayerRunObject> layer(m, "LayerRun", "A layer of a data set as the run left it.");
+  layer.def_property_readonly(
+      "inputs", [](const LayerRunObject& o) { return inputs_dict(o.result().inputs); },
+      "The layer's deck values, a dict name to value (LAYER ... LAST).");
+  for (const RealField<LayerResult>& field : kLayerDerived) {
+    const auto member = field.member;
+    layer.def_property_readonly(
+        field.name, [member](const LayerRunObject& o) { return real(o.result().*member); },
+        (std::string(field.doc) + " Derived at the layer start.").c_str());
+  }
+  layer.def_property_readonly(
+      "NFRONT", [](const LayerRunObject& o) { return o.result().front_cell; },
+      "The front cell at the end of the injection.");
+  layer.def_property_readonly(
+      "production_end",
+      [](const LayerRunObject& o) -> py::object {
+        const auto& end = o.result().end;
+        if (!end) return py::none();
+        return py::str(*end == ProductionEnd::kTime ? "time" : "depletion");
+      },
+      "How the production ended: 'time' (TPROD reached) or 'depletion'.");
+  layer.def_property_readonly(
+      "production_steps", [](const LayerRunObject& o) { return o.result().steps.size(); },
+      "Number of recorded production steps.");
+  layer.def_property_readonly(
+      "step",
+      [](const LayerRunObject& o) {
+        const auto& steps = o.result().steps;
+        return count_array(steps.size(), [&](std::size_t i) { return steps[i].step; });
+      },
+      "The recorded production steps' numbers, a numpy int32 array (or a list of ints).");
+  for (const StepColumn<ProductionStep>& column : kLayerColumns) {
+    const auto member = column.member;
+    layer.def_property_readonly(
+        column.name,
+        [member](const LayerRunObject& o) {
+          const auto& steps = o.result().steps;
+          return real_array(steps.size(), [&](std::size_t i) { return std::optional<float>(steps[i].*member); });
+        },
+        with_arrays(column.doc).c_str());
+  }
+  layer.def("__repr__", [](const LayerRunObject& o) {
+    return "<swctt.LayerRun: data set " + std::to_string(o.data_set + 1) + ", layer " +
+           std::to_string(o.layer + 1) + ">";
+  });
+}
+
+void bind_data_set_run(py::module_& m) {
+  py::class_<DataSetRunObject> set(m, "DataSetRun",
+                                   "A data set as the run left it: its inputs, its layers, the "
+                                   "well's response per production step and BETA.");
+  set.def_property_readonly(
+      "number", [](const DataSetRunObject& o) { return o.result().number; },
+      "The data set's place in the deck, from 1.");
+  set.def_property_readonly(
+      "inputs", [](const DataSetRunObject& o) { return inputs_dict(o.result().inputs); },
+      "The data set's deck values, a dict name to value (RW ... MORE).");
+  set.def_property_readonly(
+      "refused", [](const DataSetRunObject& o) { return o.result().refused; },
+      "True when the storage check refused the data set (NOT ENOUGH STORAGE FOR OUTPUT).");
+  set.def_property_readonly(
+      "layers",
+      [](const DataSetRunObject& o) {
+        py::list layers;
+        for (std::size_t j = 0; j < o.result().layers.size(); ++j) {
+          layers.append(py::cast(LayerRunObject{o.record, o.index, j}));
+        }
+        return layers;
+      },
+      "The layers that ran, a list of swctt.LayerRun.");
+  set.def_property_readonly(
+      "NMAX",
+      [](const DataSetRunObject& o) -> py::object {
+        if (o.result().refused) return py::none();
+        return py::int_(o.result().response.size());
+      },
+      "Production steps of the response; None for a refused data set.");
+  set.def_property_readonly(
+      "step",
+      [](const DataSetRunObject& o) {
+        const auto& response = o.result().response;
+        return count_array(response.size(), [&](std::size_t i) { return response[i].step; });
+      },
+      "The production steps 1 .. NMAX, a numpy int32 array (or a list of ints).");
+  for (const StepColumn<ResponseStep>& column : kResponseColumns) {
+    const auto member = column.member;
+    set.def_property_readonly(
+        column.name,
+        [member](const DataSetRunObject& o) {
+          const auto& response = o.result().response;
+          return real_array(response.size(), [&](std::size_t i) { return std::optional<float>(response[i].*member); });
+        },
+        with_arrays(column.doc).c_str());
+  }
+  set.def_property_readonly(
+      "CAAVE",
+      [](const DataSetRunObject& o) {
+        const auto& response = o.result().response;
+        return real_array(response.size(), [&](std::size_t i) { return response[i].CAAVE; });
+      },
+      with_arrays("Mean concentration of A in each step's production (unit of CINJ); none for a "
+                  "step that produced no volume.")
+          .c_str());
+  set.def_property_readonly(
+      "CBAVE",
+      [](const DataSetRunObject& o) {
+        const auto& response = o.result().response;
+        return real_array(response.size(), [&](std::size_t i) { return response[i].CBAVE; });
+      },
+      with_arrays("Mean concentration of B in each step's production; none for a step that "
+                  "produced no volume.")
+          .c_str());
+  for (const RealField<DataSetResult>& field : kMoments) {
+    const auto member = field.member;
+    set.def_property_readonly(
+        field.name,
+        [member](const DataSetRunObject& o) -> py::object {
+          if (o.result().refused) return py::none();
+          return real(o.result().*member);
+        },
+        field.doc);
+  }
+  set.def_property_readonly(
+      "calculated_beta",
+      [](const DataSetRunObject& o) -> py::object {
+        if (o.result().refused) return py::none();
+        return real(o.result().calculated_beta);
+      },
+      "BETA from the produced response: the ratio of the mean produced volumes of A and B, less "
+      "1, before the tail; None for a refused data set.");
+  set.def_property_readonly(
+      "continued_beta", [](const DataSetRunObject& o) { return real(o.result().continued_beta); },
+      "BETA with the exponential continuation of the response's tail; None when the response "
+      "was not continued.");
+  set.def_property_readonly(
+      "QBARA", [](const DataSetRunObject& o) { return real(o.result().QBARA); },
+      "Mean produced volume of A with the tail, bbl; None when not continued.");
+  set.def_property_readonly(
+      "QBARB", [](const DataSetRunObject& o) { return real(o.result().QBARB); },
+      "Mean produced volume of B with the tail, bbl; None when not continued.");
+  set.def_property_readonly(
+      "implied_sor",
+      [](const DataSetRunObject& o) {
+        const DataSetResult& d = o.result();
+        py::dict sors;
+        sors["calculated"] = d.refused ? py::none() : sor(d.calculated_beta, d.inputs.PARTK);
+        sors["continued"] = sor(d.continued_beta, d.inputs.PARTK);
+        return sors;
+      },
+      "The SOR that each BETA implies, BETA / (PARTK + BETA): a dict {'calculated': ..., "
+      "'continued': ...}, None where that BETA does not exist.");
+  set.def("__repr__", [](const DataSetRunObject& o) {
+    return "<swctt.DataSetRun: data set " + std::to_string(o.result().number) + ">";
+  });
+}
+
+}  // namespace
+
+void bind_run(py::module_& m) {
+  bind_layer_run(m);
+  bind_data_set_run(m);
+
+  py::class_<RunObject> run_class(m, "Run", "What a run of a deck produced, per data set.");
+  run_class.def_property_readonly(
+      "deck", [](const RunObject& o) { return o.record->deck; }, "The deck's name.");
+  run_class.def_property_readonly(
+      "data_sets",
+      [](const RunObject& o) {
+        py::list sets;
+        for (std::size_t i = 0; i < o.record->collector.data_sets().size(); ++i) {
+          sets.append(py::cast(DataSetRunObject{o.record, i}));
+        }
+        return sets;
+      },
+      "The data sets in deck order, a list of swctt.DataSetRun.");
+  run_class.def(
+      "json",
+      [](const RunObject& o) {
+        return python_value(results_json(o.record->deck, o.record->collector.data_sets()));
+      },
+      "The results as the scripted mode's --json file holds them, as Python data (dicts, "
+      "lists, numbers, None).");
+  run_class.def("__repr__", [](const RunObject& o) {
+    const std::size_t n = o.record->collector.data_sets().size();
+    return "<swctt.Run of " + py::repr(py::str(o.record->deck)).cast<std::string>() + ": " +
+           std::to_string(n) + (n == 1 ? " data set>" : " data sets>");
+  });
+
+  m.def("run", &run, py::arg("deck"), py::arg("report") = py::none(), py::arg("threads") = py::none(),
+        "run(deck, report=None, threads=None) -> Run\n\n"
+        "Runs every data set of the deck (a swctt.Deck, or a path or deck text as read_deck() "
+        "takes) in this process, as the console program does. `report`: a path; the report is "
+        "written there byte for byte as the console program writes DUNMOL.OUT (replacing a file "
+        "that is there); None writes no report. `threads`: the threads of the run, None for "
+        "every core; the results are the same for any number (the deck runs on the calling "
+        "thread for now). The interpreter lock is released during the run, so Python threads "
+        "can run decks in parallel. Raises DeckError when the deck cannot be read or written as "
+        "it stands, RunError with the program's message when the run fails or the report "
+        "cannot be written (the report then keeps the lines written before the failure).");
+}
+
+}  // namespace swctt::python
