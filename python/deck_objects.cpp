@@ -130,7 +130,8 @@ void def_fields(py::class_<Object>& cls, Values Object::*member,
     const Field<Values>* f = &field;
     cls.def_property(
         field.name, [member, f](const Object& o) { return get(o.*member, *f); },
-        [member, f](Object& o, const py::handle& value) { set(o.*member, *f, value); }, field.doc);
+        [member, f](Object& o, const py::handle& value) { set(o.*member, *f, value); },
+        docstring(field.doc).c_str());
   }
 }
 
@@ -251,17 +252,17 @@ py::dict inputs_dict(const LayerInputs& values) { return values_dict(values, kLa
 
 void bind_deck(py::module_& m) {
   py::class_<LayerObject> layer(m, "Layer",
-                                "A layer of a data set: the values of its two records, by name "
+                                docstring("A layer of a data set: the values of its two records, by name "
                                 "(LAYER, H, POR, XLMIX, SOR, RATEK; FFLOW, FPROD, LAST).\n\n"
                                 "Reals hold single-precision values: a number set here becomes "
                                 "what its decimal text gives in a deck (SOR = 0.3 holds what "
-                                "\"0.3\" holds). Reading one gives it with its shortest digits.");
+                                "\"0.3\" holds). Reading one gives it with its shortest digits.").c_str());
   layer.def(py::init([](const py::kwargs& values) {
               LayerObject object;
               set_all(object.values, kLayerFields, values, "Layer");
               return object;
             }),
-            "Layer(**values): a layer with the values given by name, 0 for the rest.");
+            docstring("Layer(**values): a layer with the values given by name, 0 for the rest.").c_str());
   def_fields(layer, &LayerObject::values, kLayerFields);
   layer.def(
       "copy", [](const LayerObject& o) { return LayerObject{o.values}; }, "An independent copy.");
@@ -273,25 +274,25 @@ void bind_deck(py::module_& m) {
 
   py::class_<DataSetObject> data_set(
       m, "DataSet",
-      "A data set of a deck: the values of its records 1 to 4, by name (RW, QITOT, QPTOT, DT; "
+      docstring("A data set of a deck: the values of its records 1 to 4, by name (RW, QITOT, QPTOT, DT; "
       "TINJ, TFLOW, TSOAK, TPROD; PARTK, CINJ; NPRINT, MORE), and its layers, a list of "
-      "swctt.Layer. Reals behave as in swctt.Layer.");
+      "swctt.Layer. Reals behave as in swctt.Layer.").c_str());
   data_set.def(py::init([](const py::object& layers, const py::kwargs& values) {
                  DataSetObject object{DataSetInputs{}, layers.is_none() ? py::list() : list_of(layers)};
                  set_all(object.values, kDataSetFields, values, "DataSet");
                  return object;
                }),
                py::arg("layers") = py::none(),
-               "DataSet(layers=None, **values): a data set with these layers (a list of "
-               "swctt.Layer) and the values given by name, 0 for the rest.");
+               docstring("DataSet(layers=None, **values): a data set with these layers (a list of "
+               "swctt.Layer) and the values given by name, 0 for the rest.").c_str());
   def_fields(data_set, &DataSetObject::values, kDataSetFields);
   data_set.def_property(
       "layers", [](const DataSetObject& o) { return o.layers; },
       [](DataSetObject& o, const py::handle& value) { o.layers = list_of(value); },
-      "The layers, a list of swctt.Layer in deck order; edit it as any list.");
+      docstring("The layers, a list of swctt.Layer in deck order; edit it as any list.").c_str());
   data_set.def(
       "copy", [](const DataSetObject& o) { return copied(o); },
-      "An independent copy, its layers copied too.");
+      docstring("An independent copy, its layers copied too.").c_str());
   data_set.def("__copy__", [](const DataSetObject& o) { return copied(o); });
   data_set.def("__deepcopy__", [](const DataSetObject& o, const py::handle&) { return copied(o); });
   data_set.def("__repr__", [](const DataSetObject& o) {
@@ -301,34 +302,34 @@ void bind_deck(py::module_& m) {
 
   py::class_<DeckObject> deck(
       m, "Deck",
-      "An input deck: its name in messages and its data sets, a list of swctt.DataSet in deck "
+      docstring("An input deck: its name in messages and its data sets, a list of swctt.DataSet in deck "
       "order. Edit the values in place (deck.data_sets[0].layers[0].SOR = 0.25) or the lists; "
-      "text() gives the deck the console program reads.");
+      "text() gives the deck the console program reads.").c_str());
   deck.def(py::init([](const py::object& data_sets, std::string name) {
              return DeckObject{std::move(name), data_sets.is_none() ? py::list() : list_of(data_sets)};
            }),
            py::arg("data_sets") = py::none(), py::arg("name") = "<deck>",
-           "Deck(data_sets=None, name='<deck>'): a deck of these data sets (a list of "
-           "swctt.DataSet).");
+           docstring("Deck(data_sets=None, name='<deck>'): a deck of these data sets (a list of "
+           "swctt.DataSet).").c_str());
   deck.def_readwrite("name", &DeckObject::name,
-                     "The deck's name in messages: the path it was read from, '<text>' for deck "
-                     "text.");
+                     docstring("The deck's name in messages: the path it was read from, '<text>' for deck "
+                     "text.").c_str());
   deck.def_property(
       "data_sets", [](const DeckObject& o) { return o.data_sets; },
       [](DeckObject& o, const py::handle& value) { o.data_sets = list_of(value); },
-      "The data sets, a list of swctt.DataSet in deck order; edit it as any list.");
+      docstring("The data sets, a list of swctt.DataSet in deck order; edit it as any list.").c_str());
   deck.def(
       "text", [](const DeckObject& o) { return raising<DeckFailure>([&] { return deck_text(deck_of(o)); }); },
-      "The deck as text that the console program reads back as exactly these values: one line "
+      docstring("The deck as text that the console program reads back as exactly these values: one line "
       "per record, each real in its shortest exact form, a remark naming the values after "
       "each record. Raises DeckError when the data sets cannot be written as they stand: a "
       "data set without layers, or a MORE or LAST that does not match where the data sets "
       "and layers end (MORE 1 or more on each data set but the last and below 1 on the last; "
       "LAST 1 on each data set's last layer only; a data set whose TPROD / DT exceeds 1000 "
-      "holds its first layer only).");
+      "holds its first layer only).").c_str());
   deck.def(
       "copy", [](const DeckObject& o) { return copied(o); },
-      "An independent copy, its data sets and layers copied too.");
+      docstring("An independent copy, its data sets and layers copied too.").c_str());
   deck.def("__copy__", [](const DeckObject& o) { return copied(o); });
   deck.def("__deepcopy__", [](const DeckObject& o, const py::handle&) { return copied(o); });
   deck.def("__repr__", [](const DeckObject& o) {
@@ -342,14 +343,14 @@ void bind_deck(py::module_& m) {
         return deck_object(read_argument(path_or_text, name.value_or(kTextName)));
       },
       py::arg("path_or_text"), py::arg("name") = py::none(),
-      "read_deck(path_or_text, name=None) -> Deck\n\n"
+      docstring("read_deck(path_or_text, name=None) -> Deck\n\n"
       "Reads a deck by the console program's rules, from a file (a str without a line end, or "
       "an os.PathLike) or from deck text (a str with line ends; `name` is what messages call "
       "it, '<text>' by default). The data sets are those the program runs: data sets while "
       "MORE is 1 or more, layers until LAST is 1; a value left null keeps what the deck gave "
       "it before; a data set that the storage check refuses (TPROD / DT over 1000) holds its "
       "first layer only, as the program reads it. Raises DeckError with the program's message "
-      "(\"deck 'well7.dat' line 5: ...\") when the deck cannot be opened or read.");
+      "(\"deck 'well7.dat' line 5: ...\") when the deck cannot be opened or read.").c_str());
 }
 
 }  // namespace swctt::python

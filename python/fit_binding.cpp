@@ -147,7 +147,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
 void bind_fit(py::module_& m) {
   m.def("fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
         py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
-        "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50) -> dict\n\n"
+        docstring("fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50) -> dict\n\n"
         "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
         "measured response, as `swctt fit` does, and returns what the command writes to "
         "PREFIX-fit.json, as a dict ('converged', 'termination', 'iterations', 'forward_runs', "
@@ -165,7 +165,7 @@ void bind_fit(py::module_& m) {
         "free values, bounds or weights the command would refuse as usage errors (with its "
         "message), DeckError for a deck that cannot be read, FitError for measured data that "
         "cannot be read, values the data cannot determine or a model run that fails. The "
-        "interpreter lock is released during the fit.");
+        "interpreter lock is released during the fit.").c_str());
 }
 
 }  // namespace swctt::python

@@ -7,9 +7,10 @@
 #include "errors.h"
 #include "fit_binding.h"
 #include "run_objects.h"
+#include "values.h"
 
 PYBIND11_MODULE(swctt, m) {
-  m.doc() =
+  m.doc() = swctt::python::docstring(
       "swctt: the single-well chemical tracer test simulator in process.\n\n"
       "read_deck(path_or_text) -> Deck: a deck's data sets and layers with their values by "
       "name, editable; Deck.text() writes a deck the console program reads.\n"
@@ -19,7 +20,7 @@ PYBIND11_MODULE(swctt, m) {
       "writes the console program's report.\n"
       "fit(deck, data, ...) -> dict: `swctt fit`'s result.\n"
       "Failures raise DeckError, RunError or FitError (all swctt.Error) with the program's "
-      "message.";
+      "message.");
   // Each docstring starts with its own signature, in Python's terms.
   pybind11::options options;
   options.disable_function_signatures();

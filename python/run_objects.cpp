@@ -68,7 +68,7 @@ constexpr const char* kArrays =
     " A numpy float32 array when numpy is present (the program's single-precision values; "
     "NaN where a value does not exist), else a list of floats (None there).";
 
-std::string with_arrays(const char* doc) { return std::string(doc) + kArrays; }
+std::string with_arrays(const char* doc) { return docstring(std::string(doc) + kArrays); }
 
 // A finite SOR, as the JSON gives it; None otherwise.
 py::object sor(const std::optional<float>& beta, float partk) {
@@ -104,19 +104,19 @@ RunObject run(const py::handle& deck_arg, const py::object& report, const py::ob
 }
 
 void bind_layer_run(py::module_& m) {
-  py::class_<LayerRunObject> layer(m, "LayerRun", "A layer of a data set as the run left it.");
+  py::class_<LayerRunObject> layer(m, "LayerRun", docstring("A layer of a data set as the run left it.").c_str());
   layer.def_property_readonly(
       "inputs", [](const LayerRunObject& o) { return inputs_dict(o.result().inputs); },
-      "The layer's deck values, a dict name to value (LAYER ... LAST).");
+      docstring("The layer's deck values, a dict name to value (LAYER ... LAST).").c_str());
   for (const RealField<LayerResult>& field : kLayerDerived) {
     const auto member = field.member;
     layer.def_property_readonly(
         field.name, [member](const LayerRunObject& o) { return real(o.result().*member); },
-        (std::string(field.doc) + " Derived at the layer start.").c_str());
+        docstring(std::string(field.doc) + " Derived at the layer start.").c_str());
   }
   layer.def_property_readonly(
       "NFRONT", [](const LayerRunObject& o) { return o.result().front_cell; },
-      "The front cell at the end of the injection.");
+      docstring("The front cell at the end of the injection.").c_str());
   layer.def_property_readonly(
       "production_end",
       [](const LayerRunObject& o) -> py::object {
@@ -124,7 +124,7 @@ void bind_layer_run(py::module_& m) {
         if (!end) return py::none();
         return py::str(*end == ProductionEnd::kTime ? "time" : "depletion");
       },
-      "How the production ended: 'time' (TPROD reached) or 'depletion'.");
+      docstring("How the production ended: 'time' (TPROD reached) or 'depletion'.").c_str());
   layer.def_property_readonly(
       "production_steps", [](const LayerRunObject& o) { return o.result().steps.size(); },
       "Number of recorded production steps.");
@@ -134,7 +134,7 @@ void bind_layer_run(py::module_& m) {
         const auto& steps = o.result().steps;
         return count_array(steps.size(), [&](std::size_t i) { return steps[i].step; });
       },
-      "The recorded production steps' numbers, a numpy int32 array (or a list of ints).");
+      docstring("The recorded production steps' numbers, a numpy int32 array (or a list of ints).").c_str());
   for (const StepColumn<ProductionStep>& column : kLayerColumns) {
     const auto member = column.member;
     layer.def_property_readonly(
@@ -153,17 +153,17 @@ void bind_layer_run(py::module_& m) {
 
 void bind_data_set_run(py::module_& m) {
   py::class_<DataSetRunObject> set(m, "DataSetRun",
-                                   "A data set as the run left it: its inputs, its layers, the "
-                                   "well's response per production step and BETA.");
+                                   docstring("A data set as the run left it: its inputs, its layers, the "
+                                   "well's response per production step and BETA.").c_str());
   set.def_property_readonly(
       "number", [](const DataSetRunObject& o) { return o.result().number; },
-      "The data set's place in the deck, from 1.");
+      docstring("The data set's place in the deck, from 1.").c_str());
   set.def_property_readonly(
       "inputs", [](const DataSetRunObject& o) { return inputs_dict(o.result().inputs); },
-      "The data set's deck values, a dict name to value (RW ... MORE).");
+      docstring("The data set's deck values, a dict name to value (RW ... MORE).").c_str());
   set.def_property_readonly(
       "refused", [](const DataSetRunObject& o) { return o.result().refused; },
-      "True when the storage check refused the data set (NOT ENOUGH STORAGE FOR OUTPUT).");
+      docstring("True when the storage check refused the data set (NOT ENOUGH STORAGE FOR OUTPUT).").c_str());
   set.def_property_readonly(
       "layers",
       [](const DataSetRunObject& o) {
@@ -173,21 +173,21 @@ void bind_data_set_run(py::module_& m) {
         }
         return layers;
       },
-      "The layers that ran, a list of swctt.LayerRun.");
+      docstring("The layers that ran, a list of swctt.LayerRun.").c_str());
   set.def_property_readonly(
       "NMAX",
       [](const DataSetRunObject& o) -> py::object {
         if (o.result().refused) return py::none();
         return py::int_(o.result().response.size());
       },
-      "Production steps of the response; None for a refused data set.");
+      docstring("Production steps of the response; None for a refused data set.").c_str());
   set.def_property_readonly(
       "step",
       [](const DataSetRunObject& o) {
         const auto& response = o.result().response;
         return count_array(response.size(), [&](std::size_t i) { return response[i].step; });
       },
-      "The production steps 1 .. NMAX, a numpy int32 array (or a list of ints).");
+      docstring("The production steps 1 .. NMAX, a numpy int32 array (or a list of ints).").c_str());
   for (const StepColumn<ResponseStep>& column : kResponseColumns) {
     const auto member = column.member;
     set.def_property_readonly(
@@ -224,7 +224,7 @@ void bind_data_set_run(py::module_& m) {
           if (o.result().refused) return py::none();
           return real(o.result().*member);
         },
-        field.doc);
+        docstring(field.doc).c_str());
   }
   set.def_property_readonly(
       "calculated_beta",
@@ -232,18 +232,18 @@ void bind_data_set_run(py::module_& m) {
         if (o.result().refused) return py::none();
         return real(o.result().calculated_beta);
       },
-      "BETA from the produced response: the ratio of the mean produced volumes of A and B, less "
-      "1, before the tail; None for a refused data set.");
+      docstring("BETA from the produced response: the ratio of the mean produced volumes of A and B, less "
+      "1, before the tail; None for a refused data set.").c_str());
   set.def_property_readonly(
       "continued_beta", [](const DataSetRunObject& o) { return real(o.result().continued_beta); },
-      "BETA with the exponential continuation of the response's tail; None when the response "
-      "was not continued.");
+      docstring("BETA with the exponential continuation of the response's tail; None when the response "
+      "was not continued.").c_str());
   set.def_property_readonly(
       "QBARA", [](const DataSetRunObject& o) { return real(o.result().QBARA); },
-      "Mean produced volume of A with the tail, bbl; None when not continued.");
+      docstring("Mean produced volume of A with the tail, bbl; None when not continued.").c_str());
   set.def_property_readonly(
       "QBARB", [](const DataSetRunObject& o) { return real(o.result().QBARB); },
-      "Mean produced volume of B with the tail, bbl; None when not continued.");
+      docstring("Mean produced volume of B with the tail, bbl; None when not continued.").c_str());
   set.def_property_readonly(
       "implied_sor",
       [](const DataSetRunObject& o) {
@@ -253,8 +253,8 @@ void bind_data_set_run(py::module_& m) {
         sors["continued"] = sor(d.continued_beta, d.inputs.PARTK);
         return sors;
       },
-      "The SOR that each BETA implies, BETA / (PARTK + BETA): a dict {'calculated': ..., "
-      "'continued': ...}, None where that BETA does not exist.");
+      docstring("The SOR that each BETA implies, BETA / (PARTK + BETA): a dict {'calculated': ..., "
+      "'continued': ...}, None where that BETA does not exist.").c_str());
   set.def("__repr__", [](const DataSetRunObject& o) {
     return "<swctt.DataSetRun: data set " + std::to_string(o.result().number) + ">";
   });
@@ -266,7 +266,7 @@ void bind_run(py::module_& m) {
   bind_layer_run(m);
   bind_data_set_run(m);
 
-  py::class_<RunObject> run_class(m, "Run", "What a run of a deck produced, per data set.");
+  py::class_<RunObject> run_class(m, "Run", docstring("What a run of a deck produced, per data set.").c_str());
   run_class.def_property_readonly(
       "deck", [](const RunObject& o) { return o.record->deck; }, "The deck's name.");
   run_class.def_property_readonly(
@@ -278,14 +278,14 @@ void bind_run(py::module_& m) {
         }
         return sets;
       },
-      "The data sets in deck order, a list of swctt.DataSetRun.");
+      docstring("The data sets in deck order, a list of swctt.DataSetRun.").c_str());
   run_class.def(
       "json",
       [](const RunObject& o) {
         return python_value(results_json(o.record->deck, o.record->collector.data_sets()));
       },
-      "The results as the scripted mode's --json file holds them, as Python data (dicts, "
-      "lists, numbers, None).");
+      docstring("The results as the scripted mode's --json file holds them, as Python data (dicts, "
+      "lists, numbers, None).").c_str());
   run_class.def("__repr__", [](const RunObject& o) {
     const std::size_t n = o.record->collector.data_sets().size();
     return "<swctt.Run of " + py::repr(py::str(o.record->deck)).cast<std::string>() + ": " +
@@ -293,7 +293,7 @@ void bind_run(py::module_& m) {
   });
 
   m.def("run", &run, py::arg("deck"), py::arg("report") = py::none(), py::arg("threads") = py::none(),
-        "run(deck, report=None, threads=None) -> Run\n\n"
+        docstring("run(deck, report=None, threads=None) -> Run\n\n"
         "Runs every data set of the deck (a swctt.Deck, or a path or deck text as read_deck() "
         "takes) in this process, as the console program does. `report`: a path; the report is "
         "written there byte for byte as the console program writes DUNMOL.OUT (replacing a file "
@@ -301,8 +301,9 @@ void bind_run(py::module_& m) {
         "every core; the results are the same for any number (the deck runs on the calling "
         "thread for now). The interpreter lock is released during the run, so Python threads "
         "can run decks in parallel. Raises DeckError when the deck cannot be read or written as "
-        "it stands, RunError with the program's message when the run fails or the report "
-        "cannot be written (the report then keeps the lines written before the failure).");
+        "it stands (before anything runs: no report is written), RunError with the program's "
+        "message when the run fails or the report cannot be written (the report then keeps the "
+        "lines written before the failure, as the console program's does).").c_str());
 }
 
 }  // namespace swctt::python

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/number_text.h"
 
@@ -89,5 +90,9 @@ std::optional<std::string> path_of(const py::handle& arg);
 
 /// The shortest decimal text of a double that reads back to it.
 std::string double_text(double value);
+
+/// A docstring for help(): each of its lines wrapped at 76 columns (its
+/// line ends kept).
+std::string docstring(std::string_view text);
 
 }  // namespace swctt::python
