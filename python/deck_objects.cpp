@@ -37,8 +37,7 @@ constexpr std::array<Field<DataSetInputs>, 12> kDataSetFields{{
     {"CINJ", &DataSetInputs::CINJ, nullptr, "Concentration of A in the slug (record 3)."},
     {"NPRINT", nullptr, &DataSetInputs::NPRINT,
      "Print interval of the report's progress lines, steps (record 4)."},
-    {"MORE", nullptr, &DataSetInputs::MORE,
-     "1 or more: another data set follows (record 4)."},
+    {"MORE", nullptr, &DataSetInputs::MORE, "1 or more: another data set follows (record 4)."},
 }};
 
 constexpr std::array<Field<LayerInputs>, 9> kLayerFields{{
@@ -49,8 +48,10 @@ constexpr std::array<Field<LayerInputs>, 9> kLayerFields{{
     {"SOR", &LayerInputs::SOR, nullptr, "Residual oil saturation, fraction (layer record 1)."},
     {"RATEK", &LayerInputs::RATEK, nullptr,
      "Rate constant of the hydrolysis of A into B, 1/day (layer record 1)."},
-    {"FFLOW", &LayerInputs::FFLOW, nullptr, "Share of the injection entering the layer (layer record 2)."},
-    {"FPROD", &LayerInputs::FPROD, nullptr, "Share of the production the layer delivers (layer record 2)."},
+    {"FFLOW", &LayerInputs::FFLOW, nullptr,
+     "Share of the injection entering the layer (layer record 2)."},
+    {"FPROD", &LayerInputs::FPROD, nullptr,
+     "Share of the production the layer delivers (layer record 2)."},
     {"LAST", nullptr, &LayerInputs::LAST, "1: the data set's last layer (layer record 2)."},
 }};
 
@@ -117,7 +118,8 @@ void set_all(Values& values, const std::array<Field<Values>, N>& fields, const p
       if (name == f.name) field = &f;
     }
     if (!field) {
-      throw py::type_error(std::string(type) + "() got an unexpected keyword argument '" + name + "'");
+      throw py::type_error(std::string(type) + "() got an unexpected keyword argument '" + name +
+                           "'");
     }
     set(values, *field, value);
   }
@@ -157,7 +159,8 @@ py::dict values_dict(const Values& values, const std::array<Field<Values>, N>& f
 template <class T, class Where>
 T& element(const py::handle& item, const Where& where, const char* type) {
   if (!py::isinstance<T>(item)) {
-    throw py::type_error(where() + " is not a swctt." + type + " (it is of type " + type_name(item) + ")");
+    throw py::type_error(where() + " is not a swctt." + type + " (it is of type " +
+                         type_name(item) + ")");
   }
   return item.cast<T&>();
 }
@@ -186,7 +189,8 @@ DeckObject copied(const DeckObject& deck) {
   DeckObject copy{deck.name, py::list()};
   for (std::size_t i = 0; i < deck.data_sets.size(); ++i) {
     const auto where = [i] { return "data_sets[" + std::to_string(i) + "]"; };
-    copy.data_sets.append(py::cast(copied(element<DataSetObject>(deck.data_sets[i], where, "DataSet"))));
+    copy.data_sets.append(
+        py::cast(copied(element<DataSetObject>(deck.data_sets[i], where, "DataSet"))));
   }
   return copy;
 }
@@ -240,7 +244,9 @@ py::object deck_object(const Deck& deck) {
   DeckObject object{deck.name, py::list()};
   for (const DeckValues& data_set : deck.data_sets) {
     DataSetObject set{data_set.data_set, py::list()};
-    for (const LayerInputs& layer : data_set.layers) set.layers.append(py::cast(LayerObject{layer}));
+    for (const LayerInputs& layer : data_set.layers) {
+      set.layers.append(py::cast(LayerObject{layer}));
+    }
     object.data_sets.append(py::cast(std::move(set)));
   }
   return py::cast(std::move(object));
@@ -251,40 +257,48 @@ py::dict inputs_dict(const DataSetInputs& values) { return values_dict(values, k
 py::dict inputs_dict(const LayerInputs& values) { return values_dict(values, kLayerFields); }
 
 void bind_deck(py::module_& m) {
-  py::class_<LayerObject> layer(m, "Layer",
-                                docstring("A layer of a data set: the values of its two records, by name "
-                                "(LAYER, H, POR, XLMIX, SOR, RATEK; FFLOW, FPROD, LAST).\n\n"
-                                "Reals hold single-precision values: a number set here becomes "
-                                "what its decimal text gives in a deck (SOR = 0.3 holds what "
-                                "\"0.3\" holds). Reading one gives it with its shortest digits.").c_str());
-  layer.def(py::init([](const py::kwargs& values) {
-              LayerObject object;
-              set_all(object.values, kLayerFields, values, "Layer");
-              return object;
-            }),
-            docstring("Layer(**values): a layer with the values given by name, 0 for the rest.").c_str());
+  py::class_<LayerObject> layer(
+      m, "Layer",
+      docstring("A layer of a data set: the values of its two records, by name "
+                "(LAYER, H, POR, XLMIX, SOR, RATEK; FFLOW, FPROD, LAST).\n\n"
+                "Reals hold single-precision values: a number set here becomes "
+                "what its decimal text gives in a deck (SOR = 0.3 holds what "
+                "\"0.3\" holds). Reading one gives it with its shortest digits.")
+          .c_str());
+  layer.def(
+      py::init([](const py::kwargs& values) {
+        LayerObject object;
+        set_all(object.values, kLayerFields, values, "Layer");
+        return object;
+      }),
+      docstring("Layer(**values): a layer with the values given by name, 0 for the rest.").c_str());
   def_fields(layer, &LayerObject::values, kLayerFields);
   layer.def(
       "copy", [](const LayerObject& o) { return LayerObject{o.values}; }, "An independent copy.");
   layer.def("__copy__", [](const LayerObject& o) { return LayerObject{o.values}; });
-  layer.def("__deepcopy__", [](const LayerObject& o, const py::handle&) { return LayerObject{o.values}; });
+  layer.def("__deepcopy__",
+            [](const LayerObject& o, const py::handle&) { return LayerObject{o.values}; });
   layer.def("__repr__", [](const LayerObject& o) {
     return "Layer(" + values_repr(o.values, kLayerFields) + ")";
   });
 
   py::class_<DataSetObject> data_set(
       m, "DataSet",
-      docstring("A data set of a deck: the values of its records 1 to 4, by name (RW, QITOT, QPTOT, DT; "
-      "TINJ, TFLOW, TSOAK, TPROD; PARTK, CINJ; NPRINT, MORE), and its layers, a list of "
-      "swctt.Layer. Reals behave as in swctt.Layer.").c_str());
-  data_set.def(py::init([](const py::object& layers, const py::kwargs& values) {
-                 DataSetObject object{DataSetInputs{}, layers.is_none() ? py::list() : list_of(layers)};
-                 set_all(object.values, kDataSetFields, values, "DataSet");
-                 return object;
-               }),
-               py::arg("layers") = py::none(),
-               docstring("DataSet(layers=None, **values): a data set with these layers (a list of "
-               "swctt.Layer) and the values given by name, 0 for the rest.").c_str());
+      docstring(
+          "A data set of a deck: the values of its records 1 to 4, by name (RW, QITOT, QPTOT, DT; "
+          "TINJ, TFLOW, TSOAK, TPROD; PARTK, CINJ; NPRINT, MORE), and its layers, a list of "
+          "swctt.Layer. Reals behave as in swctt.Layer.")
+          .c_str());
+  data_set.def(
+      py::init([](const py::object& layers, const py::kwargs& values) {
+        DataSetObject object{DataSetInputs{}, layers.is_none() ? py::list() : list_of(layers)};
+        set_all(object.values, kDataSetFields, values, "DataSet");
+        return object;
+      }),
+      py::arg("layers") = py::none(),
+      docstring("DataSet(layers=None, **values): a data set with these layers (a list of "
+                "swctt.Layer) and the values given by name, 0 for the rest.")
+          .c_str());
   def_fields(data_set, &DataSetObject::values, kDataSetFields);
   data_set.def_property(
       "layers", [](const DataSetObject& o) { return o.layers; },
@@ -302,31 +316,43 @@ void bind_deck(py::module_& m) {
 
   py::class_<DeckObject> deck(
       m, "Deck",
-      docstring("An input deck: its name in messages and its data sets, a list of swctt.DataSet in deck "
-      "order. Edit the values in place (deck.data_sets[0].layers[0].SOR = 0.25) or the lists; "
-      "text() gives the deck the console program reads.").c_str());
-  deck.def(py::init([](const py::object& data_sets, std::string name) {
-             return DeckObject{std::move(name), data_sets.is_none() ? py::list() : list_of(data_sets)};
-           }),
-           py::arg("data_sets") = py::none(), py::arg("name") = "<deck>",
-           docstring("Deck(data_sets=None, name='<deck>'): a deck of these data sets (a list of "
-           "swctt.DataSet).").c_str());
-  deck.def_readwrite("name", &DeckObject::name,
-                     docstring("The deck's name in messages: the path it was read from, '<text>' for deck "
-                     "text.").c_str());
+      docstring(
+          "An input deck: its name in messages and its data sets, a list of swctt.DataSet in deck "
+          "order. Edit the values in place (deck.data_sets[0].layers[0].SOR = 0.25) or the lists; "
+          "text() gives the deck the console program reads.")
+          .c_str());
+  deck.def(
+      py::init([](const py::object& data_sets, std::string name) {
+        return DeckObject{std::move(name), data_sets.is_none() ? py::list() : list_of(data_sets)};
+      }),
+      py::arg("data_sets") = py::none(), py::arg("name") = "<deck>",
+      docstring("Deck(data_sets=None, name='<deck>'): a deck of these data sets (a list of "
+                "swctt.DataSet).")
+          .c_str());
+  deck.def_readwrite(
+      "name", &DeckObject::name,
+      docstring("The deck's name in messages: the path it was read from, '<text>' for deck "
+                "text.")
+          .c_str());
   deck.def_property(
       "data_sets", [](const DeckObject& o) { return o.data_sets; },
       [](DeckObject& o, const py::handle& value) { o.data_sets = list_of(value); },
-      docstring("The data sets, a list of swctt.DataSet in deck order; edit it as any list.").c_str());
+      docstring("The data sets, a list of swctt.DataSet in deck order; edit it as any list.")
+          .c_str());
   deck.def(
-      "text", [](const DeckObject& o) { return raising<DeckFailure>([&] { return deck_text(deck_of(o)); }); },
-      docstring("The deck as text that the console program reads back as exactly these values: one line "
-      "per record, each real in its shortest exact form, a remark naming the values after "
-      "each record. Raises DeckError when the data sets cannot be written as they stand: a "
-      "data set without layers, or a MORE or LAST that does not match where the data sets "
-      "and layers end (MORE 1 or more on each data set but the last and below 1 on the last; "
-      "LAST 1 on each data set's last layer only; a data set whose TPROD / DT exceeds 1000 "
-      "holds its first layer only).").c_str());
+      "text",
+      [](const DeckObject& o) {
+        return raising<DeckFailure>([&] { return deck_text(deck_of(o)); });
+      },
+      docstring(
+          "The deck as text that the console program reads back as exactly these values: one line "
+          "per record, each real in its shortest exact form, a remark naming the values after "
+          "each record. Raises DeckError when the data sets cannot be written as they stand: a "
+          "data set without layers, or a MORE or LAST that does not match where the data sets "
+          "and layers end (MORE 1 or more on each data set but the last and below 1 on the last; "
+          "LAST 1 on each data set's last layer only; a data set whose TPROD / DT exceeds 1000 "
+          "holds its first layer only).")
+          .c_str());
   deck.def(
       "copy", [](const DeckObject& o) { return copied(o); },
       docstring("An independent copy, its data sets and layers copied too.").c_str());
@@ -343,14 +369,16 @@ void bind_deck(py::module_& m) {
         return deck_object(read_argument(path_or_text, name.value_or(kTextName)));
       },
       py::arg("path_or_text"), py::arg("name") = py::none(),
-      docstring("read_deck(path_or_text, name=None) -> Deck\n\n"
-      "Reads a deck by the console program's rules, from a file (a str without a line end, or "
-      "an os.PathLike) or from deck text (a str with line ends; `name` is what messages call "
-      "it, '<text>' by default). The data sets are those the program runs: data sets while "
-      "MORE is 1 or more, layers until LAST is 1; a value left null keeps what the deck gave "
-      "it before; a data set that the storage check refuses (TPROD / DT over 1000) holds its "
-      "first layer only, as the program reads it. Raises DeckError with the program's message "
-      "(\"deck 'well7.dat' line 5: ...\") when the deck cannot be opened or read.").c_str());
+      docstring(
+          "read_deck(path_or_text, name=None) -> Deck\n\n"
+          "Reads a deck by the console program's rules, from a file (a str without a line end, or "
+          "an os.PathLike) or from deck text (a str with line ends; `name` is what messages call "
+          "it, '<text>' by default). The data sets are those the program runs: data sets while "
+          "MORE is 1 or more, layers until LAST is 1; a value left null keeps what the deck gave "
+          "it before; a data set that the storage check refuses (TPROD / DT over 1000) holds its "
+          "first layer only, as the program reads it. Raises DeckError with the program's message "
+          "(\"deck 'well7.dat' line 5: ...\") when the deck cannot be opened or read.")
+          .c_str());
 }
 
 }  // namespace swctt::python

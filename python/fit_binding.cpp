@@ -20,7 +20,8 @@ std::string joined(const py::handle& value, const char* what) {
   if (py::isinstance<py::str>(value)) return value.cast<std::string>();
   std::string text;
   for (const py::handle item : value) {
-    if (!py::isinstance<py::str>(item)) throw py::type_error(std::string(what) + " are names (str)");
+    if (!py::isinstance<py::str>(item))
+      throw py::type_error(std::string(what) + " are names (str)");
     if (!text.empty()) text += ',';
     text += item.cast<std::string>();
   }
@@ -145,27 +146,31 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
 }  // namespace
 
 void bind_fit(py::module_& m) {
-  m.def("fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
-        py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
-        docstring("fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50) -> dict\n\n"
-        "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
-        "measured response, as `swctt fit` does, and returns what the command writes to "
-        "PREFIX-fit.json, as a dict ('converged', 'termination', 'iterations', 'forward_runs', "
-        "'cost', 'residual_rms', 'parameters' with each value's 'start', 'value', bounds, "
-        "'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...), without its "
-        "'files' (none are written) and with 'fitted_deck': a swctt.Deck of the first data set "
-        "with the fitted values (MORE 0).\n\n"
-        "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
-        "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
-        "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "
-        "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
-        "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
-        "'A=W,B=W' or a dict {'A': W, 'B': W}.\n\n"
-        "A fit that does not converge returns with 'converged' False. Raises ValueError for "
-        "free values, bounds or weights the command would refuse as usage errors (with its "
-        "message), DeckError for a deck that cannot be read, FitError for measured data that "
-        "cannot be read, values the data cannot determine or a model run that fails. The "
-        "interpreter lock is released during the fit.").c_str());
+  m.def(
+      "fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
+      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
+      docstring(
+          "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50) -> "
+          "dict\n\n"
+          "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
+          "measured response, as `swctt fit` does, and returns what the command writes to "
+          "PREFIX-fit.json, as a dict ('converged', 'termination', 'iterations', 'forward_runs', "
+          "'cost', 'residual_rms', 'parameters' with each value's 'start', 'value', bounds, "
+          "'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...), without its "
+          "'files' (none are written) and with 'fitted_deck': a swctt.Deck of the first data set "
+          "with the fitted values (MORE 0).\n\n"
+          "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
+          "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
+          "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "
+          "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
+          "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
+          "'A=W,B=W' or a dict {'A': W, 'B': W}.\n\n"
+          "A fit that does not converge returns with 'converged' False. Raises ValueError for "
+          "free values, bounds or weights the command would refuse as usage errors (with its "
+          "message), DeckError for a deck that cannot be read, FitError for measured data that "
+          "cannot be read, values the data cannot determine or a model run that fails. The "
+          "interpreter lock is released during the fit.")
+          .c_str());
 }
 
 }  // namespace swctt::python

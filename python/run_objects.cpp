@@ -35,10 +35,14 @@ constexpr std::array<RealField<LayerResult>, 8> kLayerDerived{{
 }};
 
 constexpr std::array<RealField<DataSetResult>, 4> kMoments{{
-    {"SUMA", &DataSetResult::SUMA, "Total A produced (before the tail); None for a refused data set."},
-    {"SUMQA", &DataSetResult::SUMQA, "First moment of A over the cumulative volume; None for a refused data set."},
-    {"SUMB", &DataSetResult::SUMB, "Total B produced (before the tail); None for a refused data set."},
-    {"SUMQB", &DataSetResult::SUMQB, "First moment of B over the cumulative volume; None for a refused data set."},
+    {"SUMA", &DataSetResult::SUMA,
+     "Total A produced (before the tail); None for a refused data set."},
+    {"SUMQA", &DataSetResult::SUMQA,
+     "First moment of A over the cumulative volume; None for a refused data set."},
+    {"SUMB", &DataSetResult::SUMB,
+     "Total B produced (before the tail); None for a refused data set."},
+    {"SUMQB", &DataSetResult::SUMQB,
+     "First moment of B over the cumulative volume; None for a refused data set."},
 }};
 
 /// A column of a table of steps (the response, a layer's steps).
@@ -104,7 +108,8 @@ RunObject run(const py::handle& deck_arg, const py::object& report, const py::ob
 }
 
 void bind_layer_run(py::module_& m) {
-  py::class_<LayerRunObject> layer(m, "LayerRun", docstring("A layer of a data set as the run left it.").c_str());
+  py::class_<LayerRunObject> layer(m, "LayerRun",
+                                   docstring("A layer of a data set as the run left it.").c_str());
   layer.def_property_readonly(
       "inputs", [](const LayerRunObject& o) { return inputs_dict(o.result().inputs); },
       docstring("The layer's deck values, a dict name to value (LAYER ... LAST).").c_str());
@@ -134,14 +139,16 @@ void bind_layer_run(py::module_& m) {
         const auto& steps = o.result().steps;
         return count_array(steps.size(), [&](std::size_t i) { return steps[i].step; });
       },
-      docstring("The recorded production steps' numbers, a numpy int32 array (or a list of ints).").c_str());
+      docstring("The recorded production steps' numbers, a numpy int32 array (or a list of ints).")
+          .c_str());
   for (const StepColumn<ProductionStep>& column : kLayerColumns) {
     const auto member = column.member;
     layer.def_property_readonly(
         column.name,
         [member](const LayerRunObject& o) {
           const auto& steps = o.result().steps;
-          return real_array(steps.size(), [&](std::size_t i) { return std::optional<float>(steps[i].*member); });
+          return real_array(steps.size(),
+                            [&](std::size_t i) { return std::optional<float>(steps[i].*member); });
         },
         with_arrays(column.doc).c_str());
   }
@@ -152,9 +159,11 @@ void bind_layer_run(py::module_& m) {
 }
 
 void bind_data_set_run(py::module_& m) {
-  py::class_<DataSetRunObject> set(m, "DataSetRun",
-                                   docstring("A data set as the run left it: its inputs, its layers, the "
-                                   "well's response per production step and BETA.").c_str());
+  py::class_<DataSetRunObject> set(
+      m, "DataSetRun",
+      docstring("A data set as the run left it: its inputs, its layers, the "
+                "well's response per production step and BETA.")
+          .c_str());
   set.def_property_readonly(
       "number", [](const DataSetRunObject& o) { return o.result().number; },
       docstring("The data set's place in the deck, from 1.").c_str());
@@ -163,7 +172,8 @@ void bind_data_set_run(py::module_& m) {
       docstring("The data set's deck values, a dict name to value (RW ... MORE).").c_str());
   set.def_property_readonly(
       "refused", [](const DataSetRunObject& o) { return o.result().refused; },
-      docstring("True when the storage check refused the data set (NOT ENOUGH STORAGE FOR OUTPUT).").c_str());
+      docstring("True when the storage check refused the data set (NOT ENOUGH STORAGE FOR OUTPUT).")
+          .c_str());
   set.def_property_readonly(
       "layers",
       [](const DataSetRunObject& o) {
@@ -187,14 +197,17 @@ void bind_data_set_run(py::module_& m) {
         const auto& response = o.result().response;
         return count_array(response.size(), [&](std::size_t i) { return response[i].step; });
       },
-      docstring("The production steps 1 .. NMAX, a numpy int32 array (or a list of ints).").c_str());
+      docstring("The production steps 1 .. NMAX, a numpy int32 array (or a list of ints).")
+          .c_str());
   for (const StepColumn<ResponseStep>& column : kResponseColumns) {
     const auto member = column.member;
     set.def_property_readonly(
         column.name,
         [member](const DataSetRunObject& o) {
           const auto& response = o.result().response;
-          return real_array(response.size(), [&](std::size_t i) { return std::optional<float>(response[i].*member); });
+          return real_array(response.size(), [&](std::size_t i) {
+            return std::optional<float>(response[i].*member);
+          });
         },
         with_arrays(column.doc).c_str());
   }
@@ -232,12 +245,16 @@ void bind_data_set_run(py::module_& m) {
         if (o.result().refused) return py::none();
         return real(o.result().calculated_beta);
       },
-      docstring("BETA from the produced response: the ratio of the mean produced volumes of A and B, less "
-      "1, before the tail; None for a refused data set.").c_str());
+      docstring("BETA from the produced response: the ratio of the mean produced volumes of A and "
+                "B, less "
+                "1, before the tail; None for a refused data set.")
+          .c_str());
   set.def_property_readonly(
       "continued_beta", [](const DataSetRunObject& o) { return real(o.result().continued_beta); },
-      docstring("BETA with the exponential continuation of the response's tail; None when the response "
-      "was not continued.").c_str());
+      docstring(
+          "BETA with the exponential continuation of the response's tail; None when the response "
+          "was not continued.")
+          .c_str());
   set.def_property_readonly(
       "QBARA", [](const DataSetRunObject& o) { return real(o.result().QBARA); },
       docstring("Mean produced volume of A with the tail, bbl; None when not continued.").c_str());
@@ -254,7 +271,8 @@ void bind_data_set_run(py::module_& m) {
         return sors;
       },
       docstring("The SOR that each BETA implies, BETA / (PARTK + BETA): a dict {'calculated': ..., "
-      "'continued': ...}, None where that BETA does not exist.").c_str());
+                "'continued': ...}, None where that BETA does not exist.")
+          .c_str());
   set.def("__repr__", [](const DataSetRunObject& o) {
     return "<swctt.DataSetRun: data set " + std::to_string(o.result().number) + ">";
   });
@@ -266,7 +284,8 @@ void bind_run(py::module_& m) {
   bind_layer_run(m);
   bind_data_set_run(m);
 
-  py::class_<RunObject> run_class(m, "Run", docstring("What a run of a deck produced, per data set.").c_str());
+  py::class_<RunObject> run_class(
+      m, "Run", docstring("What a run of a deck produced, per data set.").c_str());
   run_class.def_property_readonly(
       "deck", [](const RunObject& o) { return o.record->deck; }, "The deck's name.");
   run_class.def_property_readonly(
@@ -285,25 +304,29 @@ void bind_run(py::module_& m) {
         return python_value(results_json(o.record->deck, o.record->collector.data_sets()));
       },
       docstring("The results as the scripted mode's --json file holds them, as Python data (dicts, "
-      "lists, numbers, None).").c_str());
+                "lists, numbers, None).")
+          .c_str());
   run_class.def("__repr__", [](const RunObject& o) {
     const std::size_t n = o.record->collector.data_sets().size();
     return "<swctt.Run of " + py::repr(py::str(o.record->deck)).cast<std::string>() + ": " +
            std::to_string(n) + (n == 1 ? " data set>" : " data sets>");
   });
 
-  m.def("run", &run, py::arg("deck"), py::arg("report") = py::none(), py::arg("threads") = py::none(),
-        docstring("run(deck, report=None, threads=None) -> Run\n\n"
-        "Runs every data set of the deck (a swctt.Deck, or a path or deck text as read_deck() "
-        "takes) in this process, as the console program does. `report`: a path; the report is "
-        "written there byte for byte as the console program writes DUNMOL.OUT (replacing a file "
-        "that is there); None writes no report. `threads`: the threads of the run, None for "
-        "every core; the results are the same for any number (the deck runs on the calling "
-        "thread for now). The interpreter lock is released during the run, so Python threads "
-        "can run decks in parallel. Raises DeckError when the deck cannot be read or written as "
-        "it stands (before anything runs: no report is written), RunError with the program's "
-        "message when the run fails or the report cannot be written (the report then keeps the "
-        "lines written before the failure, as the console program's does).").c_str());
+  m.def(
+      "run", &run, py::arg("deck"), py::arg("report") = py::none(), py::arg("threads") = py::none(),
+      docstring(
+          "run(deck, report=None, threads=None) -> Run\n\n"
+          "Runs every data set of the deck (a swctt.Deck, or a path or deck text as read_deck() "
+          "takes) in this process, as the console program does. `report`: a path; the report is "
+          "written there byte for byte as the console program writes DUNMOL.OUT (replacing a file "
+          "that is there); None writes no report. `threads`: the threads of the run, None for "
+          "every core; the results are the same for any number (the deck runs on the calling "
+          "thread for now). The interpreter lock is released during the run, so Python threads "
+          "can run decks in parallel. Raises DeckError when the deck cannot be read or written as "
+          "it stands (before anything runs: no report is written), RunError with the program's "
+          "message when the run fails or the report cannot be written (the report then keeps the "
+          "lines written before the failure, as the console program's does).")
+          .c_str());
 }
 
 }  // namespace swctt::python

@@ -34,7 +34,9 @@ struct DataSetRunObject {
 struct LayerRunObject {
   std::shared_ptr<const RunRecord> record;
   std::size_t data_set = 0, layer = 0;
-  const LayerResult& result() const { return record->collector.data_sets()[data_set].layers[layer]; }
+  const LayerResult& result() const {
+    return record->collector.data_sets()[data_set].layers[layer];
+  }
 };
 
 /// Binds Run, DataSetRun, LayerRun and run().

@@ -1,7 +1,7 @@
 #include "values.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace swctt::python {

@@ -7,16 +7,12 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
 #include "fuzz/bounded_run.h"
-#include "report/report.h"
-#include "report/report_output.h"
 #include "state/error.h"
 #include "support/run_program.h"
 
@@ -26,13 +22,6 @@ namespace {
 Deck read_text(const std::string& text) {
   std::istringstream in(text);
   return read_deck(in, "deck.dat");
-}
-
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // One data set of one layer: 300 production steps, or 2000 (refused) with
@@ -80,18 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
     Decks, Grouping,
     ::testing::Values(
         GroupingCase{"two layers", data_set("3.0", 0, kTwoLayers), {2}},
-        GroupingCase{"two data sets", data_set("3.0", 1, kOneLayer) + data_set("3.0", 0, kTwoLayers), {1, 2}},
+        GroupingCase{"two data sets",
+                     data_set("3.0", 1, kOneLayer) + data_set("3.0", 0, kTwoLayers),
+                     {1, 2}},
         // TPROD / DT = 2000: the second layer's records are never read.
         GroupingCase{"refused, last", data_set("20.0", 0, kTwoLayers), {1}},
-        GroupingCase{"refused, then another", data_set("20.0", 2, kOneLayer) + data_set("3.0", 0, kOneLayer), {1, 1}},
+        GroupingCase{"refused, then another",
+                     data_set("20.0", 2, kOneLayer) + data_set("3.0", 0, kOneLayer),
+                     {1, 1}},
         // MORE = 7 and LAST = 3 are not 1: only >= 1 and == 1 count.
-        GroupingCase{"MORE 7, LAST 3",
-                     data_set("3.0", 7, "1 10 0.25 0.5 0.2 0.1\n0.5 0.5 3\n2 8 0.2 0.5 0.25 0.1\n0.5 0.5 1\n") +
-                         data_set("3.0", -1, kOneLayer),
-                     {2, 1}}),
+        GroupingCase{
+            "MORE 7, LAST 3",
+            data_set("3.0", 7,
+                     "1 10 0.25 0.5 0.2 0.1\n0.5 0.5 3\n2 8 0.2 0.5 0.25 0.1\n0.5 0.5 1\n") +
+                data_set("3.0", -1, kOneLayer),
+            {2, 1}}),
     [](const ::testing::TestParamInfo<GroupingCase>& param_info) {
       std::string name;
-      for (const char c : std::string(param_info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      for (const char c : std::string(param_info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 
@@ -99,19 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
 // data sets; repeat counts, '/' and D exponents read as the program reads them.
 TEST(ReadDeck, ValuesAsTheReaderGivesThem) {
   const std::string text =
-      "0.25 2*500. 0.01\n"        // QITOT = QPTOT = 500
+      "0.25 2*500. 0.01\n"  // QITOT = QPTOT = 500
       "0.5 1.0 5.0 3.0\n"
-      "4.0 1D2\n"                 // CINJ = 100
+      "4.0 1D2\n"  // CINJ = 100
       "10 1\n"
       "1 10.0 0.25 0.5 2.5D-1 0.1\n"
       "0.6 0.6 0\n"
-      "2,8.0,,,0.3/\n"            // POR, XLMIX and RATEK from layer 1
+      "2,8.0,,,0.3/\n"  // POR, XLMIX and RATEK from layer 1
       "0.4 0.4 1\n"
-      ",400,,0.02\n"              // data set 2: RW and QPTOT from data set 1
-      "/\n"                       // TINJ .. TPROD as before
-      "2*\n"                      // PARTK, CINJ as before
+      ",400,,0.02\n"  // data set 2: RW and QPTOT from data set 1
+      "/\n"           // TINJ .. TPROD as before
+      "2*\n"          // PARTK, CINJ as before
       "10 0\n"
-      "1/\n"                      // H .. RATEK from the last layer read
+      "1/\n"  // H .. RATEK from the last layer read
       "1 1 1\n";
   const Deck deck = read_text(text);
   ASSERT_EQ(deck.data_sets.size(), 2u);
@@ -153,7 +149,8 @@ TEST(ReadDeck, FailuresCarryTheReadersMessage) {
     read_deck_file("no/such/deck.dat");
     FAIL() << "no failure";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "deck 'no/such/deck.dat' cannot be opened: No such file or directory");
+    EXPECT_STREQ(error.what(),
+                 "deck 'no/such/deck.dat' cannot be opened: No such file or directory");
   }
 }
 
@@ -166,7 +163,7 @@ TEST(ReadDeck, KeptFuzzInputsRunAsTheirWrittenDecks) {
     for (const auto& entry : std::filesystem::directory_iterator(testing::source_file(folder))) {
       if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
       SCOPED_TRACE(entry.path().string());
-      const std::string text = read_bytes(entry.path());
+      const std::string text = testing::read_file(entry.path());
       const fuzz::BoundedRun original = fuzz::run_bounded(text);
       std::string written_text;
       try {
@@ -215,7 +212,8 @@ std::vector<UnwritableCase> unwritable_cases() {
   cases.push_back({"LAST 1 on the first layer", last, "data set 1 reads back with 1 layer, not 2"});
   Deck refused = two_layer_deck();
   refused.data_sets[0].data_set.TPROD = 20;
-  cases.push_back({"refused with two layers", refused, "data set 1 reads back with 1 layer, not 2"});
+  cases.push_back(
+      {"refused with two layers", refused, "data set 1 reads back with 1 layer, not 2"});
   Deck infinite = two_layer_deck();
   infinite.data_sets[0].layers[1].SOR = std::numeric_limits<float>::infinity();
   cases.push_back({"an infinite value", infinite, "its text does not read back: deck 'd"});

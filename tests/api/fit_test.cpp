@@ -2,9 +2,9 @@
 #include "api/fit.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "fit/fit_command.h"
@@ -43,7 +43,8 @@ TEST(FitDataSet, GivesTheCommandsJson) {
   options.data = data_path.string();
   options.free = "SOR,RATEK";
   options.bounds = {"SOR=0.05:0.5"};
-  nlohmann::json got = fit_json(fit_data_set(start, read_measured_file(data_path.string()), options));
+  nlohmann::json got =
+      fit_json(fit_data_set(start, read_measured_file(data_path.string()), options));
   got.erase("files");
   EXPECT_EQ(got, expected);
   EXPECT_NEAR(got["sor"][0]["value"].get<double>(), 0.25, 0.005);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -18,17 +17,11 @@ namespace {
 using testing::source_file;
 using testing::TempDir;
 
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The console program's report of the deck file `deck`.
 std::string console_report(const std::filesystem::path& deck, int& status) {
   TempDir dir;
-  const auto run = testing::run_with_pipes(testing::swctt_binary(), {deck.string()}, "\n", dir.path());
+  const auto run =
+      testing::run_with_pipes(testing::swctt_binary(), {deck.string()}, "\n", dir.path());
   status = run.status;
   return dir.read("DUNMOL.OUT");
 }
@@ -46,7 +39,7 @@ TEST(RunDeckText, WritesTheConsoleProgramsReport) {
       settings.report = (dir.path() / "R.OUT").string();
       settings.threads = threads;
       ResultsCollector collector;
-      run_deck_text(read_bytes(source_file(deck)), deck, settings, collector);
+      run_deck_text(testing::read_file(source_file(deck)), deck, settings, collector);
       EXPECT_EQ(dir.read("R.OUT"), expected);
       ASSERT_FALSE(collector.data_sets().empty());
       EXPECT_FALSE(collector.data_sets().front().response.empty());
@@ -59,8 +52,7 @@ TEST(RunDeckText, WritesTheConsoleProgramsReport) {
 TEST(RunDeckText, FailureKeepsTheLinesWrittenBefore) {
   TempDir dir;
   // Data set 2's only layer has no water (POR = 0).
-  const std::string data_set = read_bytes(source_file("examples/two_layers.dat"));
-  std::string failing = data_set;
+  std::string failing = testing::read_file(source_file("examples/two_layers.dat"));
   failing.replace(failing.find("10    0"), 7, "10    1");
   failing += "0.25 500. 500. 0.01\n0.5 1.0 5.0 3.0\n4.0 100.0\n10 0\n1 10.0 0 0.5 0.2 0.1\n1 1 1\n";
   const auto deck = dir.write("failing.dat", failing);
@@ -76,8 +68,9 @@ TEST(RunDeckText, FailureKeepsTheLinesWrittenBefore) {
     run_deck_text(failing, "failing.dat", settings, collector);
     FAIL() << "the run did not fail";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "data set 2, layer 1: the layer holds no water to flow through "
-                               "((1 - SOR) x H x POR = 0)");
+    EXPECT_STREQ(error.what(),
+                 "data set 2, layer 1: the layer holds no water to flow through "
+                 "((1 - SOR) x H x POR = 0)");
   }
   EXPECT_EQ(dir.read("R.OUT"), expected);
 }
@@ -86,8 +79,8 @@ TEST(RunDeckText, ReportThatCannotBeOpenedFailsBeforeTheRun) {
   RunSettings settings;
   settings.report = "/no/such/folder/R.OUT";
   ResultsCollector collector;
-  EXPECT_THROW(run_deck_text(read_bytes(source_file("examples/two_layers.dat")), "d", settings, collector),
-               Error);
+  const std::string deck = testing::read_file(source_file("examples/two_layers.dat"));
+  EXPECT_THROW(run_deck_text(deck, "d", settings, collector), Error);
   EXPECT_TRUE(collector.data_sets().empty());
 }
 
