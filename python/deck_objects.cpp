@@ -3,63 +3,35 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <cctype>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "errors.h"
 #include "input/value_parse.h"
+#include "state/deck_quantities.h"
 #include "values.h"
 
 namespace swctt::python {
 
 namespace {
 
-/// One named value of a deck record: a real or a count of `Values`.
-template <class Values>
-struct Field {
-  const char* name;
-  float Values::*real;
-  std::int32_t Values::*count;
-  const char* doc;
-};
-
-constexpr std::array<Field<DataSetInputs>, 12> kDataSetFields{{
-    {"RW", &DataSetInputs::RW, nullptr, "Well radius, ft (record 1)."},
-    {"QITOT", &DataSetInputs::QITOT, nullptr, "Injection rate of the well, bbl/day (record 1)."},
-    {"QPTOT", &DataSetInputs::QPTOT, nullptr, "Production rate of the well, bbl/day (record 1)."},
-    {"DT", &DataSetInputs::DT, nullptr, "Time step of every phase, days (record 1)."},
-    {"TINJ", &DataSetInputs::TINJ, nullptr, "Duration of the tracer slug, days (record 2)."},
-    {"TFLOW", &DataSetInputs::TFLOW, nullptr, "Duration of the whole injection, days (record 2)."},
-    {"TSOAK", &DataSetInputs::TSOAK, nullptr, "Duration of the shut-in, days (record 2)."},
-    {"TPROD", &DataSetInputs::TPROD, nullptr,
-     "Duration of production, days (record 2); TPROD / DT may not exceed 1000."},
-    {"PARTK", &DataSetInputs::PARTK, nullptr, "Partition coefficient of A, oil/water (record 3)."},
-    {"CINJ", &DataSetInputs::CINJ, nullptr, "Concentration of A in the slug (record 3)."},
-    {"NPRINT", nullptr, &DataSetInputs::NPRINT,
-     "Print interval of the report's progress lines, steps (record 4)."},
-    {"MORE", nullptr, &DataSetInputs::MORE, "1 or more: another data set follows (record 4)."},
-}};
-
-constexpr std::array<Field<LayerInputs>, 9> kLayerFields{{
-    {"LAYER", nullptr, &LayerInputs::LAYER, "Layer number (layer record 1)."},
-    {"H", &LayerInputs::H, nullptr, "Thickness, ft (layer record 1)."},
-    {"POR", &LayerInputs::POR, nullptr, "Porosity, fraction (layer record 1)."},
-    {"XLMIX", &LayerInputs::XLMIX, nullptr, "Mixing length (cell width), ft (layer record 1)."},
-    {"SOR", &LayerInputs::SOR, nullptr, "Residual oil saturation, fraction (layer record 1)."},
-    {"RATEK", &LayerInputs::RATEK, nullptr,
-     "Rate constant of the hydrolysis of A into B, 1/day (layer record 1)."},
-    {"FFLOW", &LayerInputs::FFLOW, nullptr,
-     "Share of the injection entering the layer (layer record 2)."},
-    {"FPROD", &LayerInputs::FPROD, nullptr,
-     "Share of the production the layer delivers (layer record 2)."},
-    {"LAST", nullptr, &LayerInputs::LAST, "1: the data set's last layer (layer record 2)."},
-}};
+// A quantity's docstring: what it is, its unit and its record.
+template <class Inputs>
+std::string quantity_doc(const DeckQuantity<Inputs>& q, const char* records) {
+  std::string doc(q.meaning);
+  doc[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(doc[0])));
+  if (!q.unit.empty()) doc += ", " + std::string(q.unit);
+  return doc + " (" + records + " " + std::to_string(q.record) + ").";
+}
 
 std::string type_name(const py::handle& value) { return Py_TYPE(value.ptr())->tp_name; }
 
 // A value set from Python becomes the real that its shortest decimal text
 // gives in a deck: SOR = 0.3 holds what "0.3" holds, by the reader's rule.
-float deck_real(const char* name, const py::handle& value) {
+float deck_real(std::string_view name, const py::handle& value) {
   double number = 0;
   try {
     number = value.cast<double>();
@@ -76,7 +48,7 @@ float deck_real(const char* name, const py::handle& value) {
   return real;
 }
 
-std::int32_t deck_count(const char* name, const py::handle& value) {
+std::int32_t deck_count(std::string_view name, const py::handle& value) {
   if (!PyIndex_Check(value.ptr())) {
     throw py::type_error(std::string(name) + " is a count: give an int (not an object of type " +
                          type_name(value) + ")");
@@ -92,30 +64,39 @@ std::int32_t deck_count(const char* name, const py::handle& value) {
   return count;
 }
 
-template <class Values>
-py::object get(const Values& values, const Field<Values>& field) {
-  if (field.real) return real(values.*field.real);
-  return py::int_(values.*field.count);
+template <class Inputs>
+py::object get(const Inputs& values, const DeckQuantity<Inputs>& q) {
+  py::object value;
+  visit_member(q.in_inputs, values, [&](const auto& member) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, float>) {
+      value = real(member);
+    } else {
+      value = py::int_(member);
+    }
+  });
+  return value;
 }
 
-template <class Values>
-void set(Values& values, const Field<Values>& field, const py::handle& value) {
-  if (field.real) {
-    values.*field.real = deck_real(field.name, value);
-  } else {
-    values.*field.count = deck_count(field.name, value);
-  }
+template <class Inputs>
+void set(Inputs& values, const DeckQuantity<Inputs>& q, const py::handle& value) {
+  visit_member(q.in_inputs, values, [&](auto& member) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, float>) {
+      member = deck_real(q.name, value);
+    } else {
+      member = deck_count(q.name, value);
+    }
+  });
 }
 
 // The keyword arguments of a constructor, each a field's value.
-template <class Values, std::size_t N>
-void set_all(Values& values, const std::array<Field<Values>, N>& fields, const py::kwargs& given,
-             const char* type) {
+template <class Inputs, std::size_t N>
+void set_all(Inputs& values, const std::array<DeckQuantity<Inputs>, N>& quantities,
+             const py::kwargs& given, const char* type) {
   for (const auto& [key, value] : given) {
     const std::string name = py::str(key).cast<std::string>();
-    const Field<Values>* field = nullptr;
-    for (const Field<Values>& f : fields) {
-      if (name == f.name) field = &f;
+    const DeckQuantity<Inputs>* field = nullptr;
+    for (const DeckQuantity<Inputs>& q : quantities) {
+      if (name == q.name) field = &q;
     }
     if (!field) {
       throw py::type_error(std::string(type) + "() got an unexpected keyword argument '" + name +
@@ -125,32 +106,33 @@ void set_all(Values& values, const std::array<Field<Values>, N>& fields, const p
   }
 }
 
-template <class Object, class Values, std::size_t N>
-void def_fields(py::class_<Object>& cls, Values Object::*member,
-                const std::array<Field<Values>, N>& fields) {
-  for (const Field<Values>& field : fields) {
-    const Field<Values>* f = &field;
+template <class Object, class Inputs, std::size_t N>
+void def_quantities(py::class_<Object>& cls, Inputs Object::*member,
+                    const std::array<DeckQuantity<Inputs>, N>& quantities, const char* records) {
+  for (const DeckQuantity<Inputs>& quantity : quantities) {
+    const DeckQuantity<Inputs>* q = &quantity;
     cls.def_property(
-        field.name, [member, f](const Object& o) { return get(o.*member, *f); },
-        [member, f](Object& o, const py::handle& value) { set(o.*member, *f, value); },
-        docstring(field.doc).c_str());
+        std::string(quantity.name).c_str(),
+        [member, q](const Object& o) { return get(o.*member, *q); },
+        [member, q](Object& o, const py::handle& value) { set(o.*member, *q, value); },
+        docstring(quantity_doc(quantity, records)).c_str());
   }
 }
 
-template <class Values, std::size_t N>
-std::string values_repr(const Values& values, const std::array<Field<Values>, N>& fields) {
+template <class Inputs, std::size_t N>
+std::string values_repr(const Inputs& values, const std::array<DeckQuantity<Inputs>, N>& quantities) {
   std::string text;
-  for (const Field<Values>& field : fields) {
+  for (const DeckQuantity<Inputs>& q : quantities) {
     if (!text.empty()) text += ", ";
-    text += std::string(field.name) + "=" + std::string(py::str(py::repr(get(values, field))));
+    text += std::string(q.name) + "=" + std::string(py::str(py::repr(get(values, q))));
   }
   return text;
 }
 
-template <class Values, std::size_t N>
-py::dict values_dict(const Values& values, const std::array<Field<Values>, N>& fields) {
+template <class Inputs, std::size_t N>
+py::dict values_dict(const Inputs& values, const std::array<DeckQuantity<Inputs>, N>& quantities) {
   py::dict dict;
-  for (const Field<Values>& field : fields) dict[field.name] = get(values, field);
+  for (const DeckQuantity<Inputs>& q : quantities) dict[py::str(std::string(q.name))] = get(values, q);
   return dict;
 }
 
@@ -252,9 +234,9 @@ py::object deck_object(const Deck& deck) {
   return py::cast(std::move(object));
 }
 
-py::dict inputs_dict(const DataSetInputs& values) { return values_dict(values, kDataSetFields); }
+py::dict inputs_dict(const DataSetInputs& values) { return values_dict(values, kDataSetQuantities); }
 
-py::dict inputs_dict(const LayerInputs& values) { return values_dict(values, kLayerFields); }
+py::dict inputs_dict(const LayerInputs& values) { return values_dict(values, kLayerQuantities); }
 
 void bind_deck(py::module_& m) {
   py::class_<LayerObject> layer(
@@ -268,18 +250,18 @@ void bind_deck(py::module_& m) {
   layer.def(
       py::init([](const py::kwargs& values) {
         LayerObject object;
-        set_all(object.values, kLayerFields, values, "Layer");
+        set_all(object.values, kLayerQuantities, values, "Layer");
         return object;
       }),
       docstring("Layer(**values): a layer with the values given by name, 0 for the rest.").c_str());
-  def_fields(layer, &LayerObject::values, kLayerFields);
+  def_quantities(layer, &LayerObject::values, kLayerQuantities, "layer record");
   layer.def(
       "copy", [](const LayerObject& o) { return LayerObject{o.values}; }, "An independent copy.");
   layer.def("__copy__", [](const LayerObject& o) { return LayerObject{o.values}; });
   layer.def("__deepcopy__",
             [](const LayerObject& o, const py::handle&) { return LayerObject{o.values}; });
   layer.def("__repr__", [](const LayerObject& o) {
-    return "Layer(" + values_repr(o.values, kLayerFields) + ")";
+    return "Layer(" + values_repr(o.values, kLayerQuantities) + ")";
   });
 
   py::class_<DataSetObject> data_set(
@@ -292,14 +274,14 @@ void bind_deck(py::module_& m) {
   data_set.def(
       py::init([](const py::object& layers, const py::kwargs& values) {
         DataSetObject object{DataSetInputs{}, layers.is_none() ? py::list() : list_of(layers)};
-        set_all(object.values, kDataSetFields, values, "DataSet");
+        set_all(object.values, kDataSetQuantities, values, "DataSet");
         return object;
       }),
       py::arg("layers") = py::none(),
       docstring("DataSet(layers=None, **values): a data set with these layers (a list of "
                 "swctt.Layer) and the values given by name, 0 for the rest.")
           .c_str());
-  def_fields(data_set, &DataSetObject::values, kDataSetFields);
+  def_quantities(data_set, &DataSetObject::values, kDataSetQuantities, "record");
   data_set.def_property(
       "layers", [](const DataSetObject& o) { return o.layers; },
       [](DataSetObject& o, const py::handle& value) { o.layers = list_of(value); },
@@ -310,7 +292,7 @@ void bind_deck(py::module_& m) {
   data_set.def("__copy__", [](const DataSetObject& o) { return copied(o); });
   data_set.def("__deepcopy__", [](const DataSetObject& o, const py::handle&) { return copied(o); });
   data_set.def("__repr__", [](const DataSetObject& o) {
-    return "DataSet(" + values_repr(o.values, kDataSetFields) +
+    return "DataSet(" + values_repr(o.values, kDataSetQuantities) +
            ", layers=" + py::repr(o.layers).cast<std::string>() + ")";
   });
 

@@ -6,6 +6,7 @@
 #include "api/fit.h"
 #include "deck_objects.h"
 #include "errors.h"
+#include "thread_pools.h"
 #include "fit/fit_summary.h"
 #include "values.h"
 
@@ -113,7 +114,8 @@ DeckValues first_data_set(const Deck& deck) {
 }
 
 py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
-             const py::handle& bounds, const py::handle& weights, int max_iterations) {
+             const py::handle& bounds, const py::handle& weights, int max_iterations,
+             const py::handle& threads) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -128,11 +130,12 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   options.max_iterations = max_iterations;
   MeasuredData measured = measured_data(data);
   options.data = measured.name;
+  ThreadPool* pool = shared_pool(thread_count(threads));
 
   FitOutcome outcome;
   {
     const py::gil_scoped_release release;
-    outcome = raising<FitFailure>([&] { return fit_data_set(base, std::move(measured), options); });
+    outcome = raising<FitFailure>([&] { return fit_data_set(base, std::move(measured), options, pool); });
   }
   nlohmann::json json = fit_json(outcome);
   json.erase("files");  // none are written
@@ -148,7 +151,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
 void bind_fit(py::module_& m) {
   m.def(
       "fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
-      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
+      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50, py::arg("threads") = py::none(),
       docstring(
           "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50) -> "
           "dict\n\n"
@@ -164,7 +167,8 @@ void bind_fit(py::module_& m) {
           "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "
           "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
           "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
-          "'A=W,B=W' or a dict {'A': W, 'B': W}.\n\n"
+          "'A=W,B=W' or a dict {'A': W, 'B': W}. threads: the threads of the solver's forward runs, "
+            "as run() takes them; the result is the same for any number.\n\n"
           "A fit that does not converge returns with 'converged' False. Raises ValueError for "
           "free values, bounds or weights the command would refuse as usage errors (with its "
           "message), DeckError for a deck that cannot be read, FitError for measured data that "

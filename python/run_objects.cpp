@@ -9,6 +9,7 @@
 #include "cli/results_json.h"
 #include "deck_objects.h"
 #include "errors.h"
+#include "thread_pools.h"
 #include "values.h"
 
 namespace swctt::python {
@@ -82,18 +83,11 @@ py::object sor(const std::optional<float>& beta, float partk) {
   return py::float_(*value);
 }
 
-unsigned thread_count(const py::object& threads) {
-  if (threads.is_none()) return 0;
-  const long long n = threads.cast<long long>();
-  if (n < 1) throw py::value_error("threads must be 1 or more, or None for every core");
-  return static_cast<unsigned>(n);
-}
-
 RunObject run(const py::handle& deck_arg, const py::object& report, const py::object& threads) {
   const Deck deck = deck_argument(deck_arg);
   const std::string text = raising<DeckFailure>([&] { return deck_text(deck); });
   RunSettings settings;
-  settings.threads = thread_count(threads);
+  settings.pool = shared_pool(thread_count(threads));
   if (!report.is_none()) {
     settings.report = path_of(report);
     if (!settings.report) throw py::type_error("report is a path (str or os.PathLike), or None");
@@ -319,10 +313,11 @@ void bind_run(py::module_& m) {
           "Runs every data set of the deck (a swctt.Deck, or a path or deck text as read_deck() "
           "takes) in this process, as the console program does. `report`: a path; the report is "
           "written there byte for byte as the console program writes DUNMOL.OUT (replacing a file "
-          "that is there); None writes no report. `threads`: the threads of the run, None for "
-          "every core; the results are the same for any number (the deck runs on the calling "
-          "thread for now). The interpreter lock is released during the run, so Python threads "
-          "can run decks in parallel. Raises DeckError when the deck cannot be read or written as "
+          "that is there); None writes no report. `threads`: the threads that simulate the layers "
+          "(1 to 1024; 1: all on the calling thread), None for the program's default: "
+          "SWCTT_THREADS when it is set, else every core; the results and the report are the "
+          "same for any number. The interpreter lock is released during the run, so Python "
+          "threads can run decks side by side. Raises DeckError when the deck cannot be read or written as "
           "it stands (before anything runs: no report is written), RunError with the program's "
           "message when the run fails or the report cannot be written (the report then keeps the "
           "lines written before the failure, as the console program's does).")

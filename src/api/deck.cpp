@@ -4,30 +4,20 @@
 #include <memory>
 #include <sstream>
 
+#include "driver/data_set_steps.h"
 #include "input/deck_file.h"
 #include "input/deck_reader.h"
 #include "state/error.h"
-#include "state/precision.h"
+#include "state/inputs.h"
 #include "state/run_state.h"
 
 namespace swctt {
 
 namespace {
 
-DataSetInputs data_set_values(const RunState& s) {
-  return DataSetInputs{s.RW,    s.QITOT, s.QPTOT, s.DT,   s.TINJ,   s.TFLOW,
-                       s.TSOAK, s.TPROD, s.PARTK, s.CINJ, s.NPRINT, s.MORE};
-}
-
-LayerInputs layer_values(const RunState& s) {
-  return LayerInputs{s.LAYER, s.H, s.POR, s.XLMIX, s.SOR, s.RATEK, s.FFLOW, s.FPROD, s.LAST};
-}
-
-// The run's storage check: the production needs more steps than the step
-// tables hold. A DT of 0 fails the run there; the deck still reads on.
-bool refused_by_storage(const RunState& s) {
-  return s.DT != 0 && wide(s.TPROD) / wide(s.DT) > static_cast<Wide>(kSteps);
-}
+// The run's storage check; a DT of 0, which fails the run there, lets the
+// deck read on.
+bool refused_by_storage(const RunState& s) { return s.DT != 0 && storage_refused(s); }
 
 std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -65,10 +55,10 @@ Deck read_deck(std::istream& in, const std::string& name) {
   do {
     reader.read_data_set(s);
     DeckValues& data_set = deck.data_sets.emplace_back();
-    data_set.data_set = data_set_values(s);
+    data_set.data_set = data_set_inputs(s);
     do {
       reader.read_layer(s);
-      data_set.layers.push_back(layer_values(s));
+      data_set.layers.push_back(layer_inputs(s));
       if (refused_by_storage(s)) break;
     } while (s.LAST != 1);
   } while (s.MORE >= 1);

@@ -7,7 +7,8 @@
 
 namespace swctt {
 
-FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOptions& options) {
+FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOptions& options,
+                        ThreadPool* pool) {
   FitOutcome outcome;
   outcome.options = options;
   ForwardModel model;
@@ -24,6 +25,7 @@ FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOpti
   outcome.start_deck = parameters.apply(start.data());
   FitSettings settings;
   settings.max_iterations = options.max_iterations;
+  settings.pool = pool;
   outcome.fit = fit_in_stages(parameters, misfit, model, settings, FitReporter{});
   outcome.forward_runs = outcome.fit->forward_runs;
   outcome.fitted_deck = parameters.apply(outcome.fit->x.data());

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "parallel/thread_pool.h"
 #include "state/error.h"
 #include "support/run_program.h"
 
@@ -32,12 +33,13 @@ TEST(RunDeckText, WritesTheConsoleProgramsReport) {
     int status = -1;
     const std::string expected = console_report(source_file(deck), status);
     ASSERT_EQ(status, 0);
-    for (const unsigned threads : {1u, 4u, 0u}) {
+    for (const unsigned threads : {1u, 2u, 5u}) {
       SCOPED_TRACE(threads);
       TempDir dir;
+      ThreadPool pool(threads);
       RunSettings settings;
       settings.report = (dir.path() / "R.OUT").string();
-      settings.threads = threads;
+      settings.pool = &pool;
       ResultsCollector collector;
       run_deck_text(testing::read_file(source_file(deck)), deck, settings, collector);
       EXPECT_EQ(dir.read("R.OUT"), expected);

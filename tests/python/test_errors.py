@@ -8,7 +8,7 @@ import sys
 import pytest
 
 import swctt
-from support import EXAMPLE, FIT_DATA, FIT_DECK, message_of, run_program
+from support import DECKS, EXAMPLE, FIT_DATA, FIT_DECK, message_of, run_program
 
 GOOD = EXAMPLE.read_text()
 FIRST_LAYER = "1  10.0  0.25  0.5  0.2   0.1"
@@ -99,7 +99,11 @@ def test_fit_failures_raise_with_the_commands_message(kwargs, options, data, err
 @pytest.mark.parametrize("call, error, message", [
     (lambda: swctt.read_deck(42), TypeError, "a deck is a swctt.Deck, a path or deck text"),
     (lambda: swctt.run(EXAMPLE, report=3), TypeError, "report is a path"),
-    (lambda: swctt.run(EXAMPLE, threads=0), ValueError, "threads must be 1 or more"),
+    (lambda: swctt.run(EXAMPLE, threads=0), ValueError,
+     r"^threads: '0' is not a thread count \(a whole number from 1 to 1024\)$"),
+    (lambda: swctt.run(EXAMPLE, threads=1025), ValueError, "threads: '1025' is not a thread count"),
+    (lambda: swctt.run(EXAMPLE, threads="2"), TypeError, "threads is an int, or None"),
+    (lambda: swctt.fit(FIT_DECK, FIT_DATA, threads=-1), ValueError, "threads: '-1' is not"),
     (lambda: swctt.fit(FIT_DECK, 3), TypeError, "data is the path of a CSV file or a mapping"),
     (lambda: swctt.fit(FIT_DECK, FIT_DATA, max_iterations=0), ValueError, "max_iterations"),
     (lambda: swctt.fit(FIT_DECK, {"QCUM": [1, 2], "CA": [1]}), ValueError, "not of one length"),
@@ -110,10 +114,21 @@ def test_wrong_arguments_raise(call, error, message):
         call()
 
 
-def test_threads_give_the_same_results():
-    expected = swctt.run(EXAMPLE, threads=1).json()
+@pytest.mark.parametrize("deck", DECKS, ids=[deck.stem for deck in DECKS])
+def test_threads_give_the_same_results(deck, tmp_path):
+    expected = swctt.run(deck, threads=1, report=tmp_path / "one.out").json()
     for threads in (None, 2, 8):
-        assert swctt.run(EXAMPLE, threads=threads).json() == expected
+        report = tmp_path / f"{threads}.out"
+        assert swctt.run(deck, threads=threads, report=report).json() == expected
+        assert report.read_bytes() == (tmp_path / "one.out").read_bytes()
+
+
+def test_threads_default_to_the_programs_variable(monkeypatch):
+    monkeypatch.setenv("SWCTT_THREADS", "many")
+    with pytest.raises(ValueError, match="^SWCTT_THREADS: 'many' is not a thread count"):
+        swctt.run(EXAMPLE)
+    monkeypatch.setenv("SWCTT_THREADS", "3")
+    assert swctt.run(EXAMPLE).json() == swctt.run(EXAMPLE, threads=1).json()
 
 
 def test_python_threads_run_decks_side_by_side():

@@ -90,6 +90,13 @@ def test_names_bounds_and_weights_as_python_data():
     assert as_data["weights"] == {"CA": 1.0, "CB": 2.0}
 
 
+def test_threads_give_the_same_fit(result):
+    for threads in (1, 4):
+        again = swctt.fit(str(FIT_DECK), str(FIT_DATA), threads=threads)
+        assert again.pop("fitted_deck").text() == result["fitted_deck"].text()
+        assert again == {key: value for key, value in result.items() if key != "fitted_deck"}
+
+
 def test_a_fit_that_runs_out_of_iterations_returns_unconverged():
     result = swctt.fit(FIT_DECK, FIT_DATA, max_iterations=1)
     assert result["converged"] is False
