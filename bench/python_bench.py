@@ -71,7 +71,7 @@ def loop_of_runs(deck, runs=1000):
     start = time.perf_counter()
     for i in range(runs):
         layer.SOR = 0.1 + 0.3 * i / runs
-        betas.append(swctt.run(deck).data_sets[0].continued_beta)
+        betas.append(swctt.run(deck, threads=1).data_sets[0].continued_beta)
     elapsed = time.perf_counter() - start
     assert len(set(betas)) > runs // 2  # the value did change the runs
     return elapsed
@@ -87,10 +87,10 @@ def main():
     assert first.NMAX == 1000 and first.layers[0].production_steps == 1000
 
     cpp = cpp_forward_run(bench_binary)
-    python_run = per_call(lambda: swctt.run(deck))
+    python_run = per_call(lambda: swctt.run(deck, threads=1))
 
     def run_and_convert():
-        d = swctt.run(deck).data_sets[0]
+        d = swctt.run(deck, threads=1).data_sets[0]
         return d.QCUM, d.QSTEP, d.CAAVE, d.CBAVE
 
     python_arrays = per_call(run_and_convert)

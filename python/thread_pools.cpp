@@ -1,5 +1,7 @@
 #include "thread_pools.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -23,12 +25,32 @@ unsigned thread_count(const py::handle& threads) {
   return raising<RunFailure>([&] { return parse_thread_count(text, "threads"); });
 }
 
+namespace {
+
+// The pools of this process, never destroyed: a worker waits for tasks until
+// the process ends. A child made by fork() has none of their threads, and
+// their locks may be in any state there, so it starts with pools of its own
+// and leaves its parent's alone.
+struct Pools {
+  std::mutex mutex;
+  std::map<unsigned, std::unique_ptr<ThreadPool>> by_size;
+};
+Pools* current = nullptr;
+
+void start_afresh() { current = new Pools; }  // the parent's are abandoned
+
+}  // namespace
+
 ThreadPool* shared_pool(unsigned threads) {
   if (threads < 2) return nullptr;
-  static std::mutex mutex;
-  static std::map<unsigned, std::unique_ptr<ThreadPool>> pools;
-  const std::lock_guard<std::mutex> lock(mutex);
-  std::unique_ptr<ThreadPool>& pool = pools[threads];
+  static std::once_flag once;
+  std::call_once(once, [] {
+    start_afresh();
+    ::pthread_atfork(nullptr, nullptr, start_afresh);
+  });
+  Pools& pools = *current;
+  const std::lock_guard<std::mutex> lock(pools.mutex);
+  std::unique_ptr<ThreadPool>& pool = pools.by_size[threads];
   if (!pool) pool = std::make_unique<ThreadPool>(threads);
   return pool.get();
 }

@@ -13,8 +13,9 @@ unsigned thread_count(const pybind11::handle& threads);
 
 /// A pool of `threads` threads, shared by every call from Python that asks
 /// for that many: made by the first, kept until the process ends (making a
-/// pool costs more than a short run). Null for one thread: the calling
-/// thread does everything. A pool may serve several calls at once.
+/// pool costs more than a short run); a child made by fork() makes its own.
+/// Null for one thread: the calling thread does everything. A pool may serve
+/// several calls at once.
 ThreadPool* shared_pool(unsigned threads);
 
 }  // namespace swctt::python

@@ -180,3 +180,28 @@ def test_a_run_releases_the_interpreter_lock(tmp_path):
     run = swctt.run(EXAMPLE, report=tmp_path / "R.OUT")
     assert (tmp_path / "read.out").read_bytes() == (tmp_path / "R.OUT").read_bytes()
     assert float(process.stdout) == run.data_sets[0].continued_beta
+
+
+# A child made by fork() after runs on a pool has none of the pool's threads,
+# and the pool's locks may be in any state there: it must run on pools of its
+# own (a child that used its parent's hung, caught by the timeout).
+RUNS_IN_FORKED_CHILDREN = """
+import multiprocessing, sys
+import swctt
+def beta(sor):
+    deck = swctt.read_deck(sys.argv[1])
+    deck.data_sets[0].layers[0].SOR = sor
+    return swctt.run(deck, threads=4).data_sets[0].continued_beta
+parent = [beta(sor) for sor in (0.1, 0.2, 0.3)]
+with multiprocessing.get_context("fork").Pool(3) as pool:
+    children = pool.map(beta, (0.1, 0.2, 0.3))
+print(children == parent)
+"""
+
+
+def test_forked_children_run_on_pools_of_their_own():
+    process = subprocess.run([sys.executable, "-c", RUNS_IN_FORKED_CHILDREN, str(EXAMPLE)],
+                             capture_output=True, text=True, timeout=120, env=os.environ,
+                             check=False)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout == "True\n"
