@@ -154,11 +154,13 @@ py::list list_of(const py::handle& value) {
   return py::list(py::reinterpret_borrow<py::object>(value));
 }
 
+LayerObject copied(const LayerObject& layer) { return LayerObject{layer.values}; }
+
 py::list copied_layers(const py::list& layers) {
   py::list copy;
   for (std::size_t j = 0; j < layers.size(); ++j) {
     const auto where = [j] { return "layers[" + std::to_string(j) + "]"; };
-    copy.append(py::cast(LayerObject{element<LayerObject>(layers[j], where, "Layer").values}));
+    copy.append(py::cast(copied(element<LayerObject>(layers[j], where, "Layer"))));
   }
   return copy;
 }
@@ -195,6 +197,14 @@ Deck read_argument(const py::handle& arg, const std::string& text_name) {
     std::istringstream in(*given);
     return read_deck(in, text_name);
   });
+}
+
+// copy(), and the same for the copy module: every copy is a deep one.
+template <class Object>
+void def_copies(py::class_<Object>& cls, const char* doc) {
+  cls.def("copy", [](const Object& o) { return copied(o); }, docstring(doc).c_str());
+  cls.def("__copy__", [](const Object& o) { return copied(o); });
+  cls.def("__deepcopy__", [](const Object& o, const py::handle&) { return copied(o); });
 }
 
 constexpr const char* kTextName = "<text>";
@@ -255,11 +265,7 @@ void bind_deck(py::module_& m) {
       }),
       docstring("Layer(**values): a layer with the values given by name, 0 for the rest.").c_str());
   def_quantities(layer, &LayerObject::values, kLayerQuantities, "layer record");
-  layer.def(
-      "copy", [](const LayerObject& o) { return LayerObject{o.values}; }, "An independent copy.");
-  layer.def("__copy__", [](const LayerObject& o) { return LayerObject{o.values}; });
-  layer.def("__deepcopy__",
-            [](const LayerObject& o, const py::handle&) { return LayerObject{o.values}; });
+  def_copies(layer, "An independent copy.");
   layer.def("__repr__", [](const LayerObject& o) {
     return "Layer(" + values_repr(o.values, kLayerQuantities) + ")";
   });
@@ -286,11 +292,7 @@ void bind_deck(py::module_& m) {
       "layers", [](const DataSetObject& o) { return o.layers; },
       [](DataSetObject& o, const py::handle& value) { o.layers = list_of(value); },
       docstring("The layers, a list of swctt.Layer in deck order; edit it as any list.").c_str());
-  data_set.def(
-      "copy", [](const DataSetObject& o) { return copied(o); },
-      docstring("An independent copy, its layers copied too.").c_str());
-  data_set.def("__copy__", [](const DataSetObject& o) { return copied(o); });
-  data_set.def("__deepcopy__", [](const DataSetObject& o, const py::handle&) { return copied(o); });
+  def_copies(data_set, "An independent copy, its layers copied too.");
   data_set.def("__repr__", [](const DataSetObject& o) {
     return "DataSet(" + values_repr(o.values, kDataSetQuantities) +
            ", layers=" + py::repr(o.layers).cast<std::string>() + ")";
@@ -335,11 +337,7 @@ void bind_deck(py::module_& m) {
           "LAST 1 on each data set's last layer only; a data set whose TPROD / DT exceeds 1000 "
           "holds its first layer only).")
           .c_str());
-  deck.def(
-      "copy", [](const DeckObject& o) { return copied(o); },
-      docstring("An independent copy, its data sets and layers copied too.").c_str());
-  deck.def("__copy__", [](const DeckObject& o) { return copied(o); });
-  deck.def("__deepcopy__", [](const DeckObject& o, const py::handle&) { return copied(o); });
+  def_copies(deck, "An independent copy, its data sets and layers copied too.");
   deck.def("__repr__", [](const DeckObject& o) {
     return "<swctt.Deck " + py::repr(py::str(o.name)).cast<std::string>() + ", " +
            plural(o.data_sets.size(), "data set", "data sets") + ">";

@@ -46,11 +46,12 @@ constexpr std::array<RealField<DataSetResult>, 4> kMoments{{
      "First moment of B over the cumulative volume; None for a refused data set."},
 }};
 
-/// A column of a table of steps (the response, a layer's steps).
-template <class Step>
+/// A column of a table of steps (the response, a layer's steps): a real, or
+/// a real that may not exist.
+template <class Step, class Real = float>
 struct StepColumn {
   const char* name;
-  float Step::*member;
+  Real Step::*member;
   const char* doc;
 };
 
@@ -59,6 +60,15 @@ constexpr std::array<StepColumn<ResponseStep>, 4> kResponseColumns{{
     {"QSTEP", &ResponseStep::QSTEP, "Volume produced in each step, bbl."},
     {"CAQ", &ResponseStep::CAQ, "A produced in each step, summed over the layers (conc x ft3)."},
     {"CBQ", &ResponseStep::CBQ, "B produced in each step, summed over the layers (conc x ft3)."},
+}};
+
+constexpr std::array<StepColumn<ResponseStep, std::optional<float>>, 2> kMeanColumns{{
+    {"CAAVE", &ResponseStep::CAAVE,
+     "Mean concentration of A in each step's production (unit of CINJ); none for a step that "
+     "produced no volume."},
+    {"CBAVE", &ResponseStep::CBAVE,
+     "Mean concentration of B in each step's production; none for a step that produced no "
+     "volume."},
 }};
 
 constexpr std::array<StepColumn<ProductionStep>, 5> kLayerColumns{{
@@ -74,6 +84,35 @@ constexpr const char* kArrays =
     "NaN where a value does not exist), else a list of floats (None there).";
 
 std::string with_arrays(const char* doc) { return docstring(std::string(doc) + kArrays); }
+
+// The columns of a table of steps as arrays; `rows(object)` is the table.
+template <class Object, class Rows, class Step, class Real, std::size_t N>
+void def_columns(py::class_<Object>& cls, Rows rows,
+                 const std::array<StepColumn<Step, Real>, N>& columns) {
+  for (const StepColumn<Step, Real>& column : columns) {
+    const auto member = column.member;
+    cls.def_property_readonly(
+        column.name,
+        [member, rows](const Object& o) {
+          const std::vector<Step>& table = rows(o);
+          return real_array(table.size(),
+                            [&](std::size_t i) { return std::optional<float>(table[i].*member); });
+        },
+        with_arrays(column.doc).c_str());
+  }
+}
+
+// The numbers of the steps of a table, as `step`.
+template <class Object, class Rows>
+void def_step_numbers(py::class_<Object>& cls, Rows rows, const char* doc) {
+  cls.def_property_readonly(
+      "step",
+      [rows](const Object& o) {
+        const auto& table = rows(o);
+        return count_array(table.size(), [&](std::size_t i) { return table[i].step; });
+      },
+      docstring(std::string(doc) + ", a numpy int32 array (or a list of ints).").c_str());
+}
 
 // A finite SOR, as the JSON gives it; None otherwise.
 py::object sor(const std::optional<float>& beta, float partk) {
@@ -127,25 +166,9 @@ void bind_layer_run(py::module_& m) {
   layer.def_property_readonly(
       "production_steps", [](const LayerRunObject& o) { return o.result().steps.size(); },
       "Number of recorded production steps.");
-  layer.def_property_readonly(
-      "step",
-      [](const LayerRunObject& o) {
-        const auto& steps = o.result().steps;
-        return count_array(steps.size(), [&](std::size_t i) { return steps[i].step; });
-      },
-      docstring("The recorded production steps' numbers, a numpy int32 array (or a list of ints).")
-          .c_str());
-  for (const StepColumn<ProductionStep>& column : kLayerColumns) {
-    const auto member = column.member;
-    layer.def_property_readonly(
-        column.name,
-        [member](const LayerRunObject& o) {
-          const auto& steps = o.result().steps;
-          return real_array(steps.size(),
-                            [&](std::size_t i) { return std::optional<float>(steps[i].*member); });
-        },
-        with_arrays(column.doc).c_str());
-  }
+  const auto steps = [](const LayerRunObject& o) -> const auto& { return o.result().steps; };
+  def_step_numbers(layer, steps, "The recorded production steps' numbers");
+  def_columns(layer, steps, kLayerColumns);
   layer.def("__repr__", [](const LayerRunObject& o) {
     return "<swctt.LayerRun: data set " + std::to_string(o.data_set + 1) + ", layer " +
            std::to_string(o.layer + 1) + ">";
@@ -185,44 +208,12 @@ void bind_data_set_run(py::module_& m) {
         return py::int_(o.result().response.size());
       },
       docstring("Production steps of the response; None for a refused data set.").c_str());
-  set.def_property_readonly(
-      "step",
-      [](const DataSetRunObject& o) {
-        const auto& response = o.result().response;
-        return count_array(response.size(), [&](std::size_t i) { return response[i].step; });
-      },
-      docstring("The production steps 1 .. NMAX, a numpy int32 array (or a list of ints).")
-          .c_str());
-  for (const StepColumn<ResponseStep>& column : kResponseColumns) {
-    const auto member = column.member;
-    set.def_property_readonly(
-        column.name,
-        [member](const DataSetRunObject& o) {
-          const auto& response = o.result().response;
-          return real_array(response.size(), [&](std::size_t i) {
-            return std::optional<float>(response[i].*member);
-          });
-        },
-        with_arrays(column.doc).c_str());
-  }
-  set.def_property_readonly(
-      "CAAVE",
-      [](const DataSetRunObject& o) {
-        const auto& response = o.result().response;
-        return real_array(response.size(), [&](std::size_t i) { return response[i].CAAVE; });
-      },
-      with_arrays("Mean concentration of A in each step's production (unit of CINJ); none for a "
-                  "step that produced no volume.")
-          .c_str());
-  set.def_property_readonly(
-      "CBAVE",
-      [](const DataSetRunObject& o) {
-        const auto& response = o.result().response;
-        return real_array(response.size(), [&](std::size_t i) { return response[i].CBAVE; });
-      },
-      with_arrays("Mean concentration of B in each step's production; none for a step that "
-                  "produced no volume.")
-          .c_str());
+  const auto response = [](const DataSetRunObject& o) -> const auto& {
+    return o.result().response;
+  };
+  def_step_numbers(set, response, "The production steps 1 .. NMAX");
+  def_columns(set, response, kResponseColumns);
+  def_columns(set, response, kMeanColumns);
   for (const RealField<DataSetResult>& field : kMoments) {
     const auto member = field.member;
     set.def_property_readonly(
