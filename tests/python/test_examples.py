@@ -2,6 +2,7 @@
 import doctest
 import importlib.util
 import os
+import pathlib
 import re
 import subprocess
 import sys
@@ -51,3 +52,23 @@ def test_notebook_example_runs(tmp_path):
         assert (tmp_path / "out" / "notebook.png").read_bytes().startswith(b"\x89PNG")
     else:
         assert "matplotlib is not installed: no plots" in process.stdout
+
+
+def test_installed_module_is_found_where_the_readme_says(tmp_path):
+    build = pathlib.Path(swctt.__file__).resolve().parent.parent
+    install = subprocess.run(["cmake", "--install", str(build), "--component", "python",
+                              "--prefix", str(tmp_path)], capture_output=True, text=True,
+                             timeout=300, check=False)
+    assert install.returncode == 0, install.stderr
+    version = f"python{sys.version_info.major}.{sys.version_info.minor}"
+    site = tmp_path / "lib" / version / "site-packages"
+    environment = dict(os.environ, PYTHONPATH=str(site))
+    process = subprocess.run(
+        [sys.executable, "-c", "import swctt, sys; print(swctt.__file__); "
+         "print(swctt.run(sys.argv[1]).data_sets[0].continued_beta)",
+         str(ROOT / "examples" / "two_layers.dat")],
+        capture_output=True, text=True, env=environment, timeout=300, check=False)
+    assert process.returncode == 0, process.stderr
+    module_file, beta = process.stdout.split("\n")[:2]
+    assert pathlib.Path(module_file).parent == site
+    assert float(beta) == swctt.run(ROOT / "examples" / "two_layers.dat").data_sets[0].continued_beta
