@@ -8,8 +8,9 @@ The C++ figure is BM_ForwardRun of bench/fit_bench.cpp: the fit's validation
 deck, one layer and 1000 production steps, written as deck text, read back
 and run, the report discarded. The Python figures run the same deck with
 swctt.run(), alone and with the response converted to arrays. Everything
-runs on one core (this process and the C++ benchmark are pinned to it);
-times are the median of five repetitions.
+runs on one core (this process and the C++ benchmark are pinned to it), the
+Python runs with threads=1; the three are measured in turn, five times over,
+and each figure is the median of its five.
 """
 import json
 import os
@@ -42,26 +43,22 @@ def validation_deck(production_steps):
 
 
 def per_call(work, seconds=1.0):
-    """Median over the repetitions of the mean time of one call, seconds."""
-    means = []
-    for _ in range(REPETITIONS):
-        calls, start = 0, time.perf_counter()
-        while (elapsed := time.perf_counter() - start) < seconds:
-            work()
-            calls += 1
-        means.append(elapsed / calls)
-    return statistics.median(means)
+    """The mean time of one call over `seconds`, in seconds."""
+    calls, start = 0, time.perf_counter()
+    while (elapsed := time.perf_counter() - start) < seconds:
+        work()
+        calls += 1
+    return elapsed / calls
 
 
 def cpp_forward_run(bench_binary):
+    """BM_ForwardRun's time per run over about a second, in seconds."""
     process = subprocess.run(
-        [bench_binary, "--benchmark_filter=^BM_ForwardRun/", f"--benchmark_repetitions={REPETITIONS}",
+        [bench_binary, "--benchmark_filter=^BM_ForwardRun/", "--benchmark_min_time=1",
          "--benchmark_format=json"], capture_output=True, text=True, check=True)
-    for entry in json.loads(process.stdout)["benchmarks"]:
-        if entry.get("aggregate_name") == "median":
-            assert entry["time_unit"] == "ms"
-            return entry["real_time"] / 1000
-    raise RuntimeError("no median in the benchmark's output")
+    (entry,) = json.loads(process.stdout)["benchmarks"]
+    assert entry["time_unit"] == "ms"
+    return entry["real_time"] / 1000
 
 
 def loop_of_runs(deck, runs=1000):
@@ -86,14 +83,18 @@ def main():
     first = swctt.run(deck).data_sets[0]
     assert first.NMAX == 1000 and first.layers[0].production_steps == 1000
 
-    cpp = cpp_forward_run(bench_binary)
-    python_run = per_call(lambda: swctt.run(deck, threads=1))
-
     def run_and_convert():
         d = swctt.run(deck, threads=1).data_sets[0]
         return d.QCUM, d.QSTEP, d.CAAVE, d.CBAVE
 
-    python_arrays = per_call(run_and_convert)
+    # The three measured in turn, five times over, so that a change in the
+    # machine's load meets all three alike.
+    times = {"cpp": [], "run": [], "arrays": []}
+    for _ in range(REPETITIONS):
+        times["cpp"].append(cpp_forward_run(bench_binary))
+        times["run"].append(per_call(lambda: swctt.run(deck, threads=1)))
+        times["arrays"].append(per_call(run_and_convert))
+    cpp, python_run, python_arrays = (statistics.median(times[k]) for k in ("cpp", "run", "arrays"))
     print(f"one-layer forward run, 1000 production steps, on core {core}:")
     print(f"  C++ in process (BM_ForwardRun)      {cpp * 1e3:8.3f} ms")
     print(f"  Python swctt.run()                  {python_run * 1e3:8.3f} ms   "
