@@ -4,6 +4,8 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
+# Debian's interpreter: the Python module is built for it and tested with it.
+PYTHON     ?= /usr/bin/python3
 DECK       ?= examples/two_layers.dat
 # `make fuzz`: how long, and in how many processes.
 FUZZ_SECONDS ?= 600
@@ -12,25 +14,32 @@ FUZZ_JOBS    ?= 1
 # side by side.
 FUZZ_RUNS    ?= 60000
 
-.PHONY: all setup build build-asan build-tsan build-fuzz run test test-unit test-asan test-tsan \
-        test-fuzz \
-        fuzz lint lint-core bench clean
+.PHONY: all setup configure build python build-asan build-tsan build-fuzz run test test-unit \
+        test-asan test-tsan test-fuzz fuzz lint lint-core bench bench-python clean
 
 all: build
 
 setup:
 	@scripts/setup.sh
 
-build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+configure: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE=$(PYTHON) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
+
+# The Python module alone: $(BUILD)/python/swctt.*.so, for PYTHONPATH=$(BUILD)/python.
+python: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target swctt_python
+	@echo "module: $(BUILD)/python (PYTHONPATH=$(BUILD)/python $(PYTHON))"
 
 # The same sources and tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # (any report fails the test that caused it). -O1 with line tables only: half
-# the compile time of -O2 -g, and assert() stays on.
+# the compile time of -O2 -g, and assert() stays on. Without the Python module:
+# an interpreter that is not built with the sanitizers cannot load it.
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
-	  -DSWCTT_SANITIZE=ON -DSWCTT_BENCH=OFF >/dev/null
+	  -DSWCTT_SANITIZE=ON -DSWCTT_BENCH=OFF -DSWCTT_PYTHON=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The tests that run work on several threads (the parallel driver, the pool,
@@ -40,7 +49,7 @@ build-asan: setup
 TSAN_TESTS := ParallelRun|ThreadPool|ParallelFit|ScanRun|FuzzInputs|Threads\.|FitCommand|EnsembleSampler\.Same|RandomDraws\.AnItem
 build-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
-	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF >/dev/null
+	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF -DSWCTT_PYTHON=OFF >/dev/null
 	@cmake --build $(TSAN_BUILD) -j$(JOBS)
 
 # The deck fuzz target, built with clang++ (fuzz/CMakeLists.txt).
@@ -57,8 +66,9 @@ run: build
 	@echo "report: out/DUNMOL.OUT"
 	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
-# Every test: the suite, the suite under the sanitizers, the kept fuzz inputs
-# and a fixed-seed fuzz run, and the static checks of the whole tree.
+# Every test: the suite (with the Python module's tests), the suite under the
+# sanitizers, the kept fuzz inputs and a fixed-seed fuzz run, and the static
+# checks of the whole tree.
 test: test-unit test-asan test-tsan test-fuzz lint
 
 test-unit: build
@@ -84,10 +94,11 @@ fuzz: build-fuzz
 
 # clang-tidy (.clang-tidy), one process per file, all files side by side, and
 # the check that nothing in src/ converts numbers by the locale; over the whole
-# tree: the program, its tests, benchmarks and fuzz target (about 40 s on 15
-# cores: the scripted mode's and the fit's library headers are heavy).
+# tree: the program, its tests, benchmarks, fuzz target and Python module
+# (about 40 s on 15 cores: the scripted mode's, the fit's and pybind11's
+# library headers are heavy).
 # `make lint-core` covers the simulator's core alone, in a few seconds.
-LINT_PATHS   := src tests bench fuzz
+LINT_PATHS   := src tests bench fuzz python
 CORE_SOURCES := src/state src/input src/driver src/parallel src/cells src/analysis src/report \
                 src/results src/main.cpp
 
@@ -99,6 +110,11 @@ lint-core: build
 
 bench: build
 	@$(BUILD)/bench/swctt_bench
+
+# A forward run from Python against the same run in process from C++, and a
+# loop of 1,000 runs with one value changed.
+bench-python: build
+	@PYTHONPATH=$(BUILD)/python $(PYTHON) bench/python_bench.py $(BUILD)/bench/swctt_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libceres-dev libboost-dev
   libxml2-utils librsvg2-bin
+  # the Python module (for Debian's python3) and its tests; numpy is optional
+  # at run time, the tests use it when it is there
+  pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest
   # the fuzz target (libFuzzer, sanitizers) and the static checks
   clang libclang-rt-14-dev clang-tidy
   # de_DE.UTF-8, a locale whose decimal separator is a comma

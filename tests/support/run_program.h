@@ -72,6 +72,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+/// The bytes of the file `path`; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 /// The built swctt program.
 std::string swctt_binary();
 

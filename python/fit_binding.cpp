@@ -1,0 +1,180 @@
+#include "fit_binding.h"
+
+#include <sstream>
+#include <utility>
+
+#include "api/fit.h"
+#include "deck_objects.h"
+#include "errors.h"
+#include "thread_pools.h"
+#include "fit/fit_summary.h"
+#include "values.h"
+
+namespace swctt::python {
+
+namespace {
+
+constexpr const char* kDataName = "<data>";
+
+// Text items joined by commas: a str as it is, or an iterable of str.
+std::string joined(const py::handle& value, const char* what) {
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  std::string text;
+  for (const py::handle item : value) {
+    if (!py::isinstance<py::str>(item))
+      throw py::type_error(std::string(what) + " are names (str)");
+    if (!text.empty()) text += ',';
+    text += item.cast<std::string>();
+  }
+  return text;
+}
+
+std::string number_text(const py::handle& value) {
+  if (value.is_none()) return "";
+  return double_text(value.cast<double>());
+}
+
+// NAME=LO:HI items as --bounds takes them, from a str, an iterable of str or
+// a mapping of name to (lo, hi), an open side None.
+std::vector<std::string> bounds_texts(const py::handle& bounds) {
+  if (bounds.is_none()) return {};
+  if (!py::isinstance<py::dict>(bounds)) return {joined(bounds, "bounds")};
+  std::vector<std::string> texts;
+  for (const auto& [name, range] : py::reinterpret_borrow<py::dict>(bounds)) {
+    const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(range));
+    if (pair.size() != 2) throw py::value_error("bounds: each value is a pair (lo, hi)");
+    texts.push_back(py::str(name).cast<std::string>() + "=" + number_text(pair[0]) + ":" +
+                    number_text(pair[1]));
+  }
+  return texts;
+}
+
+// --weights text: "peak", "none", "A=W,B=W", or a mapping {"A": W, "B": W}.
+std::string weights_text(const py::handle& weights) {
+  if (py::isinstance<py::str>(weights)) return weights.cast<std::string>();
+  if (!py::isinstance<py::dict>(weights)) {
+    throw py::type_error("weights is 'peak', 'none', 'A=W,B=W' or a dict {'A': W, 'B': W}");
+  }
+  std::string text;
+  for (const auto& [name, factor] : py::reinterpret_borrow<py::dict>(weights)) {
+    if (!text.empty()) text += ',';
+    text += py::str(name).cast<std::string>() + "=" + number_text(factor);
+  }
+  return text;
+}
+
+// A mapping of columns as the CSV text the measured-data reader takes: its
+// keys the header, a None or NaN a blank cell, numbers in exact form.
+std::string columns_csv(const py::handle& columns) {
+  std::vector<std::string> header;
+  std::vector<py::list> values;
+  for (const py::handle key : columns.attr("keys")()) {
+    header.push_back(py::str(key).cast<std::string>());
+    values.push_back(py::list(columns[key]));
+    if (values.back().size() != values.front().size()) {
+      throw py::value_error("data: the columns '" + header.front() + "' and '" + header.back() +
+                            "' are not of one length");
+    }
+  }
+  std::string text;
+  for (std::size_t c = 0; c < header.size(); ++c) text += (c ? "," : "") + header[c];
+  text += '\n';
+  const std::size_t rows = values.empty() ? 0 : values.front().size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      if (c) text += ',';
+      const py::handle cell = values[c][r];
+      if (cell.is_none()) continue;
+      const double value = cell.cast<double>();
+      if (!std::isnan(value)) text += double_text(value);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+MeasuredData measured_data(const py::handle& data) {
+  if (const std::optional<std::string> path = path_of(data)) {
+    return raising<FitFailure>([&] { return read_measured_file(*path); });
+  }
+  if (!py::hasattr(data, "keys")) {
+    throw py::type_error("data is the path of a CSV file or a mapping of columns");
+  }
+  std::istringstream in(columns_csv(data));
+  return raising<FitFailure>([&] { return read_measured_data(in, kDataName); });
+}
+
+// The deck's first data set, which must be written as a deck of its own.
+DeckValues first_data_set(const Deck& deck) {
+  if (deck.data_sets.empty()) throw DeckFailure("deck '" + deck.name + "' has no data set");
+  Deck single{deck.name, {deck.data_sets.front()}};
+  single.data_sets.front().data_set.MORE = 0;
+  raising<DeckFailure>([&] { return deck_text(single); });
+  return deck.data_sets.front();
+}
+
+py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
+             const py::handle& bounds, const py::handle& weights, int max_iterations,
+             const py::handle& threads) {
+  const Deck deck = deck_argument(deck_arg);
+  const DeckValues base = first_data_set(deck);
+  FitOptions options;
+  options.deck = deck.name;
+  options.free = joined(free, "free values");
+  options.free_given = true;
+  options.bounds = bounds_texts(bounds);
+  options.weights = weights_text(weights);
+  if (max_iterations < 1 || max_iterations > 100000) {
+    throw py::value_error("max_iterations is from 1 to 100000");
+  }
+  options.max_iterations = max_iterations;
+  MeasuredData measured = measured_data(data);
+  options.data = measured.name;
+  ThreadPool* pool = shared_pool(thread_count(threads));
+
+  FitOutcome outcome;
+  {
+    const py::gil_scoped_release release;
+    outcome = raising<FitFailure>([&] { return fit_data_set(base, std::move(measured), options, pool); });
+  }
+  nlohmann::json json = fit_json(outcome);
+  json.erase("files");  // none are written
+  py::dict result = python_value(json);
+  DeckValues fitted = outcome.fitted_deck;
+  fitted.data_set.MORE = 0;
+  result["fitted_deck"] = deck_object(Deck{deck.name, {fitted}});
+  return result;
+}
+
+}  // namespace
+
+void bind_fit(py::module_& m) {
+  m.def(
+      "fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
+      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50, py::arg("threads") = py::none(),
+      docstring(
+          "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50) -> "
+          "dict\n\n"
+          "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
+          "measured response, as `swctt fit` does, and returns what the command writes to "
+          "PREFIX-fit.json, as a dict ('converged', 'termination', 'iterations', 'forward_runs', "
+          "'cost', 'residual_rms', 'parameters' with each value's 'start', 'value', bounds, "
+          "'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...), without its "
+          "'files' (none are written) and with 'fitted_deck': a swctt.Deck of the first data set "
+          "with the fitted values (MORE 0).\n\n"
+          "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
+          "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
+          "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "
+          "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
+          "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
+          "'A=W,B=W' or a dict {'A': W, 'B': W}. threads: the threads of the solver's forward runs, "
+            "as run() takes them; the result is the same for any number.\n\n"
+          "A fit that does not converge returns with 'converged' False. Raises ValueError for "
+          "free values, bounds or weights the command would refuse as usage errors (with its "
+          "message), DeckError for a deck that cannot be read, FitError for measured data that "
+          "cannot be read, values the data cannot determine or a model run that fails. The "
+          "interpreter lock is released during the fit.")
+          .c_str());
+}
+
+}  // namespace swctt::python

@@ -1,0 +1,32 @@
+// The Python module swctt: decks, runs and fits in process, from the same
+// library as the program.
+#include <pybind11/pybind11.h>
+
+#include "command/version.h"
+#include "deck_objects.h"
+#include "errors.h"
+#include "fit_binding.h"
+#include "run_objects.h"
+#include "values.h"
+
+PYBIND11_MODULE(swctt, m) {
+  m.doc() = swctt::python::docstring(
+      "swctt: the single-well chemical tracer test simulator in process.\n\n"
+      "read_deck(path_or_text) -> Deck: a deck's data sets and layers with their values by "
+      "name, editable; Deck.text() writes a deck the console program reads.\n"
+      "run(deck, report=None, threads=None) -> Run: every data set's inputs, the layers' "
+      "derived values, the response per production step (QCUM, QSTEP, CAAVE, CBAVE, ...), "
+      "the calculated and continued BETA, QBARA, QBARB and the SOR they imply; report= "
+      "writes the console program's report.\n"
+      "fit(deck, data, ...) -> dict: `swctt fit`'s result.\n"
+      "Failures raise DeckError, RunError or FitError (all swctt.Error) with the program's "
+      "message.");
+  // Each docstring starts with its own signature, in Python's terms.
+  pybind11::options options;
+  options.disable_function_signatures();
+  m.attr("__version__") = swctt::kVersion;
+  swctt::python::register_errors(m);
+  swctt::python::bind_deck(m);
+  swctt::python::bind_run(m);
+  swctt::python::bind_fit(m);
+}

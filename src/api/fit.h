@@ -1,0 +1,23 @@
+#pragma once
+
+#include "fit/deck_values.h"
+#include "fit/fit_options.h"
+#include "fit/fit_outcome.h"
+#include "fit/measured_data.h"
+
+namespace swctt {
+
+class ThreadPool;
+
+/// The fit of `swctt fit` without its files and its scan: runs the data set
+/// `base` (the deck's first; named options.deck in messages), fits it to
+/// `data` by options.free, .bounds, .weights and .max_iterations, and runs it
+/// at the start and at the fitted values. fit_json(outcome) is then what the
+/// command writes to PREFIX-fit.json. Throws swctt::Error as the command
+/// does (status 2 for free values, bounds or weights it cannot take).
+/// The solver's difference steps run on `pool` (none: the calling thread);
+/// the result is the same for any pool.
+FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOptions& options,
+                        ThreadPool* pool = nullptr);
+
+}  // namespace swctt

@@ -1,0 +1,103 @@
+"""A fit from Python gives what `swctt fit` writes to PREFIX-fit.json, and
+recovers the validation case's known values."""
+import csv
+import json
+
+import numpy as np
+import pytest
+
+import swctt
+from support import FIT_DATA, FIT_DECK, run_program
+
+# The validation case's measured response was made by swctt from the base
+# deck with these values (docs/fit-example-measured.csv).
+TRUE_SOR, TRUE_RATEK = 0.25, 0.1
+
+
+@pytest.fixture(scope="module")
+def result():
+    return swctt.fit(str(FIT_DECK), str(FIT_DATA))
+
+
+def measured_columns():
+    with open(FIT_DATA, newline="", encoding="utf-8") as f:
+        rows = list(csv.DictReader(f))
+    return {name: [float(row[name]) if row[name] else None for row in rows] for name in rows[0]}
+
+
+def without_names(result):
+    """The result without the names of the deck and the data and without the
+    fitted deck, which differ with how they were given."""
+    return {key: value for key, value in result.items() if key not in ("deck", "data", "fitted_deck")}
+
+
+def test_result_is_the_commands_json(result, tmp_path):
+    process = run_program(["fit", "--deck", FIT_DECK, "--data", FIT_DATA, "--out", tmp_path / "example"],
+                          tmp_path)
+    assert process.returncode == 0, process.stderr
+    with open(tmp_path / "example-fit.json", encoding="utf-8") as f:
+        expected = json.load(f)
+    del expected["files"]
+    got = dict(result)
+    assert isinstance(got.pop("fitted_deck"), swctt.Deck)
+    assert got == expected
+
+
+def test_fit_recovers_the_validation_case(result):
+    assert result["converged"]
+    values = {p["name"]: p for p in result["parameters"]}
+    for name, truth in (("SOR", TRUE_SOR), ("RATEK", TRUE_RATEK)):
+        low, high = values[name]["interval"]
+        assert low < truth < high, name
+        assert values[name]["value"] == pytest.approx(truth, rel=0.01), name
+    (sor,) = result["sor"]
+    assert sor["fitted"] and sor["value"] == values["SOR"]["value"]
+
+
+def test_fitted_deck_holds_the_fitted_values(result):
+    deck = result["fitted_deck"]
+    layer = deck.data_sets[0].layers[0]
+    values = {p["name"]: p["value"] for p in result["parameters"]}
+    assert (layer.SOR, layer.RATEK) == (values["SOR"], values["RATEK"])
+    assert deck.data_sets[0].MORE == 0
+    run = swctt.run(deck).data_sets[0]
+    assert run.calculated_beta == result["fitted_run"]["calculated_beta"]
+    assert run.continued_beta == result["fitted_run"]["continued_beta"]
+
+
+def test_data_as_columns_fits_as_the_file(result):
+    columns = measured_columns()
+    from_lists = swctt.fit(swctt.read_deck(FIT_DECK), columns)
+    assert from_lists["data"] == "<data>"
+    assert without_names(from_lists) == without_names(result)
+    arrays = {name: np.array(values, dtype=float) for name, values in columns.items()}
+    arrays["CB"][5] = np.nan  # a missing value, as a blank cell
+    lists = dict(columns, CB=columns["CB"][:5] + [None] + columns["CB"][6:])
+    with_gap = swctt.fit(FIT_DECK, arrays)
+    assert with_gap["measured_values"] == {"CA": 100, "CB": 99}
+    assert without_names(with_gap) == without_names(swctt.fit(FIT_DECK, lists))
+
+
+def test_names_bounds_and_weights_as_python_data():
+    as_text = swctt.fit(FIT_DECK, FIT_DATA, free="SOR,RATEK", bounds="SOR=0.05:0.5,RATEK=:2",
+                        weights="A=1,B=2", max_iterations=30)
+    as_data = swctt.fit(FIT_DECK, FIT_DATA, free=["SOR", "RATEK"],
+                        bounds={"SOR": (0.05, 0.5), "RATEK": (None, 2)}, weights={"A": 1, "B": 2},
+                        max_iterations=30)
+    assert without_names(as_data) == without_names(as_text)
+    bounds = {p["name"]: (p["lower"], p["upper"]) for p in as_data["parameters"]}
+    assert bounds == {"SOR": (0.05, 0.5), "RATEK": (0.0, 2.0)}
+    assert as_data["weights"] == {"CA": 1.0, "CB": 2.0}
+
+
+def test_threads_give_the_same_fit(result):
+    for threads in (1, 4):
+        again = swctt.fit(str(FIT_DECK), str(FIT_DATA), threads=threads)
+        assert again.pop("fitted_deck").text() == result["fitted_deck"].text()
+        assert again == {key: value for key, value in result.items() if key != "fitted_deck"}
+
+
+def test_a_fit_that_runs_out_of_iterations_returns_unconverged():
+    result = swctt.fit(FIT_DECK, FIT_DATA, max_iterations=1)
+    assert result["converged"] is False
+    assert result["iterations"] == 1
