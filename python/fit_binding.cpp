@@ -7,7 +7,7 @@
 #include "deck_objects.h"
 #include "errors.h"
 #include "thread_pools.h"
-#include "fit/fit_summary.h"
+#include "fit/summary.h"
 #include "values.h"
 
 namespace swctt::python {

@@ -18,7 +18,7 @@
 #include "parallel/thread_count.h"
 #include "state/error.h"
 #include "cli/scripted.h"
-#include "fit/fit_command.h"
+#include "fit/command.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fit/deck_values.h"
-#include "fit/fit_options.h"
-#include "fit/fit_outcome.h"
+#include "fit/options.h"
+#include "fit/outcome.h"
 #include "fit/measured_data.h"
 
 namespace swctt {

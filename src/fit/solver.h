@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/fit_problem.h"
+#include "fit/problem.h"
 
 namespace swctt {
 

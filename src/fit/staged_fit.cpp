@@ -1,7 +1,7 @@
 #include "fit/staged_fit.h"
 
-#include "fit/fit_problem.h"
-#include "fit/fit_verdict.h"
+#include "fit/problem.h"
+#include "fit/verdict.h"
 
 namespace swctt {
 

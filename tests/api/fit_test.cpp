@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "fit/fit_command.h"
-#include "fit/fit_summary.h"
+#include "fit/command.h"
+#include "fit/summary.h"
 #include "fit/forward_model.h"
 #include "fit/synthetic_data.h"
 #include "support/run_program.h"

@@ -1,6 +1,6 @@
 // What a fit's result says once judged: intervals within the bounds, and no
 // "converged" for data that determine nothing.
-#include "fit/fit_verdict.h"
+#include "fit/verdict.h"
 
 #include <gtest/gtest.h>
 

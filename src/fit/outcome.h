@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fit/deck_values.h"
-#include "fit/fit_options.h"
+#include "fit/options.h"
 #include "fit/free_parameters.h"
 #include "fit/measured_data.h"
 #include "fit/misfit.h"

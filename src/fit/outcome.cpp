@@ -1,4 +1,4 @@
-#include "fit/fit_outcome.h"
+#include "fit/outcome.h"
 
 #include <cmath>
 

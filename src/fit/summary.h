@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/fit_outcome.h"
+#include "fit/outcome.h"
 #include "fit/scan.h"
 
 namespace swctt {

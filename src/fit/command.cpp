@@ -1,4 +1,4 @@
-#include "fit/fit_command.h"
+#include "fit/command.h"
 
 #include <deque>
 #include <sstream>
@@ -7,10 +7,10 @@
 #include "output/json_text.h"
 #include "output/output_file.h"
 #include "command/stop_signals.h"
-#include "fit/fit_charts.h"
-#include "fit/fit_options.h"
-#include "fit/fit_summary.h"
-#include "fit/fit_tables.h"
+#include "fit/charts.h"
+#include "fit/options.h"
+#include "fit/summary.h"
+#include "fit/tables.h"
 #include "fit/forward_model.h"
 #include "fit/scan.h"
 #include "fit/staged_fit.h"

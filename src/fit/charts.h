@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "output/svg_chart.h"
-#include "fit/fit_outcome.h"
+#include "fit/outcome.h"
 #include "fit/scan.h"
 
 namespace swctt {

@@ -1,4 +1,4 @@
-#include "fit/fit_problem.h"
+#include "fit/problem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // `swctt fit` from its command line: the files it writes, the deck it writes
 // run by the console program, and its exit statuses.
-#include "fit/fit_command.h"
+#include "fit/command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

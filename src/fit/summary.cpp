@@ -1,4 +1,4 @@
-#include "fit/fit_summary.h"
+#include "fit/summary.h"
 
 #include <cmath>
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "fit/fit_options.h"
+#include "fit/options.h"
 
 #include <CLI/CLI.hpp>
 

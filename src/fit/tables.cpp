@@ -1,4 +1,4 @@
-#include "fit/fit_tables.h"
+#include "fit/tables.h"
 
 #include "output/number_text.h"
 #include "fit/model_curve.h"

@@ -1,4 +1,4 @@
-#include "fit/fit_verdict.h"
+#include "fit/verdict.h"
 
 #include <algorithm>
 #include <cmath>

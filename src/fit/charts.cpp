@@ -1,4 +1,4 @@
-#include "fit/fit_charts.h"
+#include "fit/charts.h"
 
 #include <algorithm>
 #include <array>
