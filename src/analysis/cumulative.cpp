@@ -28,9 +28,8 @@ void write_step_line(RunState& s, Report& report, std::int32_t K) {
                                   " produced no volume, so its mean concentrations cannot be "
                                   "calculated");
   }
-  // One chain each, rounded once: amount / bbl / (ft3 per bbl).
-  s.CAAVE = to_real(wide(s.CAQ[K]) / wide(s.QSTEP[K]) / wide(kFt3PerBblAverages));
-  s.CBAVE = to_real(wide(s.CBQ[K]) / wide(s.QSTEP[K]) / wide(kFt3PerBblAverages));
+  s.CAAVE = step_mean_concentration(s.CAQ[K], s.QSTEP[K]);
+  s.CBAVE = step_mean_concentration(s.CBQ[K], s.QSTEP[K]);
   report.write(Record::kCumulativeProgress, {s.QCUM[K], s.CAAVE, s.CBAVE, s.SUMA, s.SUMQA, s.SUMB, s.SUMQB});
 }
 
@@ -52,6 +51,11 @@ void check_ratio_defined(const RunState& s) {
 }
 
 }  // namespace
+
+float step_mean_concentration(float amount, float volume) {
+  // One chain, rounded once: amount / bbl / (ft3 per bbl).
+  return to_real(wide(amount) / wide(volume) / wide(kFt3PerBblAverages));
+}
 
 void run_cumulative(RunState& s, Report& report) {
   s.QC = 0.0f;

@@ -7,6 +7,7 @@
 #include "output/json_text.h"
 #include "output/number_text.h"
 #include "command/version.h"
+#include "state/deck_quantities.h"
 
 namespace swctt {
 
@@ -29,11 +30,18 @@ Json sor(const std::optional<float>& beta, float partk) {
   return beta ? sor(*beta, partk) : Json();
 }
 
-Json inputs_json(const DataSetInputs& in) {
-  return Json{{"RW", real(in.RW)},       {"QITOT", real(in.QITOT)}, {"QPTOT", real(in.QPTOT)},
-              {"DT", real(in.DT)},       {"TINJ", real(in.TINJ)},   {"TFLOW", real(in.TFLOW)},
-              {"TSOAK", real(in.TSOAK)}, {"TPROD", real(in.TPROD)}, {"PARTK", real(in.PARTK)},
-              {"CINJ", real(in.CINJ)},   {"NPRINT", in.NPRINT},     {"MORE", in.MORE}};
+Json value_json(float value) { return real(value); }
+Json value_json(std::int32_t count) { return Json(count); }
+
+// The deck values of a data set or a layer, keyed by their names, in deck order.
+template <class Table, class Inputs>
+Json inputs_json(const Table& table, const Inputs& in) {
+  Json values = Json::object();
+  for (const auto& quantity : table) {
+    visit_member(quantity.in_inputs, in,
+                 [&](const auto& value) { values[std::string(quantity.name)] = value_json(value); });
+  }
+  return values;
 }
 
 Json production_end(const std::optional<ProductionEnd>& end) {
@@ -42,18 +50,8 @@ Json production_end(const std::optional<ProductionEnd>& end) {
 }
 
 Json layer_json(const LayerResult& layer) {
-  const LayerInputs& in = layer.inputs;
   return Json{
-      {"inputs",
-       {{"LAYER", in.LAYER},
-        {"H", real(in.H)},
-        {"POR", real(in.POR)},
-        {"XLMIX", real(in.XLMIX)},
-        {"SOR", real(in.SOR)},
-        {"RATEK", real(in.RATEK)},
-        {"FFLOW", real(in.FFLOW)},
-        {"FPROD", real(in.FPROD)},
-        {"LAST", in.LAST}}},
+      {"inputs", inputs_json(kLayerQuantities, layer.inputs)},
       {"VCELL", real(layer.VCELL)},
       {"QINJ", real(layer.QINJ)},
       {"QPROD", real(layer.QPROD)},
@@ -76,7 +74,7 @@ Json data_set_json(const DataSetResult& d) {
   const bool ran = !d.refused;
   return Json{
       {"data_set", d.number},
-      {"inputs", inputs_json(d.inputs)},
+      {"inputs", inputs_json(kDataSetQuantities, d.inputs)},
       {"refused", d.refused},
       {"refusal", d.refused ? Json(kRefusalText) : Json()},
       {"layers", layers},

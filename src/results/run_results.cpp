@@ -1,5 +1,7 @@
 #include "results/run_results.h"
 
+#include "analysis/cumulative.h"
+
 #include "state/precision.h"
 
 namespace swctt {
@@ -12,8 +14,7 @@ std::optional<double> implied_sor(float beta, float partk) {
 
 std::optional<float> mean_concentration(float amount, float volume) {
   if (volume == 0) return std::nullopt;
-  // The same chain as the cumulative results: one rounding at the end.
-  return to_real(wide(amount) / wide(volume) / wide(kFt3PerBblAverages));
+  return step_mean_concentration(amount, volume);
 }
 
 void ResultsCollector::on_data_set_start(const RunState& s) {

@@ -65,19 +65,22 @@ TEST(ResponseCsv, EveryStepOfEveryDataSetWithUnitsInTheHeader) {
   later.response.resize(1);
   std::ostringstream out;
   write_response_csv(out, {d, refused_data_set(), later});
-  // CAAVE of step 1: 400 / 80 / 5.615 in one unrounded chain, rounded once to a
-  // float; 5.615 is a real like every other operand.
-  const auto mean = [](long double amount, long double volume) {
-    return shortest_text(static_cast<float>(amount / volume / static_cast<long double>(5.615f)));
-  };
-  const std::string caave1 = mean(400, 80);
-  const std::string cbave1 = mean(300, 80);
+  // CAAVE of step 1: 400 / 80 / 5.615f = 0.8904719864... exactly, whose nearest
+  // float is 0x1.c7ebf2p-1; CBAVE 300 / 80 / 5.615f = 0.6678539898...,
+  // nearest float 0x1.55f0f6p-1 (exact fractions; 5.615 as the real it is).
+  const std::string caave1 = shortest_text(0x1.c7ebf2p-1f);
+  const std::string cbave1 = shortest_text(0x1.55f0f6p-1f);
+  // Steps 2 and 3: 0.1 / 5.615f = 0.0178094397..., nearest float
+  // 0x1.23ca34p-6; twice and four times that are exact.
+  const std::string tenth = shortest_text(0x1.23ca34p-6f);
+  const std::string fifth = shortest_text(0x1.23ca34p-5f);
+  const std::string two_fifths = shortest_text(0x1.23ca34p-4f);
   const std::string step1 = "1,80,80,400,300," + caave1 + "," + cbave1 + "\n";
   EXPECT_EQ(out.str(),
             "data_set,step,QCUM_bbl,QSTEP_bbl,CAQ_conc_ft3,CBQ_conc_ft3,CAAVE_conc,CBAVE_conc\n"
             "1," + step1 +
-            "1,2,90,10,2,4," + mean(2, 10) + "," + mean(4, 10) + "\n" +
-            "1,3,100,10,1,1," + mean(1, 10) + "," + mean(1, 10) + "\n" +
+            "1,2,90,10,2,4," + fifth + "," + two_fifths + "\n" +
+            "1,3,100,10,1,1," + tenth + "," + tenth + "\n" +
             "1,4,100,0,0,0.5,,\n"  // the refused data set 2 has no rows
             "3," + step1);
 }
