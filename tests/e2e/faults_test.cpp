@@ -35,18 +35,37 @@ std::string example_deck() {
   return text.str();
 }
 
-bool running_as_root() { return ::geteuid() == 0; }
-
-// The console program on the deck `deck` of `dir`, named in the reply.
-ProgramResult run_console(const TempDir& dir, const std::string& deck) {
-  return run_with_pipes(swctt_binary(), {}, deck + "\n", dir.path());
+// The console program on the deck `deck` of `dir`, named in the reply; as
+// `user` when given.
+ProgramResult run_console(const TempDir& dir, const std::string& deck,
+                          const std::optional<UserIds>& user = std::nullopt) {
+  return run_with_pipes(swctt_binary(), {}, deck + "\n", dir.path(), user);
 }
 
-// The scripted mode with `args` after `--quiet`, in `dir`.
-ProgramResult run_scripted(const TempDir& dir, std::vector<std::string> args) {
+// The scripted mode with `args` after `--quiet`, in `dir`; as `user` when given.
+ProgramResult run_scripted(const TempDir& dir, std::vector<std::string> args,
+                           const std::optional<UserIds>& user = std::nullopt) {
   args.insert(args.begin(), "--quiet");
-  return run_with_pipes(swctt_binary(), args, "", dir.path());
+  return run_with_pipes(swctt_binary(), args, "", dir.path(), user);
 }
+
+// A test folder for the permission tests: its files belong to the user the
+// program then runs as, "nobody" when the tests run as root (who may read
+// and write any file), or the tests' own user.
+class OwnedDir {
+ public:
+  OwnedDir() : user_(unprivileged_user()) {}
+  const TempDir& dir() const { return dir_; }
+  const std::optional<UserIds>& user() const { return user_; }
+  // Hands the folder and its files to the user (after they are written).
+  void hand_over() const {
+    if (user_) give_to(dir_.path(), *user_);
+  }
+
+ private:
+  TempDir dir_;
+  std::optional<UserIds> user_;
+};
 
 /// What a run of a deck left: its console and its report.
 struct DeckRun {
@@ -140,26 +159,30 @@ TEST(ReportFault, AReportFileThatCannotBeOpened) {
   }
 }
 
+// As root the program runs as "nobody" here: root may write any file.
 TEST(ReportFault, AReportFileWithoutWritePermission) {
-  if (running_as_root()) {
-    GTEST_SKIP() << "root may write any file; the report paths that refuse root as well "
-                    "are in AReportFileThatCannotBeOpened";
-  }
   const char* old_report = "old report\r\n";
   {
-    TempDir dir;
+    const OwnedDir owned;
+    const TempDir& dir = owned.dir();
     dir.write("deck.dat", example_deck());
     dir.write("DUNMOL.OUT", old_report);
+    owned.hand_over();
     fs::permissions(dir.path() / "DUNMOL.OUT", fs::perms::owner_read);
-    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", EACCES);
+    const auto result = run_console(dir, "deck.dat", owned.user());
+    if (result.status == kCannotRunAs) GTEST_SKIP() << "'nobody' cannot run the program here";
+    expect_failure(result, "report file 'DUNMOL.OUT'", EACCES);
     EXPECT_EQ(dir.read("DUNMOL.OUT"), old_report);
   }
   {
-    TempDir dir;  // a folder that refuses new files
+    const OwnedDir owned;  // a folder that refuses new files
+    const TempDir& dir = owned.dir();
     dir.write("deck.dat", example_deck());
     fs::create_directory(dir.path() / "locked");
+    owned.hand_over();
     fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    const auto result = run_scripted(dir, {"--deck", "deck.dat", "--report", "locked/r.out"});
+    const auto result =
+        run_scripted(dir, {"--deck", "deck.dat", "--report", "locked/r.out"}, owned.user());
     fs::permissions(dir.path() / "locked", fs::perms::owner_all);
     expect_failure(result, "report file 'locked/r.out'", EACCES);
   }
@@ -173,20 +196,24 @@ TEST(DeckFault, ADeckThatCannotBeOpenedIsRefusedInTheScriptedMode) {
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 }
 
+// As root the program runs as "nobody" here: root may read any file.
 TEST(DeckFault, AnUnreadableDeck) {
-  if (running_as_root()) GTEST_SKIP() << "root may read any file";
-  TempDir dir;
+  const OwnedDir owned;
+  const TempDir& dir = owned.dir();
   dir.write("deck.dat", example_deck());
+  owned.hand_over();
   fs::permissions(dir.path() / "deck.dat", fs::perms::none);
 
   // The console program: a silent stop, the report file untouched.
-  const auto console = run_console(dir, "deck.dat");
+  const auto console = run_console(dir, "deck.dat", owned.user());
+  if (console.status == kCannotRunAs) GTEST_SKIP() << "'nobody' cannot run the program here";
   EXPECT_EQ(console.status, 0);
   EXPECT_EQ(console.out, std::string("INPUT FILE NAME : \r\n") + kStop);
   EXPECT_EQ(console.err, "");
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 
-  expect_failure(run_scripted(dir, {"--deck", "deck.dat"}), "deck 'deck.dat'", EACCES);
+  expect_failure(run_scripted(dir, {"--deck", "deck.dat"}, owned.user()), "deck 'deck.dat'",
+                 EACCES);
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 }
 

@@ -1,8 +1,10 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -73,7 +75,8 @@ void pump(int in_fd, const std::string& input, std::vector<std::pair<int, std::s
 }  // namespace
 
 ProgramResult run_with_pipes(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& input, const std::filesystem::path& directory) {
+                             const std::string& input, const std::filesystem::path& directory,
+                             const std::optional<UserIds>& as) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe(in_pipe) || ::pipe(out_pipe) || ::pipe(err_pipe)) throw std::runtime_error("pipe");
   std::vector<std::string> storage;
@@ -86,9 +89,12 @@ ProgramResult run_with_pipes(const std::string& program, const std::vector<std::
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       ::close(fd);
     }
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    if (as && (::setgroups(0, nullptr) != 0 || ::setgid(as->gid) != 0 || ::setuid(as->uid) != 0)) {
+      ::_exit(kCannotRunAs);
+    }
+    if (::chdir(directory.c_str()) != 0) ::_exit(as ? kCannotRunAs : 127);
     ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    ::_exit(as ? kCannotRunAs : 127);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
@@ -190,6 +196,21 @@ int BackgroundProgram::wait() {
   reaped_ = true;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<UserIds> unprivileged_user() {
+  if (::geteuid() != 0) return std::nullopt;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) throw std::runtime_error("no user 'nobody' to run as");
+  return UserIds{nobody->pw_uid, nobody->pw_gid};
+}
+
+void give_to(const std::filesystem::path& path, const UserIds& user) {
+  if (::lchown(path.c_str(), user.uid, user.gid) != 0) throw std::runtime_error("lchown");
+  if (!std::filesystem::is_directory(path)) return;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    if (::lchown(entry.path().c_str(), user.uid, user.gid) != 0) throw std::runtime_error("lchown");
+  }
 }
 
 TempDir::TempDir() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +16,32 @@ struct ProgramResult {
   int status = -1;   ///< exit status; -1 when it did not exit normally
 };
 
+/// A user and group a child runs as.
+struct UserIds {
+  uid_t uid;
+  gid_t gid;
+};
+
 /// Runs `program` with `args` in `directory`, standard input fed from
 /// `input` through a pipe (closed after it), standard output and error
-/// captured through pipes.
+/// captured through pipes. With `as`, the child gives up its privileges for
+/// that user's before it starts the program (the caller must be root).
 ProgramResult run_with_pipes(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& input, const std::filesystem::path& directory);
+                             const std::string& input, const std::filesystem::path& directory,
+                             const std::optional<UserIds>& as = std::nullopt);
+
+/// The status of a child that could not become the user it was to run as, or
+/// whose program or folder that user may not reach (a build in a folder that
+/// only root may enter).
+inline constexpr int kCannotRunAs = 125;
+
+/// For a test of what the system refuses an ordinary user: none when this
+/// process is not root (it is such a user already), else the ids of
+/// "nobody", for run_with_pipes and for owning the test's files.
+std::optional<UserIds> unprivileged_user();
+
+/// Makes `user` the owner of `path` and, for a folder, of everything in it.
+void give_to(const std::filesystem::path& path, const UserIds& user);
 
 /// Runs `program` on a pseudo-terminal in raw mode (no echo, no line-end
 /// translation), so that standard input and output are both the terminal.
