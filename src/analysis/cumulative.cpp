@@ -33,23 +33,6 @@ void write_step_line(RunState& s, Report& report, std::int32_t K) {
   report.write(Record::kCumulativeProgress, {s.QCUM[K], s.CAAVE, s.CBAVE, s.SUMA, s.SUMQA, s.SUMB, s.SUMQB});
 }
 
-/// Refuses a data set whose mean produced volumes have a zero divisor.
-void check_ratio_defined(const RunState& s) {
-  if (s.NMAX < 1) {
-    throw data_set_failure(s, "no production step was recorded, so BETA cannot be calculated");
-  }
-  if (s.SUMA == 0.0f) {
-    throw data_set_failure(s, "no tracer A was produced, so BETA cannot be calculated");
-  }
-  if (s.SUMB == 0.0f) {
-    throw data_set_failure(s, "no tracer B was produced, so BETA cannot be calculated");
-  }
-  if (wide(s.SUMQB) / wide(s.SUMB) == 0.0L) {
-    throw data_set_failure(s, "the mean produced volume of tracer B is zero, so BETA cannot be "
-                              "calculated");
-  }
-}
-
 }  // namespace
 
 float step_mean_concentration(float amount, float volume) {
@@ -57,7 +40,17 @@ float step_mean_concentration(float amount, float volume) {
   return to_real(wide(amount) / wide(volume) / wide(kFt3PerBblAverages));
 }
 
-void run_cumulative(RunState& s, Report& report) {
+std::optional<std::string> undefined_beta(const RunState& s) {
+  if (s.NMAX < 1) return "no production step was recorded, so BETA cannot be calculated";
+  if (s.SUMA == 0.0f) return "no tracer A was produced, so BETA cannot be calculated";
+  if (s.SUMB == 0.0f) return "no tracer B was produced, so BETA cannot be calculated";
+  if (wide(s.SUMQB) / wide(s.SUMB) == 0.0L) {
+    return "the mean produced volume of tracer B is zero, so BETA cannot be calculated";
+  }
+  return std::nullopt;
+}
+
+void sum_response(RunState& s, Report& report) {
   s.QC = 0.0f;
   s.SUMA = 0.0f;
   s.SUMB = 0.0f;
@@ -74,13 +67,23 @@ void run_cumulative(RunState& s, Report& report) {
       s.ICNT = 0;
     }
   }
-  check_ratio_defined(s);
+}
+
+void calculate_beta(RunState& s, Report& report) {
+  if (const std::optional<std::string> cause = undefined_beta(s)) {
+    throw data_set_failure(s, *cause);
+  }
   // Mean produced volume of A over that of B, one chain rounded once.
   s.RATIO = to_real((wide(s.SUMQA) / wide(s.SUMA)) / (wide(s.SUMQB) / wide(s.SUMB)));
   report.write(Record::kSumsOfA, {s.SUMA, s.SUMQA});
   report.write(Record::kSumsOfB, {s.SUMB, s.SUMQB});
   s.BETA = to_real(wide(s.RATIO) - 1.0L);
   report.write(Record::kCalculatedBeta, {s.BETA, s.QCUM[s.NMAX]});
+}
+
+void run_cumulative(RunState& s, Report& report) {
+  sum_response(s, report);
+  calculate_beta(s, report);
 }
 
 }  // namespace swctt

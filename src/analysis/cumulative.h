@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "report/report.h"
 #include "state/run_state.h"
 
@@ -9,8 +12,22 @@ namespace swctt {
 /// bbl), one chain rounded once; `volume` must not be 0.
 float step_mean_concentration(float amount, float volume);
 
-/// Cumulative results after the last layer: QCUM, the moments, R18 to R23
-/// with an R20 line every NPRINT steps, and the calculated BETA.
+/// The response summed after the last layer: QCUM, the moments SUMA, SUMQA,
+/// SUMB, SUMQB, the cumulative heading and columns and a progress line every
+/// NPRINT steps.
+void sum_response(RunState& s, Report& report);
+
+/// Why the summed response gives no calculated BETA (a zero divisor of
+/// RATIO: no step, no A, no B, no mean volume of B); none when it gives one.
+std::optional<std::string> undefined_beta(const RunState& s);
+
+/// The calculated BETA of the summed response, with the sums of A and B and
+/// the calculated BETA's record. Throws a data-set failure with the cause
+/// that undefined_beta gives, if any.
+void calculate_beta(RunState& s, Report& report);
+
+/// Cumulative results after the last layer: sum_response, then
+/// calculate_beta.
 void run_cumulative(RunState& s, Report& report);
 
 }  // namespace swctt

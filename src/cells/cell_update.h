@@ -29,11 +29,15 @@ inline bool floor_holds_tracer(RunState& s, std::int32_t I) {
   return s.CAN[I] > s.EPS || s.CBN[I] > s.EPS;
 }
 
-/// Adds the tracer held by cell I, (A x BETA1 + B) times the cell's water
-/// volume VCELL / RI(I), to MBIN; rounded to a real after every cell.
+/// The tracer held by cell I at levels A and B, (A x BETA1 + B) times the
+/// cell's water volume VCELL / RI(I), unrounded.
+inline Wide cell_content(const RunState& s, std::int32_t I, float A, float B) {
+  return (((wide(A) * wide(s.BETA1)) + wide(B)) * wide(s.VCELL)) / wide(s.RI[I]);
+}
+
+/// Adds the tracer held by cell I to MBIN; rounded to a real after every cell.
 inline void add_in_place(RunState& s, std::int32_t I, float A, float B) {
-  s.MBIN = to_real((((wide(A) * wide(s.BETA1)) + wide(B)) * wide(s.VCELL)) / wide(s.RI[I]) +
-                   wide(s.MBIN));
+  s.MBIN = to_real(cell_content(s, I, A, B) + wide(s.MBIN));
 }
 
 /// Copies the new levels into the old ones over cells first..last (none when

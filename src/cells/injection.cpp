@@ -43,7 +43,7 @@ std::int32_t sweep_outward(RunState& s) {
 
 void injection_step(RunState& s, Report& report, std::int32_t N) {
   // BBLS starts from the unrounded end time, not from the stored TINJ_T.
-  const Wide end_time = static_cast<Wide>(N) * wide(s.DT);
+  const Wide end_time = injection_end_time(s, N);
   s.TINJ_T = to_real(end_time);
   s.BBLS = to_real(end_time * wide(s.QINJ));
   if (s.TINJ_T > s.TINJ) s.CAN[1] = 0.0f;
@@ -65,6 +65,14 @@ void injection_step(RunState& s, Report& report, std::int32_t N) {
     s.IPR = 0;
   }
   s.MBIN = 0.0f;
+}
+
+std::int32_t slug_steps(const RunState& s) {
+  // Once the inlet closes it stays closed, so the slug is the steps before
+  // the first whose end time passes TINJ.
+  std::int32_t N = 0;
+  while (N < s.NINJ && !(to_real(injection_end_time(s, N + 1)) > s.TINJ)) ++N;
+  return N;
 }
 
 void run_injection(RunState& s, Report& report, const LayerObserver& observer) {

@@ -4,6 +4,7 @@
 
 #include "report/report.h"
 #include "state/observer.h"
+#include "state/precision.h"
 #include "state/run_state.h"
 
 namespace swctt {
@@ -16,6 +17,15 @@ void run_injection(RunState& s, Report& report, const LayerObserver& observer = 
 
 /// Set-up of the injection phase: R8, the table build, NINJ, R9 and BETA1.
 void begin_injection(RunState& s, Report& report);
+
+/// End time of injection step N, N x DT unrounded; TINJ_T holds it rounded.
+inline Wide injection_end_time(const RunState& s, std::int32_t N) {
+  return static_cast<Wide>(N) * wide(s.DT);
+}
+
+/// The injection steps whose inlet holds CINJ: the steps of 1..NINJ whose
+/// end time, as stored, does not pass TINJ. Reads NINJ, DT and TINJ.
+std::int32_t slug_steps(const RunState& s);
 
 /// Injection step N: end time and volume, the inlet, the outward sweep over
 /// the active window, the copy to the old level, the new ISTART and the

@@ -99,6 +99,7 @@ void record_step(RunState& s, Report& report, std::int32_t N) {
 
 ProductionEnd run_production(RunState& s, Report& report, LayerObserver& observer) {
   begin_production(s, report);
+  observer.on_production_start(s);
   for (std::int32_t N = 1; N <= s.NPROD; ++N) {
     observer.at_step_boundary();
     // BBLS starts from the unrounded N x DT.

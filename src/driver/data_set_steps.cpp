@@ -55,7 +55,9 @@ void add_layer(RunState& s, const LayerInputs& inputs, LayerRun& run, Report& re
 }
 
 void end_data_set(RunState& s, Report& report, RunObserver& observer) {
-  run_cumulative(s, report);
+  sum_response(s, report);
+  observer.on_response_summed(s);
+  calculate_beta(s, report);
   observer.on_cumulative_end(s);
   const bool continued = continue_tail(s, report);
   observer.on_data_set_end(s, continued);

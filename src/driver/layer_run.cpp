@@ -23,19 +23,26 @@ void write_echo(const RunState& s, Report& report) {
   report.write(Record::kMixingLength, {s.XLMIX});
 }
 
-// Keeps the recorded steps of a layer as production reports them.
+// Keeps the recorded steps of a layer as production reports them, and the
+// layer's facts.
 class StepRecorder final : public LayerObserver {
  public:
   StepRecorder(const StopSignal* stop, LayerResult& result, bool keep)
-      : LayerObserver(stop), result_(result), keep_(keep) {}
+      : LayerObserver(stop), result_(result), keep_(keep), facts_(result.facts) {}
+
+  void after_injection(const RunState& s) { facts_.after_injection(s); }
+
+  void on_production_start(const RunState& s) override { facts_.at_production_start(s); }
 
   void on_production_step(const RunState& s) override {
     if (keep_) result_.steps.push_back(ProductionStep{s.NLAST, s.TIME, s.BBLS, s.MBTOT, s.CA2Q, s.CB2Q});
+    facts_.at_production_step(s);
   }
 
  private:
   LayerResult& result_;
   bool keep_;
+  LayerFactsRecorder facts_;
 };
 
 // The derived values of the layer start, as results show them.
@@ -73,6 +80,7 @@ LayerRun run_layer(const LayerTask& task) {
     keep_derived(s, run.result);
     run_injection(s, report, recorder);
     run.result.front_cell = s.NFRONT;
+    recorder.after_injection(s);
     run_soak(s, report, recorder);
     run.result.end = run_production(s, report, recorder);
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/layer_facts.h"
 #include "state/inputs.h"
 #include "state/observer.h"
 
@@ -25,6 +26,7 @@ struct LayerResult {
   std::int32_t front_cell = 0;  ///< NFRONT at the end of injection
   std::optional<ProductionEnd> end;
   std::vector<ProductionStep> steps;  ///< only when asked for
+  LayerFacts facts;                   ///< where the scheme met its limits
 };
 
 /// Everything one layer's simulation needs: the values of its data set and

@@ -44,13 +44,6 @@ const DataSetResult& ForwardModel::run_text(const std::string& text, const std::
   return result;
 }
 
-DeckValues deck_values_of(const DataSetResult& result) {
-  DeckValues deck;
-  deck.data_set = result.inputs;
-  for (const LayerResult& layer : result.layers) deck.layers.push_back(layer.inputs);
-  return deck;
-}
-
 DeckValues read_base_deck(const std::string& path, ForwardModel& model) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error("deck '" + path + "': cannot be opened");

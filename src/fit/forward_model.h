@@ -38,9 +38,6 @@ class ForwardModel {
   std::int64_t runs_ = 0;
 };
 
-/// The deck values of a run's first data set, as the run read them.
-DeckValues deck_values_of(const DataSetResult& result);
-
 /// Reads the base deck from the file `path` and runs its first data set;
 /// throws swctt::Error when it cannot be opened, read or run.
 DeckValues read_base_deck(const std::string& path, ForwardModel& model);

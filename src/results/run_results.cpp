@@ -17,6 +17,13 @@ std::optional<float> mean_concentration(float amount, float volume) {
   return step_mean_concentration(amount, volume);
 }
 
+DeckValues deck_values_of(const DataSetResult& result) {
+  DeckValues deck;
+  deck.data_set = result.inputs;
+  for (const LayerResult& layer : result.layers) deck.layers.push_back(layer.inputs);
+  return deck;
+}
+
 void ResultsCollector::on_data_set_start(const RunState& s) {
   DataSetResult& d = data_sets_.emplace_back();
   d.number = s.data_set_number;
@@ -27,7 +34,7 @@ void ResultsCollector::on_layer_end(const RunState&, const LayerResult& layer) {
   current().layers.push_back(layer);
 }
 
-void ResultsCollector::on_cumulative_end(const RunState& s) {
+void ResultsCollector::on_response_summed(const RunState& s) {
   DataSetResult& d = current();
   d.response.clear();
   for (std::int32_t k = 1; keep_steps_ && k <= s.NMAX; ++k) {
@@ -45,12 +52,16 @@ void ResultsCollector::on_cumulative_end(const RunState& s) {
   d.SUMQA = s.SUMQA;
   d.SUMB = s.SUMB;
   d.SUMQB = s.SUMQB;
-  d.calculated_beta = s.BETA;
+  d.beta_cause = undefined_beta(s);
 }
+
+void ResultsCollector::on_cumulative_end(const RunState& s) { current().calculated_beta = s.BETA; }
 
 void ResultsCollector::on_data_set_end(const RunState& s, bool continued) {
   DataSetResult& d = current();
   d.complete = true;
+  d.continued_SUMQA = s.SUMQA;
+  d.continued_SUMQB = s.SUMQB;
   if (continued) {
     d.continued_beta = s.BETA;
     d.QBARA = s.QBARA;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "driver/layer_run.h"
@@ -25,6 +26,9 @@ struct DataSetResult {
   DataSetInputs inputs;
   bool refused = false;   ///< refused by the storage check
   bool complete = false;  ///< the tail continuation ran
+  /// Why the summed response gives no BETA (a conservative tracer produces
+  /// no B); the data set, and the run, end after its response.
+  std::optional<std::string> beta_cause;
   std::vector<LayerResult> layers;
   std::vector<ResponseStep> response;  ///< steps 1..NMAX
   // Moments before the tail, and the calculated beta.
@@ -32,7 +36,19 @@ struct DataSetResult {
   float calculated_beta = 0;
   // After the tail; none when the solution was not continued.
   std::optional<float> continued_beta, QBARA, QBARB;
+  // The first moments as the tail continuation left them: with the tail of
+  // each tracer that it continued.
+  float continued_SUMQA = 0, continued_SUMQB = 0;
 };
+
+/// Whether the run finished the data set: complete, refused, or ended after
+/// a response that gives no BETA. A data set that a failure cut short is not.
+inline bool finished(const DataSetResult& d) {
+  return d.complete || d.refused || d.beta_cause.has_value();
+}
+
+/// The deck values of a data set, as the run read them.
+DeckValues deck_values_of(const DataSetResult& result);
 
 /// Residual oil saturation implied by a beta: BETA / (PARTK + BETA).
 /// None when PARTK + BETA is 0.
@@ -52,6 +68,7 @@ class ResultsCollector : public RunObserver {
 
   void on_data_set_start(const RunState& s) override;
   void on_layer_end(const RunState& s, const LayerResult& layer) override;
+  void on_response_summed(const RunState& s) override;
   void on_cumulative_end(const RunState& s) override;
   void on_data_set_end(const RunState& s, bool continued) override;
   void on_data_set_refused(const RunState& s) override;

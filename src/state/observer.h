@@ -19,6 +19,10 @@ class LayerObserver {
   explicit LayerObserver(const StopSignal* stop = nullptr) : stop_(stop) {}
   virtual ~LayerObserver() = default;
 
+  /// The production set-up is done: the tables rebuilt for the production
+  /// rate, the outer boundary NFRONT, the window and the cell levels as the
+  /// soak left them; no step has run.
+  virtual void on_production_start(const RunState&) {}
   /// A production step was recorded (NLAST, TIME, BBLS, MBTOT, CA2Q, CB2Q).
   virtual void on_production_step(const RunState&) {}
 
@@ -47,7 +51,11 @@ class RunObserver {
   /// A layer has been simulated and its records written; `layer` is what it
   /// left (its deck values, derived values, front cell, end and steps).
   virtual void on_layer_end(const RunState&, const LayerResult& /*layer*/) {}
-  /// The cumulative results are done: QCUM, step tables, calculated BETA.
+  /// The response is summed (R18 to R20 written): QCUM, the step tables and
+  /// the moments SUMA, SUMQA, SUMB, SUMQB; the calculated BETA comes next,
+  /// unless the response gives none (the data set then ends with a failure).
+  virtual void on_response_summed(const RunState&) {}
+  /// The cumulative results are done: the calculated BETA.
   virtual void on_cumulative_end(const RunState&) {}
   /// The data set is complete (tail continuation done); `continued` says
   /// whether R27 to R29 were written (BETA is then the continued beta).

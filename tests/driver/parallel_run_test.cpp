@@ -64,6 +64,10 @@ Shown run_on(const std::string& deck_text, unsigned threads, RunObserver* extra 
       a.on_layer_end(s, l);
       if (b) b->on_layer_end(s, l);
     }
+    void on_response_summed(const RunState& s) override {
+      a.on_response_summed(s);
+      if (b) b->on_response_summed(s);
+    }
     void on_cumulative_end(const RunState& s) override {
       a.on_cumulative_end(s);
       if (b) b->on_cumulative_end(s);
