@@ -1,7 +1,8 @@
 // swctt: simulator of single-well chemical tracer tests. Without options it
 // is the console program, which asks for an input deck and writes the report
-// DUNMOL.OUT; options select the scripted mode, and `swctt fit` fits a deck
-// to a measured response.
+// DUNMOL.OUT; options select the scripted mode, `swctt check` says what a
+// deck's numbers can be trusted for, and `swctt fit` fits a deck to a
+// measured response.
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "driver/console_program.h"
 #include "parallel/thread_count.h"
 #include "state/error.h"
+#include "check/check_command.h"
 #include "cli/scripted.h"
 #include "fit/command.h"
 
@@ -33,6 +35,9 @@ int dispatch(const std::vector<std::string>& args) {
   const std::optional<std::string> threads = threads_variable();
   if (!args.empty() && args[0] == "fit") {
     return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);
+  }
+  if (!args.empty() && args[0] == "check") {
+    return swctt::run_check_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);
   }
   if (swctt::wants_scripted_mode(args)) {
     return swctt::run_scripted(args, std::cout, std::cerr, threads);

@@ -9,6 +9,11 @@
 
 namespace swctt {
 
+/// A check for options that take a value: CLI11, like getopt, takes the
+/// argument after an option as its value even when it is another option;
+/// here that is a missing value ("--json --quiet"), a usage error.
+const CLI::Validator& not_an_option();
+
 /// Parses `args` (in their command-line order) with `app`. Returns nothing
 /// when the options are ready to use, else the exit status that ends the
 /// command: 0 after --help (or a version flag), printed to `out`; 2 after a

@@ -54,6 +54,7 @@ void LayerFactsRecorder::after_injection(const RunState& s) {
 
 void LayerFactsRecorder::at_production_start(const RunState& s) {
   facts_.NSOAK = s.NSOAK;
+  facts_.NPROD = s.NPROD;
   facts_.DECAY = s.DECAY;
   facts_.production = table_facts(s);
   boundary_ = s.NFRONT;
@@ -79,9 +80,14 @@ void LayerFactsRecorder::at_production_step(const RunState& s) {
   // Cells NFRONT .. boundary - 1 were updated by this step's sweep and no
   // later sweep updates them (cell NFRONT is the next boundary).
   const std::int32_t last = std::min(boundary_ - 1, kCells);
+  const bool first = facts_.stranded_step == 0;
   for (std::int32_t J = std::max(s.NFRONT, 2); J <= last; ++J) {
     if (!holds_tracer(s, s.CAN[J], s.CBN[J])) continue;
-    if (facts_.stranded_step == 0) facts_.stranded_step = s.NLAST;
+    if (first) {
+      facts_.stranded_step = s.NLAST;
+      facts_.stranded_first_cell = s.NFRONT;
+      facts_.stranded_last_cell = J;
+    }
     facts_.stranded += static_cast<double>(cell_content(s, J, s.CAN[J], s.CBN[J]));
   }
   boundary_ = s.NFRONT;

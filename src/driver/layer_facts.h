@@ -33,6 +33,7 @@ struct LayerFacts {
   std::int32_t NINJ = 0;        ///< injection steps
   std::int32_t slug_steps = 0;  ///< injection steps whose inlet holds CINJ
   std::int32_t NSOAK = 0;       ///< soak steps
+  std::int32_t NPROD = 0;       ///< production steps
   float DECAY = 0;              ///< soak factor of A per step
   std::int32_t recorded_steps = 0;  ///< production steps recorded
   float first_MBTOT = 0;            ///< material balance of the first recorded step
@@ -44,6 +45,9 @@ struct LayerFacts {
   /// the cells that the sweeps update (the boundary moved in past it); 0
   /// when none.
   std::int32_t stranded_step = 0;
+  /// The cells first left behind so: from the new boundary to the outermost
+  /// cell that held tracer.
+  std::int32_t stranded_first_cell = 0, stranded_last_cell = 0;
   /// The tracer in the cells so left behind, summed over the steps, at the
   /// levels the step left them (concentration x ft3).
   double stranded = 0;

@@ -47,6 +47,13 @@ inline bool finished(const DataSetResult& d) {
   return d.complete || d.refused || d.beta_cause.has_value();
 }
 
+/// Whether a run's failure was the last data set's response giving no BETA
+/// with nothing announced after it (MORE below 1): the run then ended with
+/// every data set of the deck finished, as a conservative tracer's does.
+inline bool run_ended_without_beta(const std::vector<DataSetResult>& data_sets) {
+  return !data_sets.empty() && data_sets.back().beta_cause && data_sets.back().inputs.MORE < 1;
+}
+
 /// The deck values of a data set, as the run read them.
 DeckValues deck_values_of(const DataSetResult& result);
 

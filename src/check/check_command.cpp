@@ -1,0 +1,41 @@
+#include "check/check_command.h"
+
+#include <memory>
+
+#include "check/check_json.h"
+#include "check/check_options.h"
+#include "check/check_outcome.h"
+#include "check/check_text.h"
+#include "output/output_file.h"
+#include "input/deck_file.h"
+#include "input/input_file.h"
+#include "output/json_text.h"
+#include "parallel/thread_count.h"
+#include "parallel/thread_pool.h"
+#include "state/error.h"
+
+namespace swctt {
+
+int run_check_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      const std::optional<std::string>& threads_variable) {
+  const ParsedCommandLine<CheckOptions> parsed = parse_check_options(args, out, err);
+  if (!parsed.options) return parsed.status;
+  const CheckOptions& o = *parsed.options;
+  ThreadPool pool(run_threads(o.threads, threads_variable));
+
+  const std::unique_ptr<DeckFile> deck_file = open_input(o.deck, "deck");
+  std::optional<OutputFile> json;
+  if (o.json) {
+    check_distinct_outputs({{"input deck", o.deck, deck_file->identity()}},
+                           {{"JSON file", *o.json}});
+    json.emplace("JSON file", *o.json);
+  }
+
+  const CheckOutcome outcome = check_deck(deck_file->stream(), o.deck, o.convergence, pool);
+  write_check_text(out, outcome);
+  if (json) json->write_and_commit(json_text(check_json(outcome)));
+  if (outcome.failure) throw Error(*outcome.failure);
+  return outcome.warnings > 0 ? kCheckWarnings : 0;
+}
+
+}  // namespace swctt

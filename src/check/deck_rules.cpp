@@ -1,0 +1,148 @@
+// Findings of a data set's deck values: storage, the BETA's cause, CINJ
+// against the floors, durations that are not whole steps.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "check/rules.h"
+#include "state/run_state.h"
+
+namespace swctt::check_rules {
+
+void check_storage(const DataSetResult& d, Findings& out) {
+  if (!d.refused) return;
+  const double q = static_cast<double>(d.inputs.TPROD) / static_cast<double>(d.inputs.DT);
+  out.push_back(data_set_finding(
+      d, "storage-refused", Severity::kWarning,
+      "TPROD / DT = " + figure(q) + " exceeds the " + std::to_string(kSteps) +
+          " steps of the step tables: the data set is refused (NOT ENOUGH STORAGE FOR OUTPUT) "
+          "and has no results",
+      "a DT of at least " + figure(d.inputs.TPROD / static_cast<double>(kSteps)) +
+          " days (TPROD / 1000), or a shorter TPROD",
+      {{"TPROD_over_DT", q}}));
+}
+
+void check_beta_cause(const DataSetResult& d, Findings& out) {
+  if (!d.beta_cause) return;
+  const bool conservative =
+      d.SUMB == 0 && d.SUMA > 0 &&
+      std::all_of(d.layers.begin(), d.layers.end(),
+                  [](const LayerResult& l) { return l.inputs.RATEK == 0; });
+  if (conservative) {
+    out.push_back(data_set_finding(
+        d, "no-beta", Severity::kNote,
+        "no BETA: " + *d.beta_cause +
+            "; RATEK = 0 in every layer, a conservative tracer, whose produced response is "
+            "complete (the report stops after it)",
+        ""));
+    return;
+  }
+  out.push_back(data_set_finding(
+      d, "no-beta", Severity::kWarning,
+      "no BETA: " + *d.beta_cause + " (the report stops after the produced response)",
+      "check the production of the layers (TPROD, FPROD) and CINJ against the floors"));
+}
+
+void check_small_cinj(const DataSetResult& d, Findings& out) {
+  const double cinj = d.inputs.CINJ;
+  const double floor_share = static_cast<double>(kEps) / cinj;
+  if (cinj > 0 && floor_share <= kFloorShareLimit) return;
+  std::string message;
+  std::vector<Figure> figures{{"CINJ", cinj}};
+  if (cinj > 0) {
+    message = "CINJ = " + figure(cinj) + " is small against the concentration floor 1.0E-7, " +
+              "which is " + figure(floor_share) + " of it (more than 1.0E-5): levels below " +
+              "the floor are set to 0 and production ends when less than 1.0E-4 is left in a " +
+              "layer, so the response's edges, and the BETA, depend on the unit of CINJ";
+    figures.push_back({"floor_share", floor_share});
+  } else {
+    message = "CINJ = " + figure(cinj) + " is not above the concentration floor 1.0E-7";
+  }
+  // Measured: how far the tracer in place at the first production step fell
+  // short of what the inlet let in.
+  double deficit = 0, depletion = 0;
+  for (const LayerResult& layer : d.layers) {
+    const double injected =
+        slug_amount(d, layer, slug_steps_injected(layer.facts) * static_cast<double>(d.inputs.DT));
+    if (layer.facts.recorded_steps == 0 || !(injected > 0)) continue;
+    deficit = std::max(deficit, 1 - static_cast<double>(layer.facts.first_MBTOT) / injected);
+    depletion = std::max(depletion, static_cast<double>(kEpsMb) / injected);
+  }
+  if (deficit > 0 || depletion > 0) {
+    message += "; measured: the material balance at the first production step is " +
+               percent(deficit) + " below the injected amount, and the end of production at " +
+               "1.0E-4 leaves up to " + percent(depletion) + " of a layer's tracer unproduced";
+    figures.push_back({"balance_deficit", deficit});
+    figures.push_back({"depletion_share", depletion});
+  }
+  out.push_back(data_set_finding(
+      d, "small-cinj", Severity::kWarning, message,
+      "give CINJ in a smaller unit (for instance mg/L instead of g/L) so that it is 0.01 or "
+      "more; the floors are absolute, and nothing else depends on the unit",
+      figures));
+}
+
+namespace {
+
+// One duration of the data set against the steps the model runs for it.
+struct Duration {
+  const char* name;    // TINJ, TFLOW, TSOAK, TPROD
+  const char* what;    // "the slug runs", ...
+  double asked_steps;  // duration / DT
+  double run_steps;    // what the model runs (the slug: its steps' worth)
+};
+
+}  // namespace
+
+void check_partial_steps(const DataSetResult& d, Findings& out) {
+  if (d.layers.empty()) return;
+  const DataSetInputs& in = d.inputs;
+  const LayerFacts& facts = d.layers.front().facts;
+  const double DT = in.DT;
+  const double slug = slug_steps_injected(facts);
+  const bool slug_to_the_end = facts.NINJ > 0 && facts.slug_steps >= facts.NINJ;
+  const Duration durations[] = {
+      {"TINJ", "the slug runs", in.TINJ / DT, slug},
+      {"TFLOW", "the injection runs", in.TFLOW / DT, static_cast<double>(facts.NINJ)},
+      {"TSOAK", "the soak runs", in.TSOAK / DT, static_cast<double>(facts.NSOAK)},
+      {"TPROD", "production runs", in.TPROD / DT, static_cast<double>(facts.NPROD)},
+  };
+  std::string message, names;
+  std::vector<Figure> figures;
+  for (const Duration& duration : durations) {
+    if (std::fabs(duration.asked_steps - duration.run_steps) <= kWholeStepTolerance) continue;
+    if (!message.empty()) message += "; ";
+    names += names.empty() ? duration.name : std::string(", ") + duration.name;
+    const bool is_slug = std::string(duration.name) == "TINJ";
+    const bool whole_injection = is_slug && slug_to_the_end;
+    message += std::string(duration.name) + " / DT = " + figure(duration.asked_steps) +
+               (whole_injection ? ": the slug lasts the whole injection, whose first step "
+                                  "averages the empty inlet and CINJ, so it"
+                                : std::string(" is not whole: ") + duration.what) +
+               " " + figure(duration.run_steps) + " steps, " +
+               figure(duration.run_steps * DT) + " days against " + figure(duration.asked_steps * DT);
+    figures.push_back({std::string(duration.name) + "_over_DT", duration.asked_steps});
+    figures.push_back({std::string(duration.name) + "_steps", duration.run_steps});
+    if (is_slug) {
+      double given = 0, asked = 0;
+      for (const LayerResult& layer : d.layers) {
+        given += slug_amount(d, layer, slug * DT);
+        asked += slug_amount(d, layer, in.TINJ);
+      }
+      message += ", and injects " + figure(given) + " (concentration x ft3) against " +
+                 figure(asked) + " asked for (" + (given >= asked ? "+" : "") +
+                 percent(given / asked - 1) + ")";
+      figures.push_back({"injected_amount", given});
+      figures.push_back({"asked_amount", asked});
+    }
+  }
+  if (message.empty()) return;
+  out.push_back(data_set_finding(d, "partial-step", Severity::kWarning, message,
+                                 "make " + names + " whole multiples of DT" +
+                                     (slug_to_the_end ? ", with the slug ending at least a "
+                                                        "step before the injection"
+                                                      : ""),
+                                 figures));
+}
+
+}  // namespace swctt::check_rules

@@ -1,0 +1,38 @@
+#include "check/diagnostics.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "check/rules.h"
+
+namespace swctt {
+
+using namespace check_rules;
+
+std::vector<Diagnostic> diagnose(const DataSetResult& d) {
+  Findings out;
+  if (!finished(d)) return out;
+  check_storage(d, out);
+  if (d.refused) return out;
+  check_beta_cause(d, out);
+  check_small_cinj(d, out);
+  check_partial_steps(d, out);
+  check_short_production(d, out);
+  for (std::size_t i = 0; i < d.layers.size(); ++i) {
+    check_negative_weights(d, i, out);
+    check_stranded_tracer(d, i, out);
+    check_front(d, i, out);
+    check_short_soak(d, i, out);
+  }
+  return out;
+}
+
+std::vector<Diagnostic> warnings(const DataSetResult& d) {
+  std::vector<Diagnostic> all = diagnose(d);
+  std::vector<Diagnostic> kept;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(kept),
+               [](const Diagnostic& f) { return f.severity == Severity::kWarning; });
+  return kept;
+}
+
+}  // namespace swctt

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "check/diagnostic.h"
+#include "results/run_results.h"
+
+namespace swctt {
+
+/// The concentration below which a new level is set to 0, as a share of
+/// CINJ, above which CINJ counts as small against the floors.
+inline constexpr double kFloorShareLimit = 1.0e-5;
+/// A duration within this many steps of a whole number of steps is whole.
+inline constexpr double kWholeStepTolerance = 1.0e-3;
+/// The bias of the SOR that a short soak may bring before it is warned of.
+inline constexpr double kSorBiasLimit = 0.01;
+/// The share of a tracer's first moment that the tail may supply.
+inline constexpr double kTailShareLimit = 0.05;
+/// The front cell beyond which the model's edge is near.
+inline constexpr std::int32_t kFrontCellLimit = 200;
+/// The share of the material balance that production may leave behind.
+inline constexpr double kStrandedShareLimit = 1.0e-4;
+
+/// Every warning and note that holds for a finished data set, in a fixed
+/// order (data-set findings first, then layer by layer); none for a data set
+/// that a failure cut short. The reaction-rate note is not among them: see
+/// reaction_note.
+std::vector<Diagnostic> diagnose(const DataSetResult& d);
+
+/// The warnings alone.
+std::vector<Diagnostic> warnings(const DataSetResult& d);
+
+/// What RATEK means, for the first layer of the data set with a positive
+/// RATEK: it acts on the ester in the water, so the total ester decays at
+/// RATEK / (1 + BETA). Said once per check.
+std::optional<Diagnostic> reaction_note(const DataSetResult& d);
+
+}  // namespace swctt

@@ -1,0 +1,143 @@
+// Findings of what the produced response means: the tail's share of the
+// moments, the bias of a short soak, the meaning of RATEK.
+#include <cmath>
+#include <string>
+
+#include "check/diagnostics.h"
+#include "check/plug_flow.h"
+#include "check/rules.h"
+
+namespace swctt {
+
+namespace check_rules {
+
+namespace {
+
+// The share of a first moment that the tail added; none without a moment.
+std::optional<double> tail_share(float before, float with_tail) {
+  if (with_tail == 0) return std::nullopt;
+  return 1 - static_cast<double>(before) / static_cast<double>(with_tail);
+}
+
+std::string tail_text(const char* tracer, double share) {
+  if (share >= 0) return percent(share) + " of " + tracer + "'s first moment";
+  return std::string(tracer) + "'s concentration still rising at the end, its continuation " +
+         "taking away " + percent(-share) + " of its first moment";
+}
+
+// The dispersion-free test of a layer, with the durations the model runs.
+PlugFlowTest plug_flow_test(const DataSetResult& d, const LayerResult& layer, double TSOAK) {
+  const double DT = d.inputs.DT;
+  PlugFlowTest t;
+  t.QINJ = layer.QINJ;
+  t.QPROD = layer.QPROD;
+  t.TFLOW = layer.facts.NINJ * DT;
+  t.TINJ = slug_steps_injected(layer.facts) * DT;
+  t.TSOAK = TSOAK;
+  t.RATEK = layer.inputs.RATEK;
+  t.BETA = layer.BETA;
+  return t;
+}
+
+// The SOR bias that the dispersion-free relation predicts for a soak of T.
+double sor_bias(const DataSetResult& d, const LayerResult& layer, double T) {
+  const double beta = plug_flow_beta(plug_flow_test(d, layer, T));
+  return sor_of(beta, d.inputs.PARTK) - static_cast<double>(layer.inputs.SOR);
+}
+
+// The shortest soak, from T on, whose bias stays within the limit; NaN when
+// none of a million days does.
+double soak_needed(const DataSetResult& d, const LayerResult& layer, double T) {
+  const auto acceptable = [&](double soak) { return sor_bias(d, layer, soak) >= -kSorBiasLimit; };
+  double low = T, high = std::max(1.0, 2 * T);
+  while (!acceptable(high)) {
+    low = high;
+    high *= 2;
+    if (high > 1e6) return std::nan("");
+  }
+  while (high - low > 1e-3 * high) {
+    const double middle = (low + high) / 2;
+    (acceptable(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
+}  // namespace
+
+void check_short_production(const DataSetResult& d, Findings& out) {
+  if (!d.complete) return;
+  const std::optional<double> a = tail_share(d.SUMQA, d.continued_SUMQA);
+  const std::optional<double> b = tail_share(d.SUMQB, d.continued_SUMQB);
+  std::vector<std::string> parts;
+  std::vector<Figure> figures;
+  if (a && std::fabs(*a) > kTailShareLimit) {
+    parts.push_back(tail_text("A", *a));
+    figures.push_back({"tail_share_A", *a});
+  }
+  if (b && std::fabs(*b) > kTailShareLimit) {
+    parts.push_back(tail_text("B", *b));
+    figures.push_back({"tail_share_B", *b});
+  }
+  if (parts.empty()) return;
+  std::string supplies = parts.front();
+  if (parts.size() > 1) supplies += " and " + parts.back();
+  out.push_back(data_set_finding(
+      d, "short-production", Severity::kWarning,
+      "the tail continuation supplies " + supplies +
+          " (more than 5 %): production ends while the tracer is still coming back, and the "
+          "continued BETA rests on the exponential through the last two steps",
+      "produce longer: a larger TPROD (now " + figure(d.inputs.TPROD) + " days)", figures));
+}
+
+void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
+  const LayerResult& layer = d.layers[i];
+  if (!(layer.inputs.RATEK > 0) || !(layer.BETA > 0)) return;
+  const double T = std::max(layer.facts.NSOAK, 0) * static_cast<double>(d.inputs.DT);
+  const PlugFlowTest test = plug_flow_test(d, layer, T);
+  const double beta = plug_flow_beta(test);
+  const double sor = sor_of(beta, d.inputs.PARTK);
+  const double bias = sor - static_cast<double>(layer.inputs.SOR);
+  if (!(bias < -kSorBiasLimit)) return;
+  const double flow = slug_flow_time(test);
+  const double needed = soak_needed(d, layer, T);
+  std::string advice =
+      std::isfinite(needed)
+          ? "a soak of at least " + figure(needed) + " days keeps the SOR within 0.01"
+          : std::string("no soak of a reasonable length keeps the SOR within 0.01");
+  advice += "; or read the SOR off the relation between BETA and the calculated BETA "
+            "(docs/apparent-beta.md)";
+  out.push_back(layer_finding(
+      d, i, "short-soak", Severity::kWarning,
+      "the soak (" + figure(T) + " days) is short against the slug's flow time in and out (" +
+          figure(flow) + " days): the ester hydrolyses while it flows too, and without "
+          "dispersion the calculated BETA would be " + figure(beta) + " against the layer's " +
+          figure(layer.BETA) + ", SOR " + figure(sor) + " against " + figure(layer.inputs.SOR) +
+          " (" + figure(bias) + ")",
+      advice,
+      {{"predicted_beta", beta},
+       {"predicted_sor", sor},
+       {"sor_bias", bias},
+       {"flow_time", flow},
+       {"soak_needed", needed}}));
+}
+
+}  // namespace check_rules
+
+std::optional<Diagnostic> reaction_note(const DataSetResult& d) {
+  for (std::size_t i = 0; i < d.layers.size(); ++i) {
+    const LayerResult& layer = d.layers[i];
+    if (!(layer.inputs.RATEK > 0)) continue;
+    const double ratek = layer.inputs.RATEK, beta = layer.BETA;
+    const double total = ratek / (1 + beta);
+    return check_rules::layer_finding(
+        d, i, "reaction-rate", Severity::kNote,
+        "RATEK acts on the ester in the water, so the total ester, in the water and in the "
+        "oil, decays at RATEK / (1 + BETA): here " + check_rules::figure(ratek) + " / (1 + " +
+            check_rules::figure(beta) + ") = " + check_rules::figure(total) +
+            " per day, a half-life of " + check_rules::figure(std::log(2.0) / total) + " days",
+        "", {{"RATEK", ratek}, {"BETA", beta}, {"total_rate", total}});
+  }
+  return std::nullopt;
+}
+
+}  // namespace swctt

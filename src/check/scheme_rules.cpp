@@ -1,0 +1,150 @@
+// Findings of where the scheme met its limits in a layer: negative weights,
+// the model's edge, tracer left outside the production sweeps.
+#include <algorithm>
+#include <string>
+
+#include "check/rules.h"
+#include "driver/layer_facts.h"
+#include "state/run_state.h"
+
+namespace swctt::check_rules {
+
+namespace {
+
+// The Courant numbers of cell 2 at one rate: B's RI(2) x DTAU and A's, slowed
+// by 1 + BETA and with the reaction, (RI(2) + ALPHA) x DTAU / (1 + BETA)
+// = 2 (RI(2) + ALPHA) / TWOB. TB turns negative when B's exceeds 2, QA when
+// A's does.
+struct Courant {
+  double A = 0, B = 0;
+};
+
+Courant courant(const TableFacts& t) {
+  Courant c;
+  c.B = static_cast<double>(t.RI2) * t.DTAU;
+  if (t.TWOB != 0) c.A = 2 * (static_cast<double>(t.RI2) + t.ALPHA) / t.TWOB;
+  return c;
+}
+
+std::string table_text(const TableFacts& t, const char* rate) {
+  std::string text = std::string(table_name(t.least_table)) + " = " + figure(t.least) +
+                     " at cell " + std::to_string(t.least_cell) + " for the " + rate + " rate";
+  text += t.negative_cells == 1 ? " (one cell)"
+                                : " (" + std::to_string(t.negative_cells) +
+                                      " cells, the outermost cell " +
+                                      std::to_string(t.last_negative_cell) + ")";
+  return text;
+}
+
+}  // namespace
+
+void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out) {
+  const LayerResult& layer = d.layers[i];
+  const LayerFacts& f = layer.facts;
+  const bool injection = f.injection.negative_cells > 0;
+  const bool production = f.production.negative_cells > 0;
+  const bool soak = f.NSOAK > 0 && f.DECAY < 0;
+  if (!injection && !production && !soak) return;
+
+  std::vector<std::string> parts;
+  if (injection) parts.push_back(table_text(f.injection, "injection"));
+  if (production) parts.push_back(table_text(f.production, "production"));
+  if (soak) parts.push_back("the soak factor DECAY = " + figure(f.DECAY));
+  std::string message = "negative weights in the coefficient tables: ";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) message += k + 1 == parts.size() ? " and " : ", ";
+    message += parts[k];
+  }
+
+  const Courant at_injection = courant(f.injection), at_production = courant(f.production);
+  const bool production_larger = at_production.B > at_injection.B;
+  const Courant& larger = production_larger ? at_production : at_injection;
+  std::vector<Figure> figures{{"least_weight_injection", f.injection.least},
+                              {"least_weight_production", f.production.least},
+                              {"courant_B", larger.B},
+                              {"courant_A", larger.A}};
+  message += ": B's Courant number at cell 2, RI(2) x DTAU, is " + figure(larger.B) +
+             " at the " + (production_larger ? "production" : "injection") + " rate (A's " +
+             figure(larger.A) + "), and above 2 the scheme overshoots and, clipping the " +
+             "undershoot to 0, creates tracer";
+
+  // Measured: the largest material balance of a recorded step against what
+  // the inlet let in.
+  const double injected =
+      slug_amount(d, layer, slug_steps_injected(f) * static_cast<double>(d.inputs.DT));
+  if (f.recorded_steps > 0 && injected > 0) {
+    const double excess = f.largest_MBTOT / injected - 1;
+    message += "; measured: the material balance reached " + percent(std::max(excess, 0.0)) +
+               " above the injected amount";
+    figures.push_back({"balance_excess", excess});
+  }
+
+  // Every Courant number scales with DT; all at 2 or below keep every weight
+  // of the cell rule positive (the soak's factor as well: RATEK DT / (1 + BETA) < 2).
+  const double soak_number =
+      f.injection.TWOB != 0 ? 2 * static_cast<double>(f.injection.ALPHA) / f.injection.TWOB : 0;
+  const double largest = std::max({at_injection.A, at_injection.B, at_production.A,
+                                   at_production.B, soak_number});
+  std::string advice;
+  if (largest > 2) {
+    const double limit = static_cast<double>(d.inputs.DT) * 2 / largest;
+    advice = "a DT of at most " + figure(limit) + " days (now " + figure(d.inputs.DT) +
+             ") keeps every weight positive, or a larger XLMIX";
+    figures.push_back({"DT_limit", limit});
+  } else {
+    advice = "no Courant number exceeds 2, so a negative deck value makes the weight negative: "
+             "check RATEK, the rates and DT";
+  }
+  out.push_back(layer_finding(d, i, "negative-weight", Severity::kWarning, message, advice,
+                              figures));
+}
+
+void check_front(const DataSetResult& d, std::size_t i, Findings& out) {
+  const LayerResult& layer = d.layers[i];
+  if (layer.front_cell <= kFrontCellLimit) return;
+  const double xlmix = layer.inputs.XLMIX;
+  const double radius = d.inputs.RW + layer.front_cell * xlmix;
+  const double wider = xlmix * layer.front_cell / kFrontCellLimit;
+  out.push_back(layer_finding(
+      d, i, "front-near-edge", Severity::kWarning,
+      "the tracer front reached cell " + std::to_string(layer.front_cell) + " of " +
+          std::to_string(kCells) + " at the end of injection (" + figure(radius) +
+          " ft from the well): a slightly longer injection or smaller XLMIX runs off the "
+          "model's edge, and the sweeps near it reach a spare cell that holds nothing",
+      "a larger XLMIX (about " + figure(wider) + " ft or more keeps the front within cell " +
+          std::to_string(kFrontCellLimit) + "), or a shorter injection",
+      {{"front_cell", static_cast<double>(layer.front_cell)}, {"front_radius", radius}}));
+}
+
+void check_stranded_tracer(const DataSetResult& d, std::size_t i, Findings& out) {
+  const LayerResult& layer = d.layers[i];
+  const LayerFacts& f = layer.facts;
+  if (f.stranded_step == 0 || !(f.first_MBTOT > 0)) return;
+  const double share = f.stranded / f.first_MBTOT;
+  if (!(share > kStrandedShareLimit)) return;
+  std::string message =
+      "after production step " + std::to_string(f.stranded_step) +
+      " the outer boundary of the sweeps moved in to cell " +
+      std::to_string(f.stranded_first_cell) + " while cells out to " +
+      std::to_string(f.stranded_last_cell) +
+      " still held tracer: " + percent(share) +
+      " of the layer's material balance is left where no later sweep reaches, and is never "
+      "produced";
+  if (f.clean_cell_at_start > 0) {
+    message += " (cell " + std::to_string(f.clean_cell_at_start) +
+               " was clean at the start of production, inside the tracer band)";
+  }
+  if (layer.end == ProductionEnd::kDepletion) {
+    message += "; production then ended by depletion after step " +
+               std::to_string(f.recorded_steps);
+  }
+  out.push_back(layer_finding(
+      d, i, "stranded-tracer", Severity::kWarning, message,
+      "the band's inner edge holds levels near the floor 1.0E-7: a larger CINJ (a smaller "
+      "unit) keeps them above it; a smaller DT or a larger XLMIX smooths the edge",
+      {{"stranded_share", share},
+       {"stranded_step", static_cast<double>(f.stranded_step)},
+       {"clean_cell_at_start", static_cast<double>(f.clean_cell_at_start)}}));
+}
+
+}  // namespace swctt::check_rules
