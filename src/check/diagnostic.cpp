@@ -10,4 +10,10 @@ std::string diagnostic_place(const Diagnostic& d) {
   return place;
 }
 
+std::string warning_line(const Diagnostic& d) {
+  std::string line = diagnostic_place(d) + ": " + d.code + ": " + d.message;
+  if (!d.advice.empty()) line += "; what to change: " + d.advice;
+  return line;
+}
+
 }  // namespace swctt

@@ -34,4 +34,8 @@ struct Diagnostic {
 /// numbers the layer otherwise).
 std::string diagnostic_place(const Diagnostic& d);
 
+/// The finding in one line: its place, code, message and what to change,
+/// "data set 1, layer 2: negative-weight: ...; what to change: ...".
+std::string warning_line(const Diagnostic& d);
+
 }  // namespace swctt

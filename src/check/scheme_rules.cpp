@@ -26,14 +26,38 @@ Courant courant(const TableFacts& t) {
   return c;
 }
 
-std::string table_text(const TableFacts& t, const char* rate) {
-  std::string text = std::string(table_name(t.least_table)) + " = " + figure(t.least) +
-                     " at cell " + std::to_string(t.least_cell) + " for the " + rate + " rate";
-  text += t.negative_cells == 1 ? " (one cell)"
-                                : " (" + std::to_string(t.negative_cells) +
-                                      " cells, the outermost cell " +
-                                      std::to_string(t.last_negative_cell) + ")";
+// The tables that matter: A's always, B's only where B can be made.
+bool matters(WeightTable table, const LayerResult& layer) {
+  return table == WeightTable::kPA || table == WeightTable::kQA || layer.inputs.RATEK != 0;
+}
+
+// "TB = -0.145 at cell 2 for the injection rate (cells 2 to 4)"; empty when
+// no table that matters has a negative weight.
+std::string negative_text(const TableFacts& t, const LayerResult& layer, const char* rate) {
+  std::string text;
+  std::int32_t outermost = 0;
+  for (std::size_t k = 0; k < t.tables.size(); ++k) {
+    const WeightFacts& w = t.tables[k];
+    if (w.negative_cells == 0 || !matters(static_cast<WeightTable>(k), layer)) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(table_name(static_cast<WeightTable>(k))) + " = " + figure(w.least) +
+            " at cell " + std::to_string(w.least_cell);
+    outermost = std::max(outermost, w.last_negative_cell);
+  }
+  if (text.empty()) return text;
+  text += std::string(" for the ") + rate + " rate (" +
+          (outermost == 2 ? std::string("cell 2") : "cells 2 to " + std::to_string(outermost)) +
+          ")";
   return text;
+}
+
+// The least weight of the tables that matter.
+double least_weight(const TableFacts& t, const LayerResult& layer) {
+  double least = 0;
+  for (std::size_t k = 0; k < t.tables.size(); ++k) {
+    if (matters(static_cast<WeightTable>(k), layer)) least = std::min<double>(least, t.tables[k].least);
+  }
+  return least;
 }
 
 }  // namespace
@@ -41,15 +65,13 @@ std::string table_text(const TableFacts& t, const char* rate) {
 void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out) {
   const LayerResult& layer = d.layers[i];
   const LayerFacts& f = layer.facts;
-  const bool injection = f.injection.negative_cells > 0;
-  const bool production = f.production.negative_cells > 0;
-  const bool soak = f.NSOAK > 0 && f.DECAY < 0;
-  if (!injection && !production && !soak) return;
-
   std::vector<std::string> parts;
-  if (injection) parts.push_back(table_text(f.injection, "injection"));
-  if (production) parts.push_back(table_text(f.production, "production"));
-  if (soak) parts.push_back("the soak factor DECAY = " + figure(f.DECAY));
+  for (std::string part : {negative_text(f.injection, layer, "injection"),
+                           negative_text(f.production, layer, "production")}) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  if (f.NSOAK > 0 && f.DECAY < 0) parts.push_back("the soak factor DECAY = " + figure(f.DECAY));
+  if (parts.empty()) return;
   std::string message = "negative weights in the coefficient tables: ";
   for (std::size_t k = 0; k < parts.size(); ++k) {
     if (k > 0) message += k + 1 == parts.size() ? " and " : ", ";
@@ -59,14 +81,14 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
   const Courant at_injection = courant(f.injection), at_production = courant(f.production);
   const bool production_larger = at_production.B > at_injection.B;
   const Courant& larger = production_larger ? at_production : at_injection;
-  std::vector<Figure> figures{{"least_weight_injection", f.injection.least},
-                              {"least_weight_production", f.production.least},
+  std::vector<Figure> figures{{"least_weight_injection", least_weight(f.injection, layer)},
+                              {"least_weight_production", least_weight(f.production, layer)},
                               {"courant_B", larger.B},
                               {"courant_A", larger.A}};
-  message += ": B's Courant number at cell 2, RI(2) x DTAU, is " + figure(larger.B) +
-             " at the " + (production_larger ? "production" : "injection") + " rate (A's " +
-             figure(larger.A) + "), and above 2 the scheme overshoots and, clipping the " +
-             "undershoot to 0, creates tracer";
+  message += ": at cell 2 and the " + std::string(production_larger ? "production" : "injection") +
+             " rate the Courant number is " + figure(larger.B) + " for B (RI(2) x DTAU) and " +
+             figure(larger.A) + " for A ((RI(2) + ALPHA) x DTAU / (1 + BETA)); above 2 the " +
+             "scheme overshoots and, clipping the undershoot to 0, creates tracer";
 
   // Measured: the largest material balance of a recorded step against what
   // the inlet let in.
@@ -83,8 +105,10 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
   // of the cell rule positive (the soak's factor as well: RATEK DT / (1 + BETA) < 2).
   const double soak_number =
       f.injection.TWOB != 0 ? 2 * static_cast<double>(f.injection.ALPHA) / f.injection.TWOB : 0;
-  const double largest = std::max({at_injection.A, at_injection.B, at_production.A,
-                                   at_production.B, soak_number});
+  const bool makes_b = layer.inputs.RATEK != 0;
+  const double largest =
+      std::max({at_injection.A, at_production.A, makes_b ? at_injection.B : 0.0,
+                makes_b ? at_production.B : 0.0, makes_b ? soak_number : 0.0});
   std::string advice;
   if (largest > 2) {
     const double limit = static_cast<double>(d.inputs.DT) * 2 / largest;

@@ -12,6 +12,7 @@ std::string sor_text(float beta, float partk) {
 
 std::string beta_text(const DataSetResult& d) {
   if (d.refused) return std::string("refused: ") + kRefusalText;
+  if (d.beta_cause) return "no BETA: " + *d.beta_cause;
   const float partk = d.inputs.PARTK;
   std::string text = "calculated BETA = " + shortest_text(d.calculated_beta) + " (" +
                      sor_text(d.calculated_beta, partk) + ")";

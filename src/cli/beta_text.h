@@ -9,8 +9,9 @@ namespace swctt {
 
 /// What a data set found, in one line: "calculated BETA = 0.7957311 (SOR =
 /// 0.1659462), continued BETA = 0.7958364 (SOR = 0.1659643)", with "continued
-/// BETA: none (solution not continued)" when there is no continued BETA, and
-/// the refusal for a refused data set.
+/// BETA: none (solution not continued)" when there is no continued BETA, the
+/// refusal for a refused data set, and "no BETA: <cause>" for a response
+/// that gives none.
 std::string beta_text(const DataSetResult& d);
 
 /// "SOR = x" for the SOR a BETA implies with PARTK, "SOR undefined" when

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "check/diagnostic_json.h"
 #include "cli/beta_text.h"
 #include "output/json_text.h"
 #include "output/number_text.h"
@@ -72,6 +73,7 @@ Json data_set_json(const DataSetResult& d) {
   Json layers = Json::array();
   for (const LayerResult& layer : d.layers) layers.push_back(layer_json(layer));
   const bool ran = !d.refused;
+  const bool has_beta = ran && !d.beta_cause;
   return Json{
       {"data_set", d.number},
       {"inputs", inputs_json(kDataSetQuantities, d.inputs)},
@@ -84,13 +86,15 @@ Json data_set_json(const DataSetResult& d) {
                              {"SUMB", real(d.SUMB)},
                              {"SUMQB", real(d.SUMQB)}}
                       : Json()},
-      {"calculated_beta", ran ? real(d.calculated_beta) : Json()},
+      {"calculated_beta", has_beta ? real(d.calculated_beta) : Json()},
+      {"beta_cause", d.beta_cause ? Json(*d.beta_cause) : Json()},
       {"continued_beta", real(d.continued_beta)},
       {"QBARA", real(d.QBARA)},
       {"QBARB", real(d.QBARB)},
       {"implied_sor",
-       {{"calculated", ran ? sor(d.calculated_beta, d.inputs.PARTK) : Json()},
+       {{"calculated", has_beta ? sor(d.calculated_beta, d.inputs.PARTK) : Json()},
         {"continued", sor(d.continued_beta, d.inputs.PARTK)}}},
+      {"warnings", warnings_json(d)},
   };
 }
 

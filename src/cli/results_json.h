@@ -11,8 +11,10 @@ namespace swctt {
 /// The results of a run as one JSON document: the deck's name and, per data
 /// set, its inputs, its layers (inputs, derived quantities, NFRONT, how the
 /// production ended), the moments, the calculated and continued BETA, QBARA,
-/// QBARB and the SOR each BETA implies. Keys are the quantities' names; a
-/// value that does not exist (no continuation, a refused data set) is null.
+/// QBARB and the SOR each BETA implies, `beta_cause` (why a response gives
+/// no BETA) and the `warnings` of `swctt check`. Keys are the quantities'
+/// names; a value that does not exist (no continuation, a refused data set,
+/// a response without B) is null.
 nlohmann::ordered_json results_json(const std::string& deck,
                                     const std::vector<DataSetResult>& data_sets);
 

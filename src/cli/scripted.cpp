@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "check/diagnostics.h"
 #include "input/input_file.h"
 #include "output/output_file.h"
 #include "cli/results_stream.h"
@@ -31,6 +32,12 @@ std::vector<NamedPath> named_outputs(const ScriptedOptions& o) {
   if (o.json) paths.push_back({"JSON file", *o.json});
   if (o.plot) paths.push_back({"SVG file", *o.plot});
   return paths;
+}
+
+// The check's warnings of a data set, a line each.
+void print_warnings(const DataSetResult& d, std::ostream& err) {
+  for (const Diagnostic& w : warnings(d)) err << "swctt: warning: " << warning_line(w) << '\n';
+  err.flush();
 }
 
 }  // namespace
@@ -69,13 +76,25 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   // The summary alone needs no step tables: without result files the run
   // keeps a few numbers per data set.
   ResultsCollector collector(results.wants_steps());
-  collector.stream_to([&](const DataSetResult& d) { results.add(d); });
+  // A data set ending with a response without B, the deck's last: a
+  // conservative tracer's, which ends the report where the console program
+  // stops, and the run.
+  bool ended_without_b = false;
+  collector.stream_to([&](const DataSetResult& d) {
+    if (!o.quiet) print_warnings(d, err);
+    results.add(d);
+    ended_without_b = response_without_b(d) && d.inputs.MORE < 1;
+  });
   RunOptions run_options;
   run_options.pool = &pool;
   run_options.keep_steps = collector.keeps_steps();
   run_options.stop = &signals.flag();
   try {
-    run_deck(s, deck, report, collector, run_options);
+    try {
+      run_deck(s, deck, report, collector, run_options);
+    } catch (const Error&) {
+      if (!ended_without_b) throw;
+    }
     // A signal after the last step boundary stops the run all the same.
     signals.check();
     report_file.close();

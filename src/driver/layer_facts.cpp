@@ -18,22 +18,21 @@ TableFacts table_facts(const RunState& s) {
   t.TWOB = s.TWOB;
   t.ALPHA = s.ALPHA;
   t.RI2 = s.RI[2];
-  t.least = s.PA[2];
-  t.least_cell = 2;
-  for (std::int32_t I = 2; I <= kCells; ++I) {
-    const std::array<float, 5> weights{s.PA[I], s.QA[I], s.RB[I], s.SB[I], s.TB[I]};
-    bool negative = false;
-    for (std::size_t k = 0; k < weights.size(); ++k) {
-      negative = negative || weights[k] < 0;
-      if (weights[k] < t.least) {
-        t.least = weights[k];
-        t.least_table = static_cast<WeightTable>(k);
-        t.least_cell = I;
+  const std::array<const CellArray*, 5> tables{&s.PA, &s.QA, &s.RB, &s.SB, &s.TB};
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    const CellArray& weights = *tables[k];
+    WeightFacts& w = t.tables[k];
+    w.least = weights[2];
+    w.least_cell = 2;
+    for (std::int32_t I = 2; I <= kCells; ++I) {
+      if (weights[I] < w.least) {
+        w.least = weights[I];
+        w.least_cell = I;
       }
-    }
-    if (negative) {
-      ++t.negative_cells;
-      t.last_negative_cell = I;
+      if (weights[I] < 0) {
+        ++w.negative_cells;
+        w.last_negative_cell = I;
+      }
     }
   }
   return t;

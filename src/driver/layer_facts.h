@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "state/run_state.h"
@@ -12,17 +13,21 @@ enum class WeightTable : std::uint8_t { kPA, kQA, kRB, kSB, kTB };
 /// The table's name as the run state spells it: "PA" .. "TB".
 const char* table_name(WeightTable table);
 
-/// What one build of the weight tables holds: its time scale and its least
-/// weight among the cells that sweeps update (2..250; cell 1's weights are
-/// never used).
+/// One weight table among the cells that sweeps update (2..250; cell 1's
+/// weights are never used).
+struct WeightFacts {
+  float least = 0;                      ///< its smallest weight
+  std::int32_t least_cell = 0;          ///< the cell that holds it
+  std::int32_t negative_cells = 0;      ///< cells with a negative weight
+  std::int32_t last_negative_cell = 0;  ///< the outermost of them; 0 when none
+};
+
+/// What one build of the weight tables holds: its time scale and each
+/// table's least weight.
 struct TableFacts {
   float DTAU = 0, TWOB = 0, ALPHA = 0;  ///< the scaled values the tables were built from
   float RI2 = 0;                        ///< RI(2), the largest radius factor of a swept cell
-  float least = 0;                      ///< the smallest weight of cells 2..250
-  WeightTable least_table = WeightTable::kPA;
-  std::int32_t least_cell = 0;
-  std::int32_t negative_cells = 0;      ///< cells of 2..250 with a negative weight
-  std::int32_t last_negative_cell = 0;  ///< the outermost of them; 0 when none
+  std::array<WeightFacts, 5> tables;    ///< indexed by WeightTable
 };
 
 /// Figures of a layer's run that the report does not show: where the scheme
