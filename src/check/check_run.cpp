@@ -32,7 +32,7 @@ CheckOutcome check_deck(std::istream& in, const std::string& name, bool converge
 
   std::vector<DataSetResult> done;
   for (const DataSetResult& d : collector.data_sets()) {
-    if (finished(d)) done.push_back(d);
+    if (finished(d) || d.summed) done.push_back(d);
   }
   std::vector<std::optional<Convergence>> studies(done.size());
   if (convergence) studies = study_convergence(done, pool);

@@ -124,7 +124,7 @@ void write_check_text(std::ostream& out, const CheckOutcome& outcome) {
     out << "data set " << outcome.reaction_note->data_set << ", ";
     write_finding(out, *outcome.reaction_note, "");
   }
-  if (outcome.failure) out << "the run ended early: " << *outcome.failure << '\n';
+  if (outcome.failure) out << "the run ended early; the data sets after its failure are not checked\n";
   out << outcome.warnings << (outcome.warnings == 1 ? " warning, " : " warnings, ") << outcome.notes
       << (outcome.notes == 1 ? " note" : " notes") << " in " << outcome.data_sets.size()
       << (outcome.data_sets.size() == 1 ? " data set" : " data sets") << '\n';

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/rules.h"
+#include "cli/number_text.h"
 #include "state/run_state.h"
 
 namespace swctt::check_rules {
@@ -25,9 +26,9 @@ void check_storage(const DataSetResult& d, Findings& out) {
 void check_beta_cause(const DataSetResult& d, Findings& out) {
   if (!d.beta_cause) return;
   const bool conservative =
-      d.SUMB == 0 && d.SUMA > 0 &&
-      std::all_of(d.layers.begin(), d.layers.end(),
-                  [](const LayerResult& l) { return l.inputs.RATEK == 0; });
+      response_without_b(d) && std::all_of(d.layers.begin(), d.layers.end(), [](const LayerResult& l) {
+        return l.inputs.RATEK == 0;
+      });
   if (conservative) {
     out.push_back(data_set_finding(
         d, "no-beta", Severity::kNote,
@@ -108,19 +109,40 @@ void check_partial_steps(const DataSetResult& d, Findings& out) {
       {"TPROD", "production runs", in.TPROD / DT, static_cast<double>(facts.NPROD)},
   };
   std::string message, names;
+  int count = 0;
+  std::string edge_advice;
   std::vector<Figure> figures;
   for (const Duration& duration : durations) {
-    if (std::fabs(duration.asked_steps - duration.run_steps) <= kWholeStepTolerance) continue;
+    // The quotient of two single-precision values is within about 1.0E-7
+    // of its decimal value, relative.
+    const double noise = 1.0e-6 * std::fabs(duration.run_steps);
+    const double off = duration.asked_steps - duration.run_steps;
+    if (std::fabs(off) <= kWholeStepTolerance + noise) continue;
+    const bool is_slug = std::string(duration.name) == "TINJ";
     if (!message.empty()) message += "; ";
     names += names.empty() ? duration.name : std::string(", ") + duration.name;
-    const bool is_slug = std::string(duration.name) == "TINJ";
-    const bool whole_injection = is_slug && slug_to_the_end;
-    message += std::string(duration.name) + " / DT = " + figure(duration.asked_steps) +
-               (whole_injection ? ": the slug lasts the whole injection, whose first step "
-                                  "averages the empty inlet and CINJ, so it"
-                                : std::string(" is not whole: ") + duration.what) +
-               " " + figure(duration.run_steps) + " steps, " +
-               figure(duration.run_steps * DT) + " days against " + figure(duration.asked_steps * DT);
+    ++count;
+    message += std::string(duration.name) + " / DT = " + rounded_text(duration.asked_steps, 6);
+    if (is_slug && slug_to_the_end) {
+      message += ": the slug lasts the whole injection, whose first step averages the empty "
+                 "inlet and CINJ, so it injects " + figure(duration.run_steps) + " steps' worth";
+    } else if (std::fabs(duration.asked_steps - std::round(duration.asked_steps)) <=
+               kWholeStepTolerance + noise) {
+      // Whole in decimal, but not as the model compares its end times.
+      message += " in decimal, " + rounded_text(duration.asked_steps, 9) +
+                 " in single precision: " + duration.what + " " + figure(duration.run_steps) +
+                 " steps";
+      if (is_slug) {
+        edge_advice = "; a TINJ a hundredth of a step longer (" +
+                      rounded_text((std::round(duration.asked_steps) + 0.01) * DT, 7) +
+                      " days) keeps the slug's last step";
+      }
+    } else {
+      message += std::string(" is not whole: ") + duration.what + " " +
+                 figure(duration.run_steps) + " steps";
+    }
+    message += ", " + figure(duration.run_steps * DT) + " days against " +
+               figure(duration.asked_steps * DT);
     figures.push_back({std::string(duration.name) + "_over_DT", duration.asked_steps});
     figures.push_back({std::string(duration.name) + "_steps", duration.run_steps});
     if (is_slug) {
@@ -129,7 +151,7 @@ void check_partial_steps(const DataSetResult& d, Findings& out) {
         given += slug_amount(d, layer, slug * DT);
         asked += slug_amount(d, layer, in.TINJ);
       }
-      message += ", and injects " + figure(given) + " (concentration x ft3) against " +
+      message += ", which carries " + figure(given) + " (concentration x ft3) against " +
                  figure(asked) + " asked for (" + (given >= asked ? "+" : "") +
                  percent(given / asked - 1) + ")";
       figures.push_back({"injected_amount", given});
@@ -138,10 +160,11 @@ void check_partial_steps(const DataSetResult& d, Findings& out) {
   }
   if (message.empty()) return;
   out.push_back(data_set_finding(d, "partial-step", Severity::kWarning, message,
-                                 "make " + names + " whole multiples of DT" +
+                                 "make " + names + (count == 1 ? " a whole multiple" : " whole multiples") + " of DT" +
                                      (slug_to_the_end ? ", with the slug ending at least a "
                                                         "step before the injection"
-                                                      : ""),
+                                                      : "") +
+                                     edge_advice,
                                  figures));
 }
 

@@ -11,7 +11,7 @@ using namespace check_rules;
 
 std::vector<Diagnostic> diagnose(const DataSetResult& d) {
   Findings out;
-  if (!finished(d)) return out;
+  if (!finished(d) && !d.summed) return out;
   check_storage(d, out);
   if (d.refused) return out;
   check_beta_cause(d, out);

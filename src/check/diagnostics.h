@@ -11,8 +11,9 @@ namespace swctt {
 /// The concentration below which a new level is set to 0, as a share of
 /// CINJ, above which CINJ counts as small against the floors.
 inline constexpr double kFloorShareLimit = 1.0e-5;
-/// A duration within this many steps of a whole number of steps is whole.
-inline constexpr double kWholeStepTolerance = 1.0e-3;
+/// A duration within this many steps of the steps the model runs for it is
+/// whole (beyond the rounding of single precision).
+inline constexpr double kWholeStepTolerance = 0.01;
 /// The bias of the SOR that a short soak may bring before it is warned of.
 inline constexpr double kSorBiasLimit = 0.01;
 /// The share of a tracer's first moment that the tail may supply.
@@ -22,10 +23,10 @@ inline constexpr std::int32_t kFrontCellLimit = 200;
 /// The share of the material balance that production may leave behind.
 inline constexpr double kStrandedShareLimit = 1.0e-4;
 
-/// Every warning and note that holds for a finished data set, in a fixed
-/// order (data-set findings first, then layer by layer); none for a data set
-/// that a failure cut short. The reaction-rate note is not among them: see
-/// reaction_note.
+/// Every warning and note that holds for a data set that the run finished
+/// or whose response it summed, in a fixed order (data-set findings first,
+/// then layer by layer); none for a data set that a failure cut short
+/// earlier. The reaction-rate note is not among them: see reaction_note.
 std::vector<Diagnostic> diagnose(const DataSetResult& d);
 
 /// The warnings alone.

@@ -13,16 +13,22 @@ namespace check_rules {
 
 namespace {
 
-// The share of a first moment that the tail added; none without a moment.
+// The share of the continued first moment that the tail supplies; for a
+// tail that takes away (a concentration still rising at the end), minus the
+// share of the produced moment it takes. None without a produced moment.
 std::optional<double> tail_share(float before, float with_tail) {
-  if (with_tail == 0) return std::nullopt;
-  return 1 - static_cast<double>(before) / static_cast<double>(with_tail);
+  const double produced = before, tail = static_cast<double>(with_tail) - produced;
+  if (!(produced > 0)) return std::nullopt;
+  return tail >= 0 ? tail / (produced + tail) : tail / produced;
 }
 
 std::string tail_text(const char* tracer, double share) {
-  if (share >= 0) return percent(share) + " of " + tracer + "'s first moment";
-  return std::string(tracer) + "'s concentration still rising at the end, its continuation " +
-         "taking away " + percent(-share) + " of its first moment";
+  if (share >= 0) {
+    return "the tail continuation supplies " + percent(share) + " of " + tracer +
+           "'s first moment";
+  }
+  return std::string(tracer) + "'s concentration still rises at the end, and its continuation " +
+         "takes away " + percent(-share) + " of its produced first moment";
 }
 
 // The dispersion-free test of a layer, with the durations the model runs.
@@ -65,27 +71,43 @@ double soak_needed(const DataSetResult& d, const LayerResult& layer, double T) {
 }  // namespace
 
 void check_short_production(const DataSetResult& d, Findings& out) {
-  if (!d.complete) return;
-  const std::optional<double> a = tail_share(d.SUMQA, d.continued_SUMQA);
-  const std::optional<double> b = tail_share(d.SUMQB, d.continued_SUMQB);
+  if (!d.summed) return;
   std::vector<std::string> parts;
   std::vector<Figure> figures;
-  if (a && std::fabs(*a) > kTailShareLimit) {
-    parts.push_back(tail_text("A", *a));
-    figures.push_back({"tail_share_A", *a});
-  }
-  if (b && std::fabs(*b) > kTailShareLimit) {
-    parts.push_back(tail_text("B", *b));
-    figures.push_back({"tail_share_B", *b});
+  if (d.continued_beta) {
+    const std::optional<double> a = tail_share(d.SUMQA, d.continued_SUMQA);
+    const std::optional<double> b = tail_share(d.SUMQB, d.continued_SUMQB);
+    if (a && std::fabs(*a) > kTailShareLimit) {
+      parts.push_back(tail_text("A", *a));
+      figures.push_back({"tail_share_A", *a});
+    }
+    if (b && std::fabs(*b) > kTailShareLimit) {
+      parts.push_back(tail_text("B", *b));
+      figures.push_back({"tail_share_B", *b});
+    }
+  } else {
+    // Without a continuation the moments lack whatever the layers still held.
+    for (std::size_t i = 0; i < d.layers.size(); ++i) {
+      const LayerFacts& f = d.layers[i].facts;
+      if (d.layers[i].end != ProductionEnd::kTime || !(f.first_MBTOT > 0)) continue;
+      const double share = f.last_MBIN / f.first_MBTOT;
+      if (!(share > kTailShareLimit)) continue;
+      parts.push_back("layer " + std::to_string(i + 1) + " still held " + percent(share) +
+                      " of its tracer when production ended, and the response is not continued");
+      figures.push_back({"in_place_share_layer_" + std::to_string(i + 1), share});
+    }
   }
   if (parts.empty()) return;
-  std::string supplies = parts.front();
-  if (parts.size() > 1) supplies += " and " + parts.back();
+  std::string shares = parts.front();
+  for (std::size_t k = 1; k < parts.size(); ++k) shares += "; " + parts[k];
   out.push_back(data_set_finding(
       d, "short-production", Severity::kWarning,
-      "the tail continuation supplies " + supplies +
-          " (more than 5 %): production ends while the tracer is still coming back, and the "
-          "continued BETA rests on the exponential through the last two steps",
+      shares + (d.continued_beta
+                    ? " (above 5 %): production ends while the tracer is still coming back, "
+                      "and the continued BETA rests on the exponential through the last two "
+                      "steps"
+                    : ": production ends while the tracer is still coming back, and the "
+                      "moments, and with them the calculated BETA, miss what is left"),
       "produce longer: a larger TPROD (now " + figure(d.inputs.TPROD) + " days)", figures));
 }
 

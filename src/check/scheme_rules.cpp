@@ -164,8 +164,9 @@ void check_stranded_tracer(const DataSetResult& d, std::size_t i, Findings& out)
   }
   out.push_back(layer_finding(
       d, i, "stranded-tracer", Severity::kWarning, message,
-      "the band's inner edge holds levels near the floor 1.0E-7: a larger CINJ (a smaller "
-      "unit) keeps them above it; a smaller DT or a larger XLMIX smooths the edge",
+      "it comes of where the band's inner edge falls against the floor 1.0E-7 at the start "
+      "of production: a somewhat different CINJ (another unit), DT or XLMIX moves the edge; "
+      "check the deck again after the change",
       {{"stranded_share", share},
        {"stranded_step", static_cast<double>(f.stranded_step)},
        {"clean_cell_at_start", static_cast<double>(f.clean_cell_at_start)}}));

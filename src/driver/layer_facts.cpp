@@ -76,6 +76,7 @@ void LayerFactsRecorder::at_production_start(const RunState& s) {
 void LayerFactsRecorder::at_production_step(const RunState& s) {
   if (++facts_.recorded_steps == 1) facts_.first_MBTOT = s.MBTOT;
   facts_.largest_MBTOT = std::max(facts_.largest_MBTOT, s.MBTOT);
+  facts_.last_MBIN = s.MBIN;
   // Cells NFRONT .. boundary - 1 were updated by this step's sweep and no
   // later sweep updates them (cell NFRONT is the next boundary).
   const std::int32_t last = std::min(boundary_ - 1, kCells);

@@ -43,6 +43,7 @@ struct LayerFacts {
   std::int32_t recorded_steps = 0;  ///< production steps recorded
   float first_MBTOT = 0;            ///< material balance of the first recorded step
   float largest_MBTOT = 0;          ///< the largest material balance of a recorded step
+  float last_MBIN = 0;              ///< the tracer in place after the last recorded step
   /// The innermost cell inside the tracer band that is clean at the start of
   /// production while a cell outside it holds tracer; 0 when none.
   std::int32_t clean_cell_at_start = 0;

@@ -52,6 +52,7 @@ void ResultsCollector::on_response_summed(const RunState& s) {
   d.SUMQA = s.SUMQA;
   d.SUMB = s.SUMB;
   d.SUMQB = s.SUMQB;
+  d.summed = true;
   d.beta_cause = undefined_beta(s);
 }
 

@@ -26,6 +26,7 @@ struct DataSetResult {
   DataSetInputs inputs;
   bool refused = false;   ///< refused by the storage check
   bool complete = false;  ///< the tail continuation ran
+  bool summed = false;    ///< every layer ran and the response was summed
   /// Why the summed response gives no BETA (a conservative tracer produces
   /// no B); the data set, and the run, end after its response.
   std::optional<std::string> beta_cause;
@@ -41,17 +42,24 @@ struct DataSetResult {
   float continued_SUMQA = 0, continued_SUMQB = 0;
 };
 
-/// Whether the run finished the data set: complete, refused, or ended after
-/// a response that gives no BETA. A data set that a failure cut short is not.
-inline bool finished(const DataSetResult& d) {
-  return d.complete || d.refused || d.beta_cause.has_value();
+/// Whether the data set's response is that of A alone, B's none: a
+/// conservative tracer's, complete though it gives no BETA.
+inline bool response_without_b(const DataSetResult& d) {
+  return d.beta_cause && d.SUMB == 0 && d.SUMA > 0;
 }
 
-/// Whether a run's failure was the last data set's response giving no BETA
-/// with nothing announced after it (MORE below 1): the run then ended with
-/// every data set of the deck finished, as a conservative tracer's does.
+/// Whether the run finished the data set: complete, refused, or ended after
+/// a response without B. A data set that a failure cut short is not.
+inline bool finished(const DataSetResult& d) {
+  return d.complete || d.refused || response_without_b(d);
+}
+
+/// Whether a run's failure was the last data set's response without B, with
+/// nothing announced after it (MORE below 1): the run then ended with every
+/// data set of the deck finished, as a conservative tracer's does.
 inline bool run_ended_without_beta(const std::vector<DataSetResult>& data_sets) {
-  return !data_sets.empty() && data_sets.back().beta_cause && data_sets.back().inputs.MORE < 1;
+  return !data_sets.empty() && response_without_b(data_sets.back()) &&
+         data_sets.back().inputs.MORE < 1;
 }
 
 /// The deck values of a data set, as the run read them.
