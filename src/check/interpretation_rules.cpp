@@ -125,7 +125,8 @@ void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
   std::string advice =
       std::isfinite(needed)
           ? "a soak of at least " + figure(needed) + " days keeps the SOR within 0.01"
-          : std::string("no soak of a reasonable length keeps the SOR within 0.01");
+          : std::string("no soak, however long, keeps the SOR within 0.01 for this slug and "
+                        "rate");
   advice += "; or read the SOR off the relation between BETA and the calculated BETA "
             "(docs/apparent-beta.md)";
   out.push_back(layer_finding(
