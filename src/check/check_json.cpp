@@ -56,6 +56,7 @@ Json convergence_json(const Convergence& c, float partk) {
                         {"not_run", run.not_run ? Json(*run.not_run) : Json()},
                         {"calculated_beta", beta(run.calculated_beta)},
                         {"continued_beta", beta(run.continued_beta)},
+                        {"warnings", run.warnings},
                         {"implied_sor",
                          {{"calculated", sor(run.calculated_beta, partk)},
                           {"continued", sor(run.continued_beta, partk)}}}});

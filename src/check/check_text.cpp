@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "check/diagnostics.h"
 #include "check/rule_support.h"
 #include "cli/beta_text.h"
 #include "output/number_text.h"
@@ -67,11 +68,16 @@ void write_convergence(std::ostream& out, const DataSetResult& d, const Converge
   const float partk = d.inputs.PARTK;
   out << "  convergence in XLMIX and DT (calculated BETA, continued BETA):\n";
   const auto row = [&](const std::string& label, std::optional<float> calculated,
-                       std::optional<float> continued) {
+                       std::optional<float> continued, const std::vector<std::string>& codes) {
     out << "    " << label << std::string(label.size() < 12 ? 12 - label.size() : 1, ' ')
-        << beta_pair(calculated, partk) << ", " << beta_pair(continued, partk) << '\n';
+        << beta_pair(calculated, partk) << ", " << beta_pair(continued, partk);
+    if (!codes.empty()) {
+      out << "; warnings:";
+      for (const std::string& code : codes) out << ' ' << code;
+    }
+    out << '\n';
   };
-  row("the deck", d.calculated_beta, d.continued_beta);
+  row("the deck", d.calculated_beta, d.continued_beta, scheme_warning_codes(d));
   for (const ConvergenceRun& run : c.runs) {
     std::string label = step_name(run.step);
     label += ' ';
@@ -80,7 +86,7 @@ void write_convergence(std::ostream& out, const DataSetResult& d, const Converge
       out << "    " << label << std::string(12 - label.size(), ' ') << "not run: " << *run.not_run
           << '\n';
     } else {
-      row(label, run.calculated_beta, run.continued_beta);
+      row(label, run.calculated_beta, run.continued_beta, run.warnings);
     }
   }
   for (const RefinedStep step : {RefinedStep::kXLMIX, RefinedStep::kDT}) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cells/injection.h"
+#include "check/diagnostics.h"
 #include "cells/step_count.h"
 #include "output/number_text.h"
 #include "driver/data_set_steps.h"
@@ -137,6 +138,7 @@ void run_level(const DataSetResult& d, ConvergenceRun& run) {
   const DataSetResult& result = collector.data_sets().front();
   run.calculated_beta = result.calculated_beta;
   run.continued_beta = result.continued_beta;
+  run.warnings = scheme_warning_codes(result);
 }
 
 // The estimates of one BETA from the deck's value and the runs.

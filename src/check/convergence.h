@@ -27,6 +27,7 @@ struct ConvergenceRun {
   /// that would not stay whole steps), or how its run failed.
   std::optional<std::string> not_run;
   std::optional<float> calculated_beta, continued_beta;
+  std::vector<std::string> warnings;  ///< the scheme's warnings of the level's run, by code
 };
 
 /// What the levels say about one BETA (calculated or continued).

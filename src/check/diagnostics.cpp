@@ -35,4 +35,18 @@ std::vector<Diagnostic> warnings(const DataSetResult& d) {
   return kept;
 }
 
+std::vector<std::string> scheme_warning_codes(const DataSetResult& d) {
+  Findings scheme;
+  for (std::size_t i = 0; i < d.layers.size() && !d.refused; ++i) {
+    check_negative_weights(d, i, scheme);
+    check_stranded_tracer(d, i, scheme);
+    check_front(d, i, scheme);
+  }
+  std::vector<std::string> codes;
+  for (const Diagnostic& f : scheme) {
+    if (std::find(codes.begin(), codes.end(), f.code) == codes.end()) codes.push_back(f.code);
+  }
+  return codes;
+}
+
 }  // namespace swctt

@@ -32,6 +32,11 @@ std::vector<Diagnostic> diagnose(const DataSetResult& d);
 /// The warnings alone.
 std::vector<Diagnostic> warnings(const DataSetResult& d);
 
+/// The codes of the warnings of where the scheme met its limits (negative
+/// weights, the model's edge, tracer left behind), each once: what differs
+/// from one level of the convergence study to the next.
+std::vector<std::string> scheme_warning_codes(const DataSetResult& d);
+
 /// What RATEK means, for the first layer of the data set with a positive
 /// RATEK: it acts on the ester in the water, so the total ester decays at
 /// RATEK / (1 + BETA). Said once per check.

@@ -104,7 +104,15 @@ TEST(ScriptedRunFailure, TheOutputsKeepTheDataSetsFinishedBeforeIt) {
                                 {"--deck", "deck.dat", "--json", "run.json", "--csv", "run"}, "",
                                 dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("swctt: deck 'deck.dat' line ")) << r.err;
+  // The warnings of the data set finished, then the failure.
+  const std::size_t failure = r.err.find("swctt: deck 'deck.dat' line ");
+  ASSERT_NE(failure, std::string::npos) << r.err;
+  for (std::size_t at = 0; at < failure;) {
+    EXPECT_EQ(r.err.compare(at, 16, "swctt: warning: "), 0) << r.err.substr(at);
+    const std::size_t end = r.err.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
   EXPECT_TRUE(r.out.starts_with("data set 1: calculated BETA = ")) << r.out;
   const nlohmann::json j = nlohmann::json::parse(dir.read("run.json"));
   ASSERT_EQ(j["data_sets"].size(), 1u);

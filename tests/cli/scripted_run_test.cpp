@@ -273,7 +273,14 @@ TEST_F(ScriptedOutputs, TheSummaryGivesEachDataSetsBetaAndSor) {
   EXPECT_TRUE(summary[1].starts_with("data set 2: refused")) << summary[1];
   EXPECT_TRUE(summary[2].starts_with("data set 3: calculated BETA = ")) << summary[2];
   EXPECT_NE(summary[2].find("continued BETA: none"), std::string::npos) << summary[2];
-  EXPECT_EQ(run_->err, "");
+  // Standard error holds the check's warnings alone, a line each.
+  const std::string& err = run_->err;
+  for (std::size_t at = 0; at < err.size();) {
+    EXPECT_EQ(err.compare(at, 16, "swctt: warning: "), 0) << err.substr(at);
+    const std::size_t end = err.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
 }
 
 TEST_F(ScriptedOutputs, ThePlotIsWellFormedAndShowsEveryDataSet) {
