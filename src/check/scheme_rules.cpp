@@ -66,7 +66,7 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
   const LayerResult& layer = d.layers[i];
   const LayerFacts& f = layer.facts;
   std::vector<std::string> parts;
-  for (std::string part : {negative_text(f.injection, layer, "injection"),
+  for (const std::string& part : {negative_text(f.injection, layer, "injection"),
                            negative_text(f.production, layer, "production")}) {
     if (!part.empty()) parts.push_back(part);
   }

@@ -8,18 +8,11 @@
 
 #include "check/check_fixture.h"
 #include "cli/scripted_decks.h"
+#include "support/report_text.h"
 #include "support/run_program.h"
 
 namespace swctt::testing {
 namespace {
-
-std::size_t lines_with(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 TEST(CheckCommand, ExitStatuses) {
   check_testing::OneLayer conservative;
@@ -83,7 +76,7 @@ TEST(CheckCommand, TheJsonHoldsTheFindingsAndTheConvergence) {
     }
   }
   EXPECT_EQ(j["warnings"], warnings);
-  EXPECT_EQ(lines_with(run.out, " warning "), warnings);
+  EXPECT_EQ(static_cast<std::size_t>(test::occurrences(run.out, " warning ")), warnings);
   EXPECT_EQ(j["notes"].size(), 1u);
   EXPECT_EQ(j["notes"][0]["code"], "reaction-rate");
   EXPECT_TRUE(j["failure"].is_null());

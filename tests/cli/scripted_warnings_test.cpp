@@ -10,18 +10,11 @@
 #include "check/check_fixture.h"
 #include "cli/csv_text.h"
 #include "cli/scripted_decks.h"
+#include "support/report_text.h"
 #include "support/run_program.h"
 
 namespace swctt::testing {
 namespace {
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 // The warnings of the scripted JSON are those of `swctt check`, data set by
 // data set, and each is a line on standard error unless --quiet.
@@ -55,7 +48,7 @@ TEST(ScriptedWarnings, AreTheChecksInTheJsonAndOnStandardError) {
     total += expected.size();
   }
   EXPECT_GT(total, 0u);
-  EXPECT_EQ(count(run.err, "swctt: warning: "), total);
+  EXPECT_EQ(static_cast<std::size_t>(test::occurrences(run.err, "swctt: warning: ")), total);
 
   const ProgramResult quiet = run_with_pipes(
       swctt_binary(), {"--deck", "three.dat", "--quiet"}, "", dir.path());
