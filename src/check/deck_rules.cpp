@@ -5,7 +5,7 @@
 #include <string>
 
 #include "check/rules.h"
-#include "cli/number_text.h"
+#include "output/number_text.h"
 #include "state/run_state.h"
 
 namespace swctt::check_rules {
@@ -122,19 +122,19 @@ void check_partial_steps(const DataSetResult& d, Findings& out) {
     if (!message.empty()) message += "; ";
     names += names.empty() ? duration.name : std::string(", ") + duration.name;
     ++count;
-    message += std::string(duration.name) + " / DT = " + rounded_text(duration.asked_steps, 6);
+    message += std::string(duration.name) + " / DT = " + significant_text(duration.asked_steps, 6);
     if (is_slug && slug_to_the_end) {
       message += ": the slug lasts the whole injection, whose first step averages the empty "
                  "inlet and CINJ, so it injects " + figure(duration.run_steps) + " steps' worth";
     } else if (std::fabs(duration.asked_steps - std::round(duration.asked_steps)) <=
                kWholeStepTolerance + noise) {
       // Whole in decimal, but not as the model compares its end times.
-      message += " in decimal, " + rounded_text(duration.asked_steps, 9) +
+      message += " in decimal, " + significant_text(duration.asked_steps, 9) +
                  " in single precision: " + duration.what + " " + figure(duration.run_steps) +
                  " steps";
       if (is_slug) {
         edge_advice = "; a TINJ a hundredth of a step longer (" +
-                      rounded_text((std::round(duration.asked_steps) + 0.01) * DT, 7) +
+                      significant_text((std::round(duration.asked_steps) + 0.01) * DT, 7) +
                       " days) keeps the slug's last step";
       }
     } else {

@@ -17,6 +17,7 @@
 #include "report/report.h"
 #include "report/report_file.h"
 #include "results/run_results.h"
+#include "state/error.h"
 #include "state/run_state.h"
 
 namespace swctt {

@@ -54,6 +54,9 @@ void ResultsCollector::on_response_summed(const RunState& s) {
   d.SUMQB = s.SUMQB;
   d.summed = true;
   d.beta_cause = undefined_beta(s);
+  // A response without B is as far as the data set goes (the report stops
+  // after it), and it is finished.
+  if (response_without_b(d)) hand_over();
 }
 
 void ResultsCollector::on_cumulative_end(const RunState& s) { current().calculated_beta = s.BETA; }

@@ -91,7 +91,7 @@ class ResultsCollector : public RunObserver {
   /// Whether the run should keep its layers' production steps.
   bool keeps_steps() const { return keep_steps_; }
 
-  /// Hands each data set, once finished (complete or refused), to `sink`
+  /// Hands each data set, once finished (see finished()), to `sink`
   /// and forgets it, so that a run of any length keeps one data set at a
   /// time; data_sets() then holds at most the data set under way. The sink
   /// may throw to end the run.

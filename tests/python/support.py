@@ -28,9 +28,10 @@ def run_program(args, cwd, stdin=b""):
 
 
 def message_of(process):
-    """The program's failure message: standard error without 'swctt: ' and
-    the line end."""
-    text = process.stderr.decode()
+    """The program's failure message: standard error without the check's
+    warning lines, 'swctt: ' and the line end."""
+    lines = process.stderr.decode().splitlines(keepends=True)
+    text = "".join(line for line in lines if not line.startswith("swctt: warning: "))
     assert text.startswith("swctt: ") and text.endswith("\r\n"), text
     return text[len("swctt: "):-2]
 
