@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "output/number_text.h"
 #include "fit/model_curve.h"
 #include "output/number_text.h"
 

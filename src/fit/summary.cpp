@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "output/number_text.h"
-#include "output/number_text.h"
 
 namespace swctt {
 

@@ -1,6 +1,5 @@
 #include "fit/tables.h"
 
-#include "output/number_text.h"
 #include "fit/model_curve.h"
 #include "output/number_text.h"
 
