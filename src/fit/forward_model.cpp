@@ -18,6 +18,20 @@ Error refused(const std::string& name) {
   return Error("deck '" + name + "': the first data set is refused: TPROD / DT exceeds 1000");
 }
 
+// Runs `run` into `collector`; a failure after a response without B (no
+// reaction: a cover tracer's run) leaves a finished run, whose response of A
+// is what the fit reads.
+template <class Run>
+const DataSetResult& finished_run(const ResultsCollector& collector, const Run& run) {
+  try {
+    run();
+  } catch (const Error&) {
+    const std::vector<DataSetResult>& sets = collector.data_sets();
+    if (sets.empty() || !response_without_b(sets.front())) throw;
+  }
+  return collector.data_sets().front();
+}
+
 }  // namespace
 
 const DataSetResult& ForwardModel::run(const DeckValues& deck) {
@@ -25,8 +39,8 @@ const DataSetResult& ForwardModel::run(const DeckValues& deck) {
   Report report(discard_);
   *state_ = RunState{};
   collector_.clear();
-  run_data_set(*state_, deck, report, collector_);
-  const DataSetResult& result = collector_.data_sets().front();
+  const DataSetResult& result =
+      finished_run(collector_, [&] { run_data_set(*state_, deck, report, collector_); });
   if (result.refused) throw refused("fitted values");
   return result;
 }
@@ -38,10 +52,15 @@ const DataSetResult& ForwardModel::run_text(const std::string& text, const std::
   Report report(discard_);
   *state_ = RunState{};
   collector_.clear();
-  run_first_data_set(*state_, reader, report, collector_);
-  const DataSetResult& result = collector_.data_sets().front();
+  const DataSetResult& result =
+      finished_run(collector_, [&] { run_first_data_set(*state_, reader, report, collector_); });
   if (result.refused) throw refused(name);
   return result;
+}
+
+ForwardModel& ForwardModel::companion() {
+  if (!companion_) companion_ = std::make_unique<ForwardModel>();
+  return *companion_;
 }
 
 DeckValues read_base_deck(const std::string& path, ForwardModel& model) {

@@ -21,7 +21,8 @@ class ForwardModel {
 
   /// Runs `deck` and returns its data set's results (valid until the next
   /// run). Throws swctt::Error when the run fails or the storage check
-  /// refuses the data set.
+  /// refuses the data set. A response without B (no reaction: a cover
+  /// tracer's run) is a finished run, though it gives no BETA.
   const DataSetResult& run(const DeckValues& deck);
 
   /// Runs the first data set of the deck text `text`, named `name` in
@@ -31,7 +32,12 @@ class ForwardModel {
   /// Number of runs so far, failed ones included.
   std::int64_t runs() const { return runs_; }
 
+  /// A second model, made when first asked for, whose results stay valid
+  /// beside this one's: for the run of the cover tracer at the same values.
+  ForwardModel& companion();
+
  private:
+  std::unique_ptr<ForwardModel> companion_;
   std::unique_ptr<RunState> state_;
   ResultsCollector collector_;
   NullReportOutput discard_;
