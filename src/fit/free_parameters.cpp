@@ -8,6 +8,8 @@
 #include <limits>
 #include <string_view>
 
+#include "fit/measured_data.h"
+#include "fit/response_values.h"
 #include "output/number_text.h"
 #include "state/error.h"
 
@@ -61,6 +63,7 @@ void default_bounds(FreeParameter& p, double total_flow) {
       p.lower = 0.001 * total_flow;
       p.upper = total_flow;
       break;
+    default: break;  // the misfit's values bring their own
   }
 }
 
@@ -69,7 +72,7 @@ float& field(LayerInputs& layer, ParameterKind kind) {
     case ParameterKind::kSor: return layer.SOR;
     case ParameterKind::kRatek: return layer.RATEK;
     case ParameterKind::kXlmix: return layer.XLMIX;
-    case ParameterKind::kFlow: break;
+    default: break;
   }
   return layer.FFLOW;
 }
@@ -90,12 +93,13 @@ double parse_bound(const std::string& text, double fallback, const std::string& 
 }  // namespace
 
 const ValueRange& physical_range(ParameterKind kind) {
+  if (is_response_kind(kind)) return response_range(kind);
   const char* deck_name = "FFLOW";
   switch (kind) {
     case ParameterKind::kSor: deck_name = "SOR"; break;
     case ParameterKind::kRatek: deck_name = "RATEK"; break;
     case ParameterKind::kXlmix: deck_name = "XLMIX"; break;
-    case ParameterKind::kFlow: break;
+    default: break;
   }
   return find_layer_quantity(deck_name)->range;
 }
@@ -105,6 +109,7 @@ std::string range_text(const std::string& name, const ValueRange& range) {
 }
 
 FreeParameter parse_parameter_name(const std::string& name, int layers) {
+  if (std::optional<FreeParameter> p = parse_response_name(name)) return *p;
   for (const KindName& k : kKinds) {
     if (name.rfind(k.name, 0) != 0) continue;
     const std::string digits = name.substr(k.name.size());
@@ -130,7 +135,9 @@ FreeParameter parse_parameter_name(const std::string& name, int layers) {
     }
     return p;
   }
-  throw Error("'" + name + "' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number)",
+  throw Error("'" + name +
+                  "' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer "
+                  "number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)",
               kUsage);
 }
 
@@ -151,12 +158,16 @@ ParameterSet::ParameterSet(const std::string& list, const DeckValues& base) : ba
     }
     for (FreeParameter& q : expanded) {
       for (const FreeParameter& other : parameters_) {
-        if (other.kind != q.kind) continue;
+        if (other.kind != q.kind || other.tracer != q.tracer) continue;
         if (other.layer == q.layer) throw Error("--free: '" + q.name + "' is named twice", kUsage);
         if (other.layer == 0 || q.layer == 0) {
           throw Error("--free: '" + other.name + "' and '" + q.name + "' both set the same value",
                       kUsage);
         }
+      }
+      if (is_response_kind(q.kind)) {
+        parameters_.push_back(q);
+        continue;
       }
       const int index = q.layer == 0 ? 0 : q.layer - 1;
       LayerInputs& layer = base_.layers[static_cast<std::size_t>(index)];
@@ -217,6 +228,10 @@ std::vector<double> ParameterSet::start() const {
 DeckValues ParameterSet::apply(const double* x) const {
   DeckValues deck = base_;
   bool flows = false;
+  for (const auto& [p, value] : held_) {
+    set_value(p, static_cast<float>(value), base_, deck);
+    flows = flows || p.kind == ParameterKind::kFlow;
+  }
   for (std::size_t i = 0; i < parameters_.size(); ++i) {
     set_value(parameters_[i], static_cast<float>(x[i]), base_, deck);
     flows = flows || parameters_[i].kind == ParameterKind::kFlow;
@@ -287,6 +302,7 @@ std::vector<std::string> ParameterSet::layer_remarks() const {
   for (std::size_t i = 0; i < remarks.size(); ++i) {
     std::string names;
     for (const FreeParameter& p : parameters_) {
+      if (is_response_kind(p.kind)) continue;
       const bool here = p.layer == 0 ? p.kind != ParameterKind::kFlow
                                      : p.layer == static_cast<int>(i) + 1;
       const bool last_flow = p.kind == ParameterKind::kFlow && i + 1 == remarks.size();
@@ -302,7 +318,50 @@ std::vector<std::string> ParameterSet::layer_remarks() const {
   return remarks;
 }
 
+ResponseAdjustment ParameterSet::adjustment(const double* x) const {
+  ResponseAdjustment adjustment;
+  for (const auto& [p, value] : held_) set_response_value(p, value, adjustment);
+  for (std::size_t i = 0; i < parameters_.size(); ++i) {
+    // As the deck's values, rounded to reals: the fit's key is the rounded value.
+    set_response_value(parameters_[i], static_cast<float>(x[i]), adjustment);
+  }
+  return adjustment;
+}
+
+void ParameterSet::bound_backgrounds(const MeasuredData& data) {
+  for (FreeParameter& p : parameters_) {
+    if (p.kind != ParameterKind::kBackground) continue;
+    if (data.count(p.tracer) == 0) {
+      throw Error("'" + p.name + "' cannot be fitted: the measured data have no values of " +
+                  tracer_name(p.tracer));
+    }
+    if (data.peak(p.tracer) > 0) p.upper = data.peak(p.tracer);
+  }
+}
+
+ParameterSet ParameterSet::started_at(const std::vector<double>& x) const {
+  ParameterSet set = *this;
+  for (std::size_t j = 0; j < set.parameters_.size(); ++j) set.parameters_[j].start = x[j];
+  return set;
+}
+
+ParameterSet ParameterSet::subset(const std::vector<std::size_t>& keep,
+                                  const std::vector<double>& x) const {
+  ParameterSet set = *this;
+  set.parameters_.clear();
+  for (std::size_t j = 0; j < parameters_.size(); ++j) {
+    if (std::find(keep.begin(), keep.end(), j) != keep.end()) {
+      set.parameters_.push_back(parameters_[j]);
+      set.parameters_.back().start = x[j];
+    } else {
+      set.held_.emplace_back(parameters_[j], x[j]);
+    }
+  }
+  return set;
+}
+
 void set_value(const FreeParameter& p, float value, const DeckValues& base, DeckValues& deck) {
+  if (is_response_kind(p.kind)) return;
   for (std::size_t i = 0; i < deck.layers.size(); ++i) {
     if (p.layer != 0 && p.layer != static_cast<int>(i) + 1) continue;
     LayerInputs& layer = deck.layers[i];

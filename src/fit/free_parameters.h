@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "fit/deck_values.h"
+#include "results/tracer.h"
 #include "state/deck_quantities.h"
 
 namespace swctt {
+
+struct MeasuredData;
+struct ResponseAdjustment;
 
 /// What a free parameter sets in the deck's layer records.
 enum class ParameterKind {
@@ -15,6 +19,10 @@ enum class ParameterKind {
   kRatek,  ///< reaction rate RATEK, 1/day
   kXlmix,  ///< mixing length XLMIX, ft
   kFlow,   ///< a layer's flow fraction: FFLOW, with FPROD in the base deck's proportion
+  // Values of the misfit alone (response_values.h); the deck is not changed.
+  kBackground,  ///< BG_A, BG_B, BG_C: a background added to a tracer's model
+  kDilution,    ///< DILUTION: one factor on every tracer's model
+  kScale,       ///< SCALE_A, SCALE_B, SCALE_C: a tracer's model in another unit
 };
 
 /// One value the fit may change.
@@ -25,6 +33,7 @@ struct FreeParameter {
   double start = 0;    ///< the base deck's value
   double lower = 0;    ///< bounds; infinite where open
   double upper = 0;
+  Tracer tracer = Tracer::kA;  ///< the tracer of a background or a scale
 };
 
 /// The free parameters of a fit and how they change the base deck.
@@ -38,6 +47,10 @@ struct FreeParameter {
 ///
 /// Default bounds: 0 <= SOR <= 0.99; RATEK >= 0; XLMIX >= 0.01 ft; a flow
 /// fraction between 0.1 % and 100 % of the total.
+///
+/// BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C are values of the
+/// misfit alone (response_values.h): apply() leaves them out and
+/// adjustment() gives them.
 class ParameterSet {
  public:
   /// Parses a comma-separated list of names against the base deck. Throws
@@ -82,9 +95,27 @@ class ParameterSet {
   /// Per layer, the names of the values set by the fit (for deck remarks).
   std::vector<std::string> layer_remarks() const;
 
+  /// The misfit's own values at `x`: the held ones, then the free ones.
+  ResponseAdjustment adjustment(const double* x) const;
+
+  /// Closes each free background's default upper bound at its tracer's peak
+  /// measured value (none when all its values are 0). Throws swctt::Error
+  /// for a background of a tracer that has no measured values.
+  void bound_backgrounds(const MeasuredData& data);
+
+  /// The same set with the starts `x` (one per value).
+  ParameterSet started_at(const std::vector<double>& x) const;
+
+  /// For a stage that fits some values alone: the values at `keep`
+  /// (indices into parameters()) free, the others held at their values in
+  /// `x`.
+  ParameterSet subset(const std::vector<std::size_t>& keep, const std::vector<double>& x) const;
+
  private:
   DeckValues base_;
   std::vector<FreeParameter> parameters_;
+  /// Values written in as they stand, for a stage of a subset.
+  std::vector<std::pair<FreeParameter, double>> held_;
   double total_flow_ = 0;  ///< the base deck's FFLOW summed over the layers
 };
 

@@ -18,10 +18,8 @@ namespace swctt {
 
 namespace {
 
-enum class Role { kVolume, kStep, kA, kB, kOther };
-
 struct Column {
-  Role role = Role::kOther;
+  ColumnRole role = ColumnRole::kOther;
   std::string header;  ///< as written, for messages
 };
 
@@ -30,44 +28,6 @@ std::string_view trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
-}
-
-// Lower case, blanks and underscores out, a unit in parentheses cut off,
-// surrounding quotes removed.
-std::string normalised(std::string_view header) {
-  header = trim(header);
-  if (header.size() >= 2 && header.front() == '"' && header.back() == '"') {
-    header = header.substr(1, header.size() - 2);
-  }
-  header = header.substr(0, header.find('('));
-  std::string name;
-  for (const char c : header) {
-    if (c == ' ' || c == '\t' || c == '_') continue;
-    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return name;
-}
-
-Role role_of(std::string_view header) {
-  struct Name {
-    std::string_view name;
-    Role role;
-  };
-  // The last rows: the columns of swctt's own response CSV (QCUM_bbl,
-  // QSTEP_bbl, CAAVE_conc, CBAVE_conc), whose unit follows an underscore.
-  static constexpr std::array<Name, 18> kNames{{
-      {"qcum", Role::kVolume},    {"q", Role::kVolume},      {"volume", Role::kVolume},
-      {"bbl", Role::kVolume},     {"bbls", Role::kVolume},   {"cumulativevolume", Role::kVolume},
-      {"ca", Role::kA},           {"caave", Role::kA},       {"a", Role::kA},
-      {"cb", Role::kB},           {"cbave", Role::kB},       {"b", Role::kB},
-      {"qcumbbl", Role::kVolume}, {"caaveconc", Role::kA},   {"cbaveconc", Role::kB},
-      {"qstep", Role::kStep},     {"qstepbbl", Role::kStep}, {"qstepbbls", Role::kStep},
-  }};
-  const std::string name = normalised(header);
-  for (const Name& n : kNames) {
-    if (n.name == name) return n.role;
-  }
-  return Role::kOther;
 }
 
 // The fields of a row, separated by commas, blanks around them left out. A
@@ -129,7 +89,10 @@ std::optional<double> parse_number(std::string_view text) {
 
 class CsvReader {
  public:
-  explicit CsvReader(const std::string& name) { data_.name = name; }
+  CsvReader(const std::string& name, const std::vector<ColumnAssignment>& assigned)
+      : assigned_(assigned) {
+    data_.name = name;
+  }
 
   MeasuredData read(std::istream& in) {
     std::string line;
@@ -155,64 +118,136 @@ class CsvReader {
   }
 
  private:
-  void read_header(std::string_view line, int number) {
-    int volume = 0;
-    int step = 0;
-    int a = 0;
-    int b = 0;
-    for (const std::string& header : split(line)) {
-      Column column{role_of(header), std::string(header)};
-      int* seen = column.role == Role::kVolume ? &volume
-                  : column.role == Role::kStep ? &step
-                  : column.role == Role::kA    ? &a
-                  : column.role == Role::kB    ? &b
-                                               : nullptr;
-      const int index = static_cast<int>(columns_.size()) + 1;
-      if (seen != nullptr && *seen != 0) {
-        fail(number, "columns " + std::to_string(*seen) + " and " + std::to_string(index) +
-                         " both name the " + role_text(column.role));
+  // The column of each role, from 1; 0 where there is none. Days and hours
+  // are one role, the time.
+  struct Seen {
+    int volume = 0, step = 0, time = 0, a = 0, b = 0, c = 0;
+    int* of(ColumnRole role) {
+      switch (role) {
+        case ColumnRole::kVolume: return &volume;
+        case ColumnRole::kStep: return &step;
+        case ColumnRole::kDays:
+        case ColumnRole::kHours: return &time;
+        case ColumnRole::kA: return &a;
+        case ColumnRole::kB: return &b;
+        case ColumnRole::kC: return &c;
+        case ColumnRole::kOther: break;
       }
-      if (seen != nullptr) *seen = index;
+      return nullptr;
+    }
+  };
+
+  void read_header(std::string_view line, int number) {
+    Seen seen;
+    std::vector<std::string> passed_over;
+    for (const std::string& header : split(line)) {
+      const int index = static_cast<int>(columns_.size()) + 1;
+      const std::string where = "measured data " + shown_name(data_.name) + " line " +
+                                std::to_string(number) + " column " + std::to_string(index) +
+                                " (" + header + ")";
+      Column column{role_of(header, assigned_, where), header};
+      int* column_seen = seen.of(column.role);
+      if (column_seen != nullptr && *column_seen != 0) {
+        fail(number, "columns " + std::to_string(*column_seen) + " and " + std::to_string(index) +
+                         " both name " + role_text(column.role));
+      }
+      if (column_seen != nullptr) *column_seen = index;
+      if (column.role == ColumnRole::kOther) {
+        passed_over.push_back(std::to_string(index) + " (" + header + ")");
+      }
       columns_.push_back(std::move(column));
     }
-    if (volume == 0) {
-      fail(number, "no column for the cumulative produced volume (a header QCUM, VOLUME or BBL)");
+    for (const ColumnAssignment& a : assigned_) {
+      const bool found = std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) {
+        return normalised_header(c.header) == a.key;
+      });
+      if (!found) fail(number, "no column '" + a.header + "' (named by --columns)");
     }
-    if (a == 0 && b == 0) fail(number, "no column for A or B (a header CA or CB)");
-    data_.has_a = a != 0;
-    data_.has_b = b != 0;
+    if (seen.volume == 0 && seen.time == 0) {
+      fail(number,
+           "no column for the cumulative produced volume or the time (a header QCUM, VOLUME, "
+           "BBL, TIME or HOURS)");
+    }
+    if (seen.a == 0 && seen.b == 0 && seen.c == 0) {
+      fail(number, "no column for A, B or the cover tracer (a header CA, CB or CC)");
+    }
+    data_.has_a = seen.a != 0;
+    data_.has_b = seen.b != 0;
+    data_.has_c = seen.c != 0;
+    if (seen.volume != 0) {
+      axis_ = static_cast<std::size_t>(seen.volume - 1);
+      if (seen.time != 0) {
+        data_.notes.push_back(
+            "columns " + std::to_string(seen.volume) + " (" + columns_[axis_].header + ") and " +
+            std::to_string(seen.time) + " (" +
+            columns_[static_cast<std::size_t>(seen.time - 1)].header +
+            ") both place the rows: the volume is used, the time is passed over");
+        columns_[static_cast<std::size_t>(seen.time - 1)].role = ColumnRole::kOther;
+      }
+    } else {
+      axis_ = static_cast<std::size_t>(seen.time - 1);
+      data_.axis =
+          columns_[axis_].role == ColumnRole::kHours ? MeasuredAxis::kHours : MeasuredAxis::kDays;
+      data_.placed = false;
+      if (seen.step != 0) {
+        fail(number, "column " + std::to_string(seen.step) + " (" +
+                         columns_[static_cast<std::size_t>(seen.step - 1)].header +
+                         ") gives the volume of each row's step, which needs a volume column, "
+                         "not a time");
+      }
+    }
+    data_.axis_header = columns_[axis_].header;
+    data_.axis_column = static_cast<int>(axis_) + 1;
+    if (!passed_over.empty()) {
+      std::string list;
+      for (const std::string& column : passed_over) list += (list.empty() ? "" : ", ") + column;
+      data_.notes.push_back((passed_over.size() == 1 ? "column " : "columns ") + list +
+                            " passed over: no known role (give one with --columns)");
+    }
   }
 
   void read_row(std::string_view line, int number) {
     const std::vector<std::string> fields = split(line);
     MeasuredPoint point;
     point.line = number;
-    std::size_t volume_column = 0;
     double step = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
-      if (column.role == Role::kOther) continue;
+      if (column.role == ColumnRole::kOther) continue;
       const std::string_view text = i < fields.size() ? std::string_view(fields[i]) : std::string_view{};
-      if (column.role == Role::kVolume) {
-        if (text.empty()) fail(number, i, "the volume is blank");
-        point.volume = number_in(text, number, i);
-        volume_column = i;
-      } else if (column.role == Role::kStep) {
+      if (i == axis_) {
+        if (text.empty()) fail(number, i, "the " + axis_name() + " is blank");
+        const double value = number_in(text, number, i);
+        if (column.role == ColumnRole::kVolume) point.volume = value;
+        if (column.role == ColumnRole::kDays) point.time = value;
+        if (column.role == ColumnRole::kHours) point.time = value / 24;
+      } else if (column.role == ColumnRole::kStep) {
         if (!text.empty()) step = number_in(text, number, i);
       } else if (!text.empty()) {
-        (column.role == Role::kA ? point.a : point.b) = number_in(text, number, i);
+        std::optional<double>& value = column.role == ColumnRole::kA   ? point.a
+                                       : column.role == ColumnRole::kB ? point.b
+                                                                       : point.c;
+        value = number_in(text, number, i);
       }
     }
     // A row with the volume of its step (swctt's own response table) holds
     // the step's mean concentrations: it stands at the middle of the step,
     // where the model puts its own step means.
     point.volume -= step / 2;
-    if (!data_.points.empty() && !(point.volume > data_.points.back().volume)) {
-      fail(number, volume_column, "the volume does not increase (the row before has " +
-                                      double_text(data_.points.back().volume) + ")");
+    if (!data_.points.empty()) {
+      const MeasuredPoint& before = data_.points.back();
+      const bool volume = data_.axis == MeasuredAxis::kVolume;
+      if (!((volume ? point.volume : point.time) > (volume ? before.volume : before.time))) {
+        const double shown =
+            volume ? before.volume : data_.axis == MeasuredAxis::kHours ? before.time * 24 : before.time;
+        fail(number, axis_, "the " + axis_name() + " does not increase (the row before has " +
+                                double_text(shown) + ")");
+      }
     }
     data_.points.push_back(point);
   }
+
+  std::string axis_name() const { return data_.axis == MeasuredAxis::kVolume ? "volume" : "time"; }
 
   double number_in(std::string_view text, int number, std::size_t column) const {
     const std::optional<double> value = parse_number(text);
@@ -223,13 +258,6 @@ class CsvReader {
       fail(number, column, what);
     }
     return *value;
-  }
-
-  static std::string role_text(Role role) {
-    return role == Role::kVolume ? "volume"
-           : role == Role::kStep ? "volume of a step"
-           : role == Role::kA    ? "concentration of A"
-                                 : "concentration of B";
   }
 
   [[noreturn]] void fail_file(const std::string& what) const {
@@ -245,13 +273,17 @@ class CsvReader {
                 std::to_string(column + 1) + " (" + columns_[column].header + "): " + what);
   }
 
+  const std::vector<ColumnAssignment>& assigned_;
   MeasuredData data_;
   std::vector<Column> columns_;
+  std::size_t axis_ = 0;  ///< the column that places the rows
 };
 
 }  // namespace
 
-const char* tracer_name(Tracer tracer) { return tracer == Tracer::kA ? "CA" : "CB"; }
+const char* tracer_name(Tracer tracer) {
+  return tracer == Tracer::kA ? "CA" : tracer == Tracer::kB ? "CB" : "CC";
+}
 
 std::size_t MeasuredData::count(Tracer tracer) const {
   std::size_t n = 0;
@@ -267,13 +299,15 @@ double MeasuredData::peak(Tracer tracer) const {
   return peak;
 }
 
-MeasuredData read_measured_data(std::istream& in, const std::string& name) {
-  return CsvReader(name).read(in);
+MeasuredData read_measured_data(std::istream& in, const std::string& name,
+                                const std::vector<ColumnAssignment>& assigned) {
+  return CsvReader(name, assigned).read(in);
 }
 
-MeasuredData read_measured_file(const std::string& path) {
+MeasuredData read_measured_file(const std::string& path,
+                                const std::vector<ColumnAssignment>& assigned) {
   std::istringstream in(read_input(path, "measured data").text);
-  return read_measured_data(in, path);
+  return read_measured_data(in, path, assigned);
 }
 
 }  // namespace swctt

@@ -1,5 +1,6 @@
 #include "fit/misfit.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -34,26 +35,28 @@ double peak_factor(const MeasuredData& data, Tracer tracer) {
 
 Weights parse_weights(const std::string& text, const MeasuredData& data) {
   if (text.empty() || text == "peak") {
-    return Weights{peak_factor(data, Tracer::kA), peak_factor(data, Tracer::kB)};
+    return Weights{peak_factor(data, Tracer::kA), peak_factor(data, Tracer::kB),
+                   peak_factor(data, Tracer::kC)};
   }
-  if (text == "none") return Weights{1, 1};
-  Weights weights{0, 0};
+  if (text == "none") return Weights{1, 1, 1};
+  Weights weights{0, 0, 0};
   std::string rest = text + ",";
   while (!rest.empty()) {
     const std::string item = rest.substr(0, rest.find(','));
     rest.erase(0, item.size() + 1);
-    if (item.size() < 3 || item[1] != '=' ||
-        (item[0] != 'A' && item[0] != 'a' && item[0] != 'B' && item[0] != 'b')) {
-      throw Error("--weights: '" + item + "' is not peak, none, A=FACTOR or B=FACTOR", 2);
+    const char letter = item.empty() ? ' ' : static_cast<char>(std::toupper(item[0]));
+    if (item.size() < 3 || item[1] != '=' || (letter != 'A' && letter != 'B' && letter != 'C')) {
+      throw Error("--weights: '" + item + "' is not peak, none, A=FACTOR, B=FACTOR or C=FACTOR", 2);
     }
-    double& factor = (item[0] == 'A' || item[0] == 'a') ? weights.a : weights.b;
+    double& factor = letter == 'A' ? weights.a : letter == 'B' ? weights.b : weights.c;
     factor = parse_factor(item.substr(2), item);
   }
   return weights;
 }
 
-Misfit::Misfit(const MeasuredData& data, Weights weights) : weights_(weights) {
-  for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
+Misfit::Misfit(const MeasuredData& data, Weights weights, CoverTracer cover)
+    : weights_(weights), cover_(cover) {
+  for (const Tracer tracer : kMeasuredTracers) {
     if (weights.of(tracer) == 0) continue;
     for (std::size_t i = 0; i < data.points.size(); ++i) {
       if (const auto& value = data.value(i, tracer)) {
@@ -63,22 +66,51 @@ Misfit::Misfit(const MeasuredData& data, Weights weights) : weights_(weights) {
   }
 }
 
-void Misfit::residuals(const DataSetResult& result, double* out) const {
-  const ModelCurve a(result, Tracer::kA);
-  const ModelCurve b(result, Tracer::kB);
+ModelResponse Misfit::respond(ForwardModel& model, const DeckValues& deck) const {
+  return run_response(model, deck, cover_, uses(Tracer::kA) || uses(Tracer::kB),
+                      uses(Tracer::kC));
+}
+
+void Misfit::model_values(const ModelResponse& response, double* out) const {
+  std::optional<ModelCurve> curves[3];
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    const ModelCurve& curve = e.tracer == Tracer::kA ? a : b;
-    out[i] = weights_.of(e.tracer) * (e.measured - curve.at(e.volume));
+    std::optional<ModelCurve>& curve = curves[static_cast<std::size_t>(e.tracer)];
+    if (!curve) curve = tracer_curve(response, e.tracer);
+    out[i] = curve->at(e.volume);
   }
 }
 
-double Misfit::sum_of_squares(const DataSetResult& result) const {
+void Misfit::residuals_from(const double* model, const ResponseAdjustment& adjustment,
+                            double* out) const {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    out[i] = weights_.of(e.tracer) * (e.measured - adjustment.of(e.tracer, model[i]));
+  }
+}
+
+void Misfit::residuals(const ModelResponse& response, const ResponseAdjustment& adjustment,
+                       double* out) const {
+  std::vector<double> model(entries_.size());
+  model_values(response, model.data());
+  residuals_from(model.data(), adjustment, out);
+}
+
+void Misfit::residuals(const DataSetResult& result, double* out) const {
+  residuals(ModelResponse{&result, nullptr}, ResponseAdjustment{}, out);
+}
+
+double Misfit::sum_of_squares(const ModelResponse& response,
+                              const ResponseAdjustment& adjustment) const {
   std::vector<double> r(entries_.size());
-  residuals(result, r.data());
+  residuals(response, adjustment, r.data());
   double sum = 0;
   for (const double value : r) sum += value * value;
   return sum;
+}
+
+double Misfit::sum_of_squares(const DataSetResult& result) const {
+  return sum_of_squares(ModelResponse{&result, nullptr}, ResponseAdjustment{});
 }
 
 double Misfit::null_sum_of_squares() const {
@@ -95,6 +127,12 @@ bool Misfit::uses(Tracer tracer) const {
     if (e.tracer == tracer) return true;
   }
   return false;
+}
+
+Misfit Misfit::only(Tracer tracer) const {
+  Misfit alone = *this;
+  std::erase_if(alone.entries_, [&](const Entry& e) { return e.tracer != tracer; });
+  return alone;
 }
 
 }  // namespace swctt

@@ -45,7 +45,8 @@ class FitProblem {
   /// is taken on the other side only.
   bool jacobian(const double* x, double* residuals, double* jacobian);
 
-  /// Forward runs of this problem so far.
+  /// Forward runs of this problem so far (a point with the cover tracer
+  /// runs two decks).
   std::int64_t forward_runs() const { return runs_; }
 
   /// The message of the last failed run.
@@ -59,16 +60,22 @@ class FitProblem {
   struct Point {
     std::vector<float> key;  ///< the values rounded to reals
     bool ok = false;         ///< the model ran there
+    std::vector<double> model;  ///< the run's curves at the residuals (Misfit::model_values)
     std::vector<double> residuals;
     std::vector<double> jacobian;  ///< empty until asked for
   };
 
-  /// Runs `model` at the rounded values `key` into `out`; false when it
-  /// fails, with the reason in `failure`.
-  bool run(ForwardModel& model, const std::vector<float>& key, std::vector<double>& out,
-           std::string& failure) const;
+  /// Runs `model` at the rounded values `key` into `model_values` and
+  /// `out`; false when it fails, with the reason in `failure`.
+  bool run(ForwardModel& model, const std::vector<float>& key, std::vector<double>& model_values,
+           std::vector<double>& out, std::string& failure) const;
   /// As above on the problem's own model, counted.
-  bool run(const std::vector<float>& key, std::vector<double>& out);
+  bool run(const std::vector<float>& key, std::vector<double>& model_values,
+           std::vector<double>& out);
+  /// The residuals at `key` from model values already known; false when
+  /// they are not finite.
+  bool residuals_from(const std::vector<float>& key, const std::vector<double>& model_values,
+                      std::vector<double>& out, std::string& failure) const;
   /// Residuals at each of `keys`, on the pool; false for a key whose run
   /// failed, with the reason.
   struct Probe {
@@ -89,6 +96,7 @@ class FitProblem {
   ThreadPool* pool_;
   std::vector<std::unique_ptr<ForwardModel>> probe_models_;  ///< one per probe of a Jacobian
   std::int64_t runs_ = 0;
+  std::int64_t runs_per_point_ = 1;  ///< decks run at a point: the deck, its cover deck, or both
   std::string last_failure_;
   std::vector<Point> cache_;  ///< most recent first
 };

@@ -134,6 +134,8 @@ void add_uncertainty(FitProblem& problem, ceres::Problem& ceres_problem, double*
   const double dof = static_cast<double>(result.residuals - p);
   const double variance = 2 * result.cost / dof;
   result.t = student_t_quantile(settings.level, dof);
+  result.covariance.resize(p * p);
+  for (std::size_t k = 0; k < p * p; ++k) result.covariance[k] = c[k] * variance;
   for (std::size_t j = 0; j < p; ++j) {
     FittedValue& v = result.values[j];
     const double se = std::sqrt(c[j * p + j] * variance);

@@ -44,6 +44,9 @@ struct FitResult {
   double rms = 0;                     ///< root mean square of the residuals
   double t = 0;                       ///< the t quantile of the intervals
   std::string covariance_note;        ///< why there are no standard errors, if there are none
+  /// The covariance of the fitted values, scaled by the residual variance:
+  /// p x p, row by row; empty when there are no standard errors.
+  std::vector<double> covariance;
   std::string undetermined;           ///< why the data determine none of the values, if so
 };
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
+#include "fit/measured_data.h"
+#include "fit/response_values.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -70,9 +74,15 @@ TEST(FreeParameters, UsageErrors) {
   const Case cases[] = {
       {__LINE__, "", "", "--free: no parameter named"},
       {__LINE__, "PARTK", "",
-       "'PARTK' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number)"},
+       "'PARTK' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number; "
+       "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
       {__LINE__, "SOR0", "",
-       "'SOR0' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number)"},
+       "'SOR0' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number; "
+       "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+      {__LINE__, "BG_D", "",
+       "'BG_D' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number; "
+       "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+      {__LINE__, "BG_B,bg_b", "", "--free: 'BG_B' is named twice"},
       {__LINE__, "SOR4", "", "'SOR4': the data set has 3 layers"},
       {__LINE__, "FLOW3", "", "'FLOW3': the last layer's flow fraction follows from the others"},
       {__LINE__, "SOR,SOR", "", "--free: 'SOR' is named twice"},
@@ -91,6 +101,13 @@ TEST(FreeParameters, UsageErrors) {
        "--bounds: 'RATEK=:1E300': 1e+300 is beyond the range of a real"},
       {__LINE__, "XLMIX", "XLMIX=0:1", "--bounds: 'XLMIX=0:1': XLMIX must be > 0"},
       {__LINE__, "FLOW1", "FLOW1=0.1:1.5", "--bounds: 'FLOW1=0.1:1.5': FLOW1 must be in [0, 1]"},
+      // The misfit's own values: a recovery is a share, a background is not below 0.
+      {__LINE__, "DILUTION", "DILUTION=0.5:1.2",
+       "--bounds: 'DILUTION=0.5:1.2': DILUTION must be in (0, 1]"},
+      {__LINE__, "DILUTION", "DILUTION=0:0.9",
+       "--bounds: 'DILUTION=0:0.9': DILUTION must be in (0, 1]"},
+      {__LINE__, "BG_B", "BG_B=-1:2", "--bounds: 'BG_B=-1:2': BG_B must be >= 0"},
+      {__LINE__, "SCALE_C", "SCALE_C=0:10", "--bounds: 'SCALE_C=0:10': SCALE_C must be > 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -164,6 +181,79 @@ TEST(FreeParameters, RemarksNameTheFittedValuesPerLayer) {
   EXPECT_EQ(p.layer_remarks(), (std::vector<std::string>{"fitted: SOR FFLOW FPROD",
                                                           "fitted: SOR RATEK",
                                                           "fitted: SOR FFLOW FPROD"}));
+}
+
+}  // namespace
+}  // namespace swctt
+
+namespace swctt {
+namespace {
+
+TEST(FreeParameters, TheMisfitsOwnValuesLeaveTheDeckAlone) {
+  ParameterSet p("SOR,BG_B,DILUTION,SCALE_C", three_layers());
+  ASSERT_EQ(p.size(), 4u);
+  const double inf = std::numeric_limits<double>::infinity();
+  // Starts: no background, all recovered, the same unit.
+  EXPECT_EQ(p.start(), (std::vector<double>{0.2f, 0, 1, 1}));
+  EXPECT_EQ(p.parameters()[1].tracer, Tracer::kB);
+  EXPECT_EQ(p.parameters()[1].upper, inf);
+  EXPECT_EQ(p.parameters()[2].lower, 0.01);
+  EXPECT_EQ(p.parameters()[2].upper, 1);
+  EXPECT_EQ(p.parameters()[3].lower, 0.001);
+
+  // The background's default upper bound is its tracer's peak measured value.
+  MeasuredData data;
+  data.name = "m.csv";
+  data.has_b = true;
+  data.points = {{2, 10, std::nullopt, 0.5, std::nullopt, 0},
+                 {3, 20, std::nullopt, -0.75, std::nullopt, 0}};
+  p.bound_backgrounds(data);
+  EXPECT_EQ(p.parameters()[1].upper, 0.75);
+
+  const double x[] = {0.125, 0.25, 0.85, 2};
+  const DeckValues deck = p.apply(x);
+  for (std::size_t i = 0; i < deck.layers.size(); ++i) {
+    EXPECT_EQ(deck.layers[i].SOR, 0.125f);
+    EXPECT_EQ(deck.layers[i].RATEK, three_layers().layers[i].RATEK);
+  }
+  const ResponseAdjustment adjustment = p.adjustment(x);
+  EXPECT_EQ(adjustment.background, (std::array<double, 3>{0, 0.25, 0}));
+  EXPECT_EQ(adjustment.dilution, 0.85f);  // rounded to a real, as the deck's values are
+  EXPECT_EQ(adjustment.scale, (std::array<double, 3>{1, 1, 2}));
+  // B's model 2 at 85 % recovery over a background of 0.25.
+  EXPECT_DOUBLE_EQ(adjustment.of(Tracer::kB, 2), 0.85f * 2 + 0.25);
+  EXPECT_EQ(p.layer_remarks()[0], "fitted: SOR");
+
+  ParameterSet without_c("BG_C", three_layers());
+  try {
+    without_c.bound_backgrounds(data);
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "'BG_C' cannot be fitted: the measured data have no values of CC");
+  }
+}
+
+TEST(FreeParameters, ASubsetHoldsTheOtherValuesWhereTheyStand) {
+  const ParameterSet p("SOR,XLMIX,FLOW1,DILUTION", three_layers());
+  const std::vector<double> x{0.3, 0.75, 0.4, 0.9};
+  const ParameterSet flow = p.subset({1, 2, 3}, x);
+  ASSERT_EQ(flow.size(), 3u);
+  EXPECT_EQ(flow.parameters()[0].name, "XLMIX");
+  EXPECT_EQ(flow.start(), (std::vector<double>{0.75, 0.4, 0.9}));
+  const double y[] = {0.5, 0.45, 0.8};
+  const DeckValues deck = flow.apply(y);
+  EXPECT_EQ(deck.layers[0].SOR, 0.3f);  // held
+  EXPECT_EQ(deck.layers[2].XLMIX, 0.5f);
+  EXPECT_EQ(deck.layers[0].FFLOW, 0.45f);
+  EXPECT_EQ(flow.adjustment(y).dilution, 0.8f);
+  // The whole set written at the same values gives the same deck.
+  const double all[] = {0.3, 0.5, 0.45, 0.8};
+  const DeckValues same = p.apply(all);
+  for (std::size_t i = 0; i < deck.layers.size(); ++i) {
+    EXPECT_EQ(same.layers[i].FFLOW, deck.layers[i].FFLOW);
+    EXPECT_EQ(same.layers[i].FPROD, deck.layers[i].FPROD);
+    EXPECT_EQ(same.layers[i].XLMIX, deck.layers[i].XLMIX);
+  }
 }
 
 }  // namespace

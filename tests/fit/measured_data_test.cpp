@@ -51,6 +51,106 @@ TEST(MeasuredData, HeaderNamesInTheirAcceptedForms) {
   }
 }
 
+TEST(MeasuredData, TheCoverTracerInItsSpellings) {
+  for (const std::string header :
+       {"CC", "ccave", "C", "Cover", "cover_tracer", "Methanol (mg/l)", "MeOH", "propanol",
+        "n-Propanol", "isopropanol", "2-propanol", "IPA"}) {
+    SCOPED_TRACE(header);
+    const MeasuredData data = read("QCUM,CA," + header + "\n10,1,2\n");
+    EXPECT_TRUE(data.has_c);
+    EXPECT_EQ(data.points[0].c, 2);
+    EXPECT_EQ(data.count(Tracer::kC), 1u);
+    EXPECT_EQ(data.peak(Tracer::kC), 2);
+  }
+  // The product alcohol of the commonest ester is B's, not a cover.
+  EXPECT_FALSE(read("QCUM,CA,ethanol\n10,1,2\n").has_c);
+  // The cover tracer alone is data enough.
+  EXPECT_EQ(read("QCUM,CC\n10,2\n").count(Tracer::kC), 1u);
+}
+
+TEST(MeasuredData, ATimeAxisInDaysOrHours) {
+  struct Case {
+    int line;
+    std::string header;
+    MeasuredAxis axis;
+    double days;  ///< of the row's 12
+  };
+  const Case cases[] = {
+      {__LINE__, "time", MeasuredAxis::kDays, 12},
+      {__LINE__, "Time (days)", MeasuredAxis::kDays, 12},
+      {__LINE__, "t (d)", MeasuredAxis::kDays, 12},
+      {__LINE__, "Elapsed time", MeasuredAxis::kDays, 12},
+      {__LINE__, "hours", MeasuredAxis::kHours, 0.5},
+      {__LINE__, "Time (h)", MeasuredAxis::kHours, 0.5},  // the unit decides
+      {__LINE__, "time_hours", MeasuredAxis::kHours, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const MeasuredData data = read("CA," + c.header + "\n1,12\n");
+    EXPECT_EQ(data.axis, c.axis);
+    EXPECT_FALSE(data.placed);
+    EXPECT_EQ(data.axis_column, 2);
+    EXPECT_EQ(data.axis_header, c.header);
+    EXPECT_EQ(data.points[0].time, c.days);
+  }
+}
+
+TEST(MeasuredData, AVolumeBesideATimeIsUsedAndUnknownColumnsAreNamed) {
+  const MeasuredData data = read("Time (h),QCUM,CA,Sample\n1,10,2,x\n2,20,3,y\n");
+  EXPECT_EQ(data.axis, MeasuredAxis::kVolume);
+  EXPECT_TRUE(data.placed);
+  EXPECT_EQ(data.points[1].volume, 20);
+  ASSERT_EQ(data.notes.size(), 2u);
+  EXPECT_EQ(data.notes[0],
+            "columns 2 (QCUM) and 1 (Time (h)) both place the rows: the volume is used, the time "
+            "is passed over");
+  EXPECT_EQ(data.notes[1], "column 4 (Sample) passed over: no known role (give one with --columns)");
+}
+
+TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
+  std::istringstream in("Elapsed (min),Ester,Alcohol,EtOH\n60,1,2,3\n");
+  // The minutes' unit is not read once the role is given: the header's unit is the user's word.
+  const MeasuredData data =
+      read_measured_data(in, "m.csv", parse_column_roles("Elapsed (min)=hours, ester=A,ALCOHOL=c,etoh=b"));
+  EXPECT_EQ(data.axis, MeasuredAxis::kHours);
+  EXPECT_EQ(data.points[0].time, 2.5);
+  EXPECT_EQ(data.points[0].a, 1);
+  EXPECT_EQ(data.points[0].b, 3);
+  EXPECT_EQ(data.points[0].c, 2);
+  // A known name can be passed over.
+  std::istringstream again("QCUM,CA,CB\n10,1,2\n");
+  EXPECT_FALSE(read_measured_data(again, "m.csv", parse_column_roles("CB=none")).has_b);
+
+  std::istringstream missing("QCUM,CA\n10,1\n");
+  try {
+    read_measured_data(missing, "m.csv", parse_column_roles("MeOH=C"));
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "measured data 'm.csv' line 1: no column 'MeOH' (named by --columns)");
+  }
+  struct Case {
+    int line;
+    std::string text, message;
+  };
+  const Case cases[] = {
+      {__LINE__, "MeOH", "--columns: 'MeOH' is not of the form HEADER=ROLE"},
+      {__LINE__, "=C", "--columns: '=C' is not of the form HEADER=ROLE"},
+      {__LINE__, "MeOH=D", "--columns: 'MeOH=D': 'D' is not a column role (volume, step, days, "
+                           "hours, A, B, C or none)"},
+      {__LINE__, "MeOH=C,meoh=A", "--columns: the column 'meoh' is given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      parse_column_roles(c.text);
+      FAIL();
+    } catch (const Error& error) {
+      EXPECT_EQ(error.status(), 2);
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+}
+
 TEST(MeasuredData, ColumnsInAnyOrderBlankCellsAreMissing) {
   const MeasuredData data = read("CB,note,QCUM,CA\r\n\r\n0.5,x,10,\r\n,y,20,3.25\r\n1e-3,,30,4\r\n");
   ASSERT_EQ(data.points.size(), 3u);
@@ -118,9 +218,25 @@ TEST(MeasuredData, FailuresNameTheFileTheLineAndTheColumn) {
   const Case cases[] = {
       {__LINE__, "", "measured data 'm.csv' line 1: no header row"},
       {__LINE__, "CA,CB\n1,2\n",
-       "measured data 'm.csv' line 1: no column for the cumulative produced volume (a header "
-       "QCUM, VOLUME or BBL)"},
-      {__LINE__, "QCUM,CC\n1,2\n", "measured data 'm.csv' line 1: no column for A or B (a header CA or CB)"},
+       "measured data 'm.csv' line 1: no column for the cumulative produced volume or the time (a "
+       "header QCUM, VOLUME, BBL, TIME or HOURS)"},
+      {__LINE__, "QCUM,CD\n1,2\n",
+       "measured data 'm.csv' line 1: no column for A, B or the cover tracer (a header CA, CB or "
+       "CC)"},
+      {__LINE__, "time,hours,CA\n", "measured data 'm.csv' line 1: columns 1 and 2 both name the time"},
+      {__LINE__, "CC,methanol,QCUM\n",
+       "measured data 'm.csv' line 1: columns 1 and 2 both name the concentration of the cover "
+       "tracer"},
+      {__LINE__, "Time (min),CA\n",
+       "measured data 'm.csv' line 1 column 1 (Time (min)): the time's unit 'min' is not days or "
+       "hours"},
+      {__LINE__, "time,QSTEP,CA\n1,1,1\n",
+       "measured data 'm.csv' line 1: column 2 (QSTEP) gives the volume of each row's step, which "
+       "needs a volume column, not a time"},
+      {__LINE__, "hours,CA\n24,1\n12,2\n",
+       "measured data 'm.csv' line 3 column 1 (hours): the time does not increase (the row before "
+       "has 24)"},
+      {__LINE__, "days,CA\n1,1\n,2\n", "measured data 'm.csv' line 3 column 1 (days): the time is blank"},
       {__LINE__, "QCUM,CA,volume\n", "measured data 'm.csv' line 1: columns 1 and 3 both name the volume"},
       {__LINE__, "QCUM,CA\n", "measured data 'm.csv' line 1: no measured rows after the header"},
       {__LINE__, "QCUM,CA\n10,1\n20,1.5x\n",

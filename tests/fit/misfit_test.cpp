@@ -48,7 +48,7 @@ TEST(Weights, PeakNoneAndGivenFactors) {
     EXPECT_DOUBLE_EQ(w.a, c.a);
     EXPECT_DOUBLE_EQ(w.b, c.b);
   }
-  for (const std::string bad : {"peaks", "A=", "A=-1", "C=1", "A=1,B=x"}) {
+  for (const std::string bad : {"peaks", "A=", "A=-1", "D=1", "A=1,B=x"}) {
     SCOPED_TRACE(bad);
     try {
       parse_weights(bad, data);

@@ -15,7 +15,9 @@ Misfit three_values() {
   MeasuredData data;
   data.name = "m.csv";
   data.has_a = true;
-  data.points = {{2, 10, 1.0, std::nullopt}, {3, 20, 2.0, std::nullopt}, {4, 30, 2.0, std::nullopt}};
+  data.points = {{2, 10, 1.0, std::nullopt, std::nullopt, 0},
+                 {3, 20, 2.0, std::nullopt, std::nullopt, 0},
+                 {4, 30, 2.0, std::nullopt, std::nullopt, 0}};
   return Misfit(data, Weights{1, 1});
 }
 

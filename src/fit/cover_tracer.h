@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "fit/deck_values.h"
+
+namespace swctt {
+
+/// How the model of the cover tracer is made: a tracer injected with A that
+/// neither partitions nor reacts (an alcohol such as methanol), so that it
+/// shows the flow alone.
+struct CoverTracer {
+  /// Its own slug time, days (--cover-slug); none: A's, TINJ.
+  std::optional<double> slug;
+};
+
+/// The deck whose tracer A is the cover tracer: `deck` with PARTK = 0 and
+/// every layer's RATEK = 0, and TINJ the cover's own slug time when it has
+/// one; rates, layers, saturations and mixing lengths as they are. Its run
+/// produces no B.
+DeckValues cover_deck(const DeckValues& deck, const CoverTracer& cover);
+
+/// Checks `--cover-slug DAYS` against the base deck: a slug time of more
+/// than 0 and at most the injection time TFLOW. Throws swctt::Error (status
+/// 2) naming the option.
+void check_cover_slug(double days, const DeckValues& base);
+
+}  // namespace swctt

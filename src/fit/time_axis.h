@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "fit/measured_data.h"
+
+namespace swctt {
+
+/// Gives data on a time axis their volumes: a time since the production
+/// start of t days stands at t x QPTOT bbl, the deck's production rate (the
+/// volume the well has produced then). Data on a volume axis are left as
+/// they are. Throws swctt::Error naming the file and the time's column when
+/// QPTOT is not a positive production rate.
+void place_on_volumes(MeasuredData& data, double QPTOT);
+
+/// What places the rows, for the fit's first lines: "column 1 (QCUM), the
+/// cumulative produced volume in bbl", or "column 2 (Time (h)), hours since
+/// the production start, at QPTOT = 500 bbl/day".
+std::string axis_text(const MeasuredData& data, double QPTOT);
+
+}  // namespace swctt
