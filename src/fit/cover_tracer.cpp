@@ -1,5 +1,6 @@
 #include "fit/cover_tracer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "output/number_text.h"
@@ -13,6 +14,24 @@ DeckValues cover_deck(const DeckValues& deck, const CoverTracer& cover) {
   if (cover.slug) c.data_set.TINJ = static_cast<float>(*cover.slug);
   for (LayerInputs& layer : c.layers) layer.RATEK = 0;
   return c;
+}
+
+std::vector<std::size_t> cover_stage_values(const ParameterSet& parameters) {
+  const std::vector<FreeParameter>& values = parameters.parameters();
+  const bool scale = std::any_of(values.begin(), values.end(), [](const FreeParameter& p) {
+    return p.kind == ParameterKind::kScale && p.tracer == Tracer::kC;
+  });
+  std::vector<std::size_t> stage;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const FreeParameter& p = values[j];
+    const bool own = (p.kind == ParameterKind::kBackground || p.kind == ParameterKind::kScale) &&
+                     p.tracer == Tracer::kC;
+    if (p.kind == ParameterKind::kXlmix || p.kind == ParameterKind::kFlow || own ||
+        (p.kind == ParameterKind::kDilution && !scale)) {
+      stage.push_back(j);
+    }
+  }
+  return stage;
 }
 
 void check_cover_slug(double days, const DeckValues& base) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "fit/deck_values.h"
+#include "fit/free_parameters.h"
 
 namespace swctt {
 
@@ -19,6 +20,13 @@ struct CoverTracer {
 /// one; rates, layers, saturations and mixing lengths as they are. Its run
 /// produces no B.
 DeckValues cover_deck(const DeckValues& deck, const CoverTracer& cover);
+
+/// The indices of the free values that the cover tracer's stage fits: the
+/// flow's, which move the cover tracer's response (XLMIX, the flow
+/// fractions, BG_C), and its level: SCALE_C, else DILUTION (the two would
+/// move it alike). SOR moves it too, through the water it leaves the pore
+/// space, but is the tracers' to tell.
+std::vector<std::size_t> cover_stage_values(const ParameterSet& parameters);
 
 /// Checks `--cover-slug DAYS` against the base deck: a slug time of more
 /// than 0 and at most the injection time TFLOW. Throws swctt::Error (status

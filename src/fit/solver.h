@@ -15,6 +15,8 @@ struct FitSettings {
   int max_iterations = 50;      ///< iterations of the least-squares solver
   double level = 0.95;          ///< confidence level of the intervals
   ThreadPool* pool = nullptr;   ///< runs the difference steps; none: the calling thread
+  /// Fit the flow values on the cover tracer alone first (fit_in_stages).
+  bool cover_stage = false;
 };
 
 /// Called once per solver iteration (0 is the start) with the cost (half the
@@ -29,6 +31,14 @@ struct FittedValue {
   double low = 0, high = 0;             ///< the interval value -+ t x standard error
   bool at_bound = false;                ///< the value sits on one of its bounds
   bool interval_clipped = false;        ///< the interval reached past a bound and ends there
+};
+
+/// One stage of a fit in stages (fit_in_stages).
+struct FitStage {
+  std::string name;               ///< "cover" (the cover tracer alone), "tied" (one value for all layers), "all"
+  std::vector<std::string> free;  ///< the values it fitted
+  int iterations = 0;
+  double cost = 0;  ///< at its end, half the sum of squares of its own residuals
 };
 
 /// What a fit found.
@@ -47,6 +57,8 @@ struct FitResult {
   /// The covariance of the fitted values, scaled by the residual variance:
   /// p x p, row by row; empty when there are no standard errors.
   std::vector<double> covariance;
+  /// The stages, in order, when the fit had several.
+  std::vector<FitStage> stages;
   std::string undetermined;           ///< why the data determine none of the values, if so
 };
 

@@ -89,3 +89,42 @@ TEST(Misfit, AZeroWeightLeavesTheTracerOut) {
 
 }  // namespace
 }  // namespace swctt
+
+namespace swctt {
+namespace {
+
+TEST(Misfit, TheCoverTracerReadsTheCoverRunsAAndTheMisfitsOwnValuesApply) {
+  // The deck's run: A = 2, B = 1 up to 10 bbl. The cover run: A (the cover
+  // tracer) = 4 up to 10 bbl.
+  const DataSetResult run = one_step();
+  DataSetResult cover = one_step();
+  cover.response[0].CAAVE = 4;
+  cover.response[0].CBAVE = 0;
+  const MeasuredData data = measured("QCUM,CA,CB,CC\n5,3,0.5,3\n12,,0.5,1\n");
+  const Misfit misfit(data, Weights{1, 10, 100});
+  ASSERT_EQ(misfit.size(), 5u);
+  ResponseAdjustment adjustment;
+  adjustment.dilution = 0.5;
+  adjustment.background[1] = 0.25;  // B
+  adjustment.scale[2] = 2;          // C
+  std::vector<double> r(5);
+  misfit.residuals(ModelResponse{&run, &cover}, adjustment, r.data());
+  // A: 3 - 0.5 x 2; B: 0.5 - (0.5 x 1 + 0.25), and beyond the last step the
+  // background alone; C: 3 - 2 x 0.5 x 4, and beyond it 1 - 0.
+  const std::vector<double> expected{1 * (3 - 0.5 * 2), 10 * (0.5 - 0.75), 10 * (0.5 - 0.25),
+                                     100 * (3 - 4.0), 100 * (1 - 0.0)};
+  for (std::size_t i = 0; i < r.size(); ++i) EXPECT_DOUBLE_EQ(r[i], expected[i]) << i;
+
+  const Misfit cover_alone = misfit.only(Tracer::kC);
+  EXPECT_EQ(cover_alone.size(), 2u);
+  EXPECT_FALSE(cover_alone.uses(Tracer::kA));
+  EXPECT_TRUE(cover_alone.uses(Tracer::kC));
+  std::vector<double> c(2);
+  // The cover run alone: nothing reads the deck's own.
+  cover_alone.residuals(ModelResponse{nullptr, &cover}, adjustment, c.data());
+  EXPECT_DOUBLE_EQ(c[0], expected[3]);
+  EXPECT_DOUBLE_EQ(c[1], expected[4]);
+}
+
+}  // namespace
+}  // namespace swctt
