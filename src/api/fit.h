@@ -11,8 +11,9 @@ class ThreadPool;
 
 /// The fit of `swctt fit` without its files and its scan: runs the data set
 /// `base` (the deck's first; named options.deck in messages), fits it to
-/// `data` by options.free, .bounds, .weights and .max_iterations, and runs it
-/// at the start and at the fitted values. fit_json(outcome) is then what the
+/// `data` (read with options.columns) by options.free, .bounds, .weights,
+/// .max_iterations, .cover_slug, .stages, .starts and .seed, and runs it at
+/// the start and at the fitted values. fit_json(outcome) is then what the
 /// command writes to PREFIX-fit.json. Throws swctt::Error as the command
 /// does (status 2 for free values, bounds or weights it cannot take).
 /// The solver's difference steps run on `pool` (none: the calling thread);

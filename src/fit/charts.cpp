@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "fit/model_curve.h"
+#include "fit/model_response.h"
 #include "output/number_text.h"
 
 namespace swctt {
@@ -49,8 +50,29 @@ ChartSeries measured_series(const MeasuredData& data, Tracer tracer) {
 }
 
 std::string tracer_title(Tracer tracer) {
-  return tracer == Tracer::kA ? "tracer A (partitioning)" : "tracer B (product)";
+  return tracer == Tracer::kA   ? "tracer A (partitioning)"
+         : tracer == Tracer::kB ? "tracer B (product)"
+                                : "cover tracer (neither partitions nor reacts)";
 }
+
+// The charts of data on a time axis show the time: a volume over QPTOT
+// (bbl/day), in the data's own unit.
+struct XAxis {
+  std::string label = kVolumeLabel;
+  double per_bbl = 1;
+
+  explicit XAxis(const FitOutcome& outcome) {
+    const MeasuredAxis axis = outcome.data.axis;
+    if (axis == MeasuredAxis::kVolume || !(outcome.QPTOT > 0)) return;
+    const bool hours = axis == MeasuredAxis::kHours;
+    label = hours ? "hours since the production start" : "days since the production start";
+    per_bbl = (hours ? 24 : 1) / outcome.QPTOT;
+  }
+  ChartSeries on_it(ChartSeries s) const {
+    for (auto& point : s.points) point.first *= per_bbl;
+    return s;
+  }
+};
 
 }  // namespace
 
@@ -67,20 +89,22 @@ std::vector<Chart> fit_charts(const FitOutcome& outcome) {
                       std::to_string(outcome.fit->iterations) + " iterations, " +
                       std::to_string(outcome.forward_runs) + " forward runs");
   }
+  const XAxis x(outcome);
   std::vector<Chart> charts;
-  for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
+  for (const Tracer tracer : kMeasuredTracers) {
     if (outcome.data.count(tracer) == 0) continue;
     Chart chart;
     chart.title = std::string(tracer_name(tracer)) + ", " + tracer_title(tracer) +
                   ": measured and fitted";
-    chart.x_label = kVolumeLabel;
+    chart.x_label = x.label;
     chart.y_label = std::string(tracer_name(tracer)) + " produced concentration";
-    chart.series.push_back(
-        ChartSeries{"start of the fit", kStartColor, SeriesStyle::kDashed,
-                    ModelCurve(outcome.start_run, tracer).points()});
-    chart.series.push_back(ChartSeries{"fitted", kFittedColor, SeriesStyle::kLine,
-                                       ModelCurve(outcome.fitted_run, tracer).points()});
-    chart.series.push_back(measured_series(outcome.data, tracer));
+    chart.series.push_back(x.on_it(ChartSeries{
+        "start of the fit", kStartColor, SeriesStyle::kDashed,
+        TracerModel(outcome.start_response(), outcome.start_adjustment, tracer).points()}));
+    chart.series.push_back(x.on_it(ChartSeries{
+        "fitted", kFittedColor, SeriesStyle::kLine,
+        TracerModel(outcome.fitted_response(), outcome.fitted_adjustment, tracer).points()}));
+    chart.series.push_back(x.on_it(measured_series(outcome.data, tracer)));
     chart.caption = caption;
     charts.push_back(std::move(chart));
   }

@@ -8,6 +8,8 @@
 #include "output/output_file.h"
 #include "command/stop_signals.h"
 #include "fit/charts.h"
+#include "fit/field_report.h"
+#include "fit/prepared_fit.h"
 #include "fit/options.h"
 #include "fit/summary.h"
 #include "fit/tables.h"
@@ -54,16 +56,6 @@ class Files {
   std::deque<OutputFile> files_;
 };
 
-// A fit has something to fit: measured values, and weights that keep some.
-void check_values(const MeasuredData& data, const Misfit& misfit) {
-  if (misfit.size() > 0) return;
-  if (data.count(Tracer::kA) + data.count(Tracer::kB) == 0) {
-    throw Error("measured data " + shown_name(data.name) +
-                " holds no values: every cell of CA and CB is blank");
-  }
-  throw Error("the weights leave no measured value to fit");
-}
-
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -81,20 +73,17 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   ForwardModel model;
   const DeckValues base = deck_values_of(model.run_text(deck.text, options.deck));
   const int layers = static_cast<int>(base.layers.size());
-  ParameterSet parameters(options.free, base);
-  for (const std::string& bounds : options.bounds) parameters.set_bounds(bounds);
+  const std::vector<ColumnAssignment> columns = parse_column_roles(options.columns);
+  {
+    std::istringstream text(data.text);
+    outcome.data = read_measured_data(text, options.data, columns);
+  }
+  const PreparedFit prepared = prepare_fit(outcome, base);
+  const ParameterSet& parameters = prepared.parameters;
+  const Misfit& misfit = prepared.misfit;
   std::optional<ScanGrid> grid;
   if (options.scan) grid = parse_scan(*options.scan, layers);
   const bool fitting = !grid || options.free_given;
-
-  {
-    std::istringstream text(data.text);
-    outcome.data = read_measured_data(text, options.data);
-  }
-  outcome.weights = parse_weights(options.weights, outcome.data);
-  const Misfit misfit(outcome.data, outcome.weights);
-  check_values(outcome.data, misfit);
-  for (const FreeParameter& p : parameters.parameters()) outcome.free.push_back(p.name);
 
   // No output may be an input, whatever its name.
   std::vector<NamedPath> outputs;
@@ -111,13 +100,8 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   std::optional<Files> scan_files;
   if (grid) scan_files.emplace(scan_paths(options.prefix));
 
-  const std::vector<double> start = parameters.start();
-  outcome.start_deck = parameters.apply(start.data());
-  outcome.fitted_deck = outcome.start_deck;
   if (fitting) {
-    out << "fitting the first data set of " << shown_name(options.deck) << " to "
-        << shown_name(options.data) << ": " << outcome.data.count(Tracer::kA) << " values of CA, "
-        << outcome.data.count(Tracer::kB) << " of CB\n";
+    print_fit_start(out, outcome, parameters);
     FitSettings settings;
     settings.max_iterations = options.max_iterations;
     settings.pool = &pool;
@@ -133,25 +117,30 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       // fit between its iterations.
       signals.check();
     };
-    outcome.fit = fit_in_stages(parameters, misfit, model, settings, reporter);
-    outcome.forward_runs = outcome.fit->forward_runs;
-    outcome.fitted_deck = parameters.apply(outcome.fit->x.data());
+    const std::size_t count = static_cast<std::size_t>(options.starts);
+    run_prepared_fit(
+        outcome, prepared, model, settings, reporter,
+        [&](std::size_t i, const StartFit& start) {
+          out << start_line(i, count, outcome.free, start) << '\n' << std::flush;
+        },
+        &signals.flag());
+  } else {
+    run_start_and_fit(outcome, parameters, model);
   }
   signals.check();
-  outcome.start_run = model.run(outcome.start_deck);
-  outcome.fitted_run = model.run(outcome.fitted_deck);
 
   if (fitting) {
     print_fit_summary(out, outcome);
     signals.check();
     fit_files->write({json_text(fit_json(outcome)),
                       fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
-                      fit_csv(outcome.data, outcome.fitted_run), render_svg(fit_charts(outcome))});
+                      fit_csv(outcome), render_svg(fit_charts(outcome))});
     out << "wrote " << options.prefix << "-fit.json, -fitted.dat, -fit.csv, -fit.svg\n";
   }
   if (grid) {
     const std::vector<ScanPoint> points =
-        run_scan(*grid, outcome.fitted_deck, base, misfit, pool, &signals.flag());
+        run_scan(*grid, outcome.fitted_deck, base, misfit, pool, &signals.flag(),
+                 outcome.fitted_adjustment);
     print_scan_summary(out, *grid, points);
     signals.check();
     scan_files->write({scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});

@@ -95,6 +95,11 @@ class ParameterSet {
   /// Per layer, the names of the values set by the fit (for deck remarks).
   std::vector<std::string> layer_remarks() const;
 
+  /// The base deck's FFLOW summed over the layers: what the flow fractions share.
+  double total_flow() const { return total_flow_; }
+  /// The deck the values are written into.
+  const DeckValues& base() const { return base_; }
+
   /// The misfit's own values at `x`: the held ones, then the free ones.
   ResponseAdjustment adjustment(const double* x) const;
 

@@ -45,7 +45,7 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       ->check(not_an_option());
   app.add_option("--weights", options.weights,
                  "scale of each tracer's residuals: peak (default: 1 / its peak measured value), "
-                 "none, or A=W,B=W (a tracer left out is not fitted)")
+                 "none, or A=W,B=W,C=W (C the cover tracer; a tracer left out is not fitted)")
       ->type_name("WEIGHTS")
       ->check(not_an_option());
   app.add_option("--out", options.prefix,
@@ -69,10 +69,37 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
 
+  app.add_option("--cover-slug", options.cover_slug,
+                 "the cover tracer's own slug time, days (default: A's, TINJ), for a cover "
+                 "tracer injected longer than the ester, up to the whole injection (TFLOW)")
+      ->type_name("DAYS")
+      ->check(not_an_option());
+  app.add_option("--stages", options.stages,
+                 "all: every free value at once; cover,all (the default with a cover tracer's "
+                 "column): first the flow's values (XLMIX, FLOW, DILUTION, BG_C, SCALE_C) on the "
+                 "cover tracer alone, then every free value on every tracer")
+      ->type_name("all|cover,all")
+      ->check(not_an_option());
+  app.add_option("--columns", options.columns,
+                 "roles of measured columns the reader does not know by name: HEADER=ROLE, ROLE "
+                 "one of volume, step, days, hours, A, B, C, none; e.g. 'MeOH (ppm)=C,Elapsed=hours'")
+      ->type_name("HEADER=ROLE,...")
+      ->check(not_an_option());
+  app.add_option("--starts", options.starts,
+                 "fits from N starts (default 1): the deck's and N - 1 of a seeded Latin hypercube "
+                 "over the free values' bounds, side by side; the best is kept and every distinct "
+                 "optimum within 10 % of its cost is reported")
+      ->type_name("N")
+      ->check(CLI::Range(1, 10000));
+  app.add_option("--seed", options.seed, "seed of the starts' Latin hypercube (default 1)")
+      ->type_name("S")
+      ->check(not_an_option());
+
   if (const auto status = parse_command_line(app, args, "swctt fit", kFitUsage, out, err)) {
     return {std::nullopt, *status};
   }
   options.free_given = app.count("--free") > 0;
+
   if (options.prefix.empty()) {
     options.prefix = std::filesystem::path(options.data).replace_extension().string();
   }

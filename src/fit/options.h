@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,12 @@ struct FitOptions {
   std::optional<std::string> scan;   ///< --scan NAME=LO:HI:STEP
   std::optional<std::string> threads; ///< --threads N; default SWCTT_THREADS, else every core
   int max_iterations = 50;           ///< --max-iterations N
+  // Field data: the cover tracer, the columns, several starts.
+  std::optional<double> cover_slug;   ///< --cover-slug DAYS: the cover tracer's own slug time
+  std::optional<std::string> stages;  ///< --stages all|cover,all; default cover,all with a CC column
+  std::string columns;                ///< --columns HEADER=ROLE,...
+  int starts = 1;                     ///< --starts N
+  std::uint64_t seed = 1;             ///< --seed S: of the starts' Latin hypercube
 };
 
 /// Reads the arguments after "fit" (CLI11).
@@ -30,7 +37,8 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
 /// The one-line usage of `swctt fit`.
 inline constexpr const char* kFitUsage =
     "usage: swctt fit --deck BASE --data MEASURED.csv [--free LIST] [--bounds NAME=LO:HI,...] "
-    "[--weights peak|none|A=W,B=W] [--out PREFIX] [--scan NAME=LO:HI:STEP] [--threads N] "
-    "[--max-iterations N]";
+    "[--weights peak|none|A=W,B=W,C=W] [--out PREFIX] [--scan NAME=LO:HI:STEP] [--threads N] "
+    "[--max-iterations N] [--cover-slug DAYS] [--stages all|cover,all] [--columns HEADER=ROLE,...] "
+    "[--starts N] [--seed S]";
 
 }  // namespace swctt

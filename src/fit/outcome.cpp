@@ -39,8 +39,28 @@ std::vector<SorLine> sor_lines(const FitOutcome& outcome) {
   return lines;
 }
 
-std::optional<double> tracer_rms(const MeasuredData& data, const DataSetResult& run, Tracer tracer) {
-  const ModelCurve curve(run, tracer);
+void run_start_and_fit(FitOutcome& outcome, const ParameterSet& parameters, ForwardModel& model) {
+  const std::vector<double> start = parameters.start();
+  outcome.start_deck = parameters.apply(start.data());
+  outcome.start_adjustment = parameters.adjustment(start.data());
+  outcome.fitted_deck = outcome.start_deck;
+  outcome.fitted_adjustment = outcome.start_adjustment;
+  if (outcome.fit) {
+    outcome.fitted_deck = parameters.apply(outcome.fit->x.data());
+    outcome.fitted_adjustment = parameters.adjustment(outcome.fit->x.data());
+  }
+  outcome.start_run = model.run(outcome.start_deck);
+  outcome.fitted_run = model.run(outcome.fitted_deck);
+  if (outcome.data.count(Tracer::kC) > 0) {
+    outcome.start_cover = model.run(cover_deck(outcome.start_deck, outcome.cover));
+    outcome.fitted_cover = model.run(cover_deck(outcome.fitted_deck, outcome.cover));
+  }
+}
+
+std::optional<double> tracer_rms(const FitOutcome& outcome, Tracer tracer) {
+  const MeasuredData& data = outcome.data;
+  if (data.count(tracer) == 0) return std::nullopt;
+  const TracerModel curve(outcome.fitted_response(), outcome.fitted_adjustment, tracer);
   double sum = 0;
   std::size_t n = 0;
   for (std::size_t i = 0; i < data.points.size(); ++i) {
@@ -55,6 +75,7 @@ std::optional<double> tracer_rms(const MeasuredData& data, const DataSetResult& 
 }
 
 std::optional<double> run_implied_sor(const DataSetResult& run) {
+  if (run.beta_cause) return std::nullopt;
   const float beta = run.continued_beta.value_or(run.calculated_beta);
   return implied_sor(beta, run.inputs.PARTK);
 }

@@ -9,6 +9,8 @@
 #include "fit/free_parameters.h"
 #include "fit/measured_data.h"
 #include "fit/misfit.h"
+#include "fit/model_response.h"
+#include "fit/multi_start.h"
 #include "fit/solver.h"
 
 namespace swctt {
@@ -23,7 +25,27 @@ struct FitOutcome {
   DeckValues start_deck, fitted_deck;
   DataSetResult start_run, fitted_run;  ///< the first data set run at the start and at the end
   std::int64_t forward_runs = 0;        ///< of the fit, the refusal check and covariance included
+  // The field data's parts.
+  CoverTracer cover;
+  /// The cover deck's runs at the start and at the end, when the data have
+  /// the cover tracer.
+  std::optional<DataSetResult> start_cover, fitted_cover;
+  ResponseAdjustment start_adjustment, fitted_adjustment;  ///< the misfit's own values
+  double QPTOT = 0;                       ///< the deck's production rate, for a time axis
+  std::optional<MultiStartResult> starts;  ///< with several starts
+  bool cover_stage = false;               ///< the fit began on the cover tracer alone
+  std::vector<std::string> warnings;      ///< about the deck and the data (the concentration unit)
+
+  ModelResponse start_response() const { return {&start_run, start_cover ? &*start_cover : nullptr}; }
+  ModelResponse fitted_response() const {
+    return {&fitted_run, fitted_cover ? &*fitted_cover : nullptr};
+  }
 };
+
+/// Writes the start and the fit (when there is one) of `parameters` into
+/// `outcome` and runs both: the decks, the misfit's own values, the deck's
+/// runs and, when the data have the cover tracer, the cover deck's.
+void run_start_and_fit(FitOutcome& outcome, const ParameterSet& parameters, ForwardModel& model);
 
 /// The residual oil saturation of one layer, or of all when they share it.
 struct SorLine {
@@ -39,7 +61,7 @@ std::vector<SorLine> sor_lines(const FitOutcome& outcome);
 
 /// Root mean square of measured minus fitted concentrations of `tracer`, in
 /// concentration units; none without measured values.
-std::optional<double> tracer_rms(const MeasuredData& data, const DataSetResult& run, Tracer tracer);
+std::optional<double> tracer_rms(const FitOutcome& outcome, Tracer tracer);
 
 /// The SOR that a run's BETA implies, BETA / (PARTK + BETA), with the
 /// continued beta when the run has one, else the calculated beta.

@@ -28,18 +28,21 @@ double grid_number(const std::string& text, const std::string& whole) {
 }
 
 void run_point(const ScanGrid& grid, std::size_t i, const DeckValues& deck, const DeckValues& base,
-               const Misfit& misfit, ForwardModel& model, ScanPoint& point) {
+               const Misfit& misfit, const ResponseAdjustment& adjustment, ForwardModel& model,
+               ScanPoint& point) {
   point.value = grid.values[i];
   DeckValues values = deck;
   try {
     set_value(grid.parameter, static_cast<float>(point.value), base, values);
     if (grid.parameter.kind == ParameterKind::kFlow) balance_last_flow(base, values);
-    const DataSetResult& result = model.run(values);
-    point.sum_of_squares = misfit.sum_of_squares(result);
+    ModelResponse response = misfit.respond(model, values);
+    // The scan shows the run's curves, read by the misfit or not.
+    if (response.run == nullptr) response.run = &model.run(values);
+    point.sum_of_squares = misfit.sum_of_squares(response, adjustment);
     const auto n = static_cast<double>(std::max<std::size_t>(misfit.size(), 1));
     point.rms = std::sqrt(point.sum_of_squares / n);
-    point.a_curve = ModelCurve(result, Tracer::kA).points();
-    point.b_curve = ModelCurve(result, Tracer::kB).points();
+    point.a_curve = TracerModel(response, adjustment, Tracer::kA).points();
+    point.b_curve = TracerModel(response, adjustment, Tracer::kB).points();
     point.ok = std::isfinite(point.sum_of_squares);
     if (!point.ok) point.failure = "the model's response is not finite";
   } catch (const Error& error) {
@@ -59,6 +62,11 @@ ScanGrid parse_scan(const std::string& text, int layers) {
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   ScanGrid grid;
   grid.parameter = parse_parameter_name(name, layers);
+  if (is_response_kind(grid.parameter.kind)) {
+    throw Error("--scan: '" + name + "' is a value of the misfit alone; scan a deck value (SOR, "
+                "RATEK, XLMIX or a flow fraction)",
+                2);
+  }
   if (grid.parameter.kind == ParameterKind::kFlow && grid.parameter.layer == 0) {
     throw Error("--scan: name one flow fraction (FLOW1, ...)", 2);
   }
@@ -89,13 +97,13 @@ ScanGrid parse_scan(const std::string& text, int layers) {
 
 std::vector<ScanPoint> run_scan(const ScanGrid& grid, const DeckValues& deck,
                                 const DeckValues& base, const Misfit& misfit, ThreadPool& pool,
-                                const StopSignal* stop) {
+                                const StopSignal* stop, const ResponseAdjustment& adjustment) {
   std::vector<ScanPoint> points(grid.values.size());
   pool.parallel_for(points.size(), [&](std::size_t i) {
     // A stop starts no further run.
     check_stop(stop);
     ForwardModel model;
-    run_point(grid, i, deck, base, misfit, model, points[i]);
+    run_point(grid, i, deck, base, misfit, adjustment, model, points[i]);
   });
   return points;
 }

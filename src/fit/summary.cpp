@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "fit/field_report.h"
 #include "output/number_text.h"
 
 namespace swctt {
@@ -80,20 +81,25 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
   }
   out << "residual RMS: " << significant_text(fit.rms, 4)
       << (outcome.options.weights == "none" ? "" : " (scaled residuals)");
-  for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
-    if (const auto rms = tracer_rms(outcome.data, outcome.fitted_run, tracer)) {
+  for (const Tracer tracer : kMeasuredTracers) {
+    if (const auto rms = tracer_rms(outcome, tracer)) {
       out << "; " << tracer_name(tracer) << " " << significant_text(*rms, 4);
     }
   }
   out << '\n';
   out << "iterations: " << fit.iterations << ", forward runs: " << outcome.forward_runs << '\n';
   const DataSetResult& run = outcome.fitted_run;
-  out << "fitted run: calculated BETA " << shortest_text(run.calculated_beta);
-  if (run.continued_beta) out << ", continued BETA " << shortest_text(*run.continued_beta);
-  if (const auto sor = run_implied_sor(run)) {
-    out << " (SOR " << significant_text(*sor, 5) << " from BETA / (PARTK + BETA))";
+  if (run.beta_cause) {
+    out << "fitted run: " << *run.beta_cause << '\n';
+  } else {
+    out << "fitted run: calculated BETA " << shortest_text(run.calculated_beta);
+    if (run.continued_beta) out << ", continued BETA " << shortest_text(*run.continued_beta);
+    if (const auto sor = run_implied_sor(run)) {
+      out << " (SOR " << significant_text(*sor, 5) << " from BETA / (PARTK + BETA))";
+    }
+    out << '\n';
   }
-  out << '\n';
+  print_field_summary(out, outcome);
 }
 
 json fit_json(const FitOutcome& outcome) {
@@ -102,9 +108,10 @@ json fit_json(const FitOutcome& outcome) {
   j["data"] = outcome.options.data;
   j["data_set"] = 1;
   j["free"] = outcome.free;
-  j["weights"] = {{"CA", outcome.weights.a}, {"CB", outcome.weights.b}};
+  j["weights"] = {{"CA", outcome.weights.a}, {"CB", outcome.weights.b}, {"CC", outcome.weights.c}};
   j["measured_values"] = {{"CA", outcome.data.count(Tracer::kA)},
-                          {"CB", outcome.data.count(Tracer::kB)}};
+                          {"CB", outcome.data.count(Tracer::kB)},
+                          {"CC", outcome.data.count(Tracer::kC)}};
   j["fitted"] = outcome.fit.has_value();
   if (outcome.fit) {
     const FitResult& fit = *outcome.fit;
@@ -147,12 +154,13 @@ json fit_json(const FitOutcome& outcome) {
   }
   j["sor"] = sor;
   json rms;
-  for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
-    rms[tracer_name(tracer)] = optional_json(tracer_rms(outcome.data, outcome.fitted_run, tracer));
+  for (const Tracer tracer : kMeasuredTracers) {
+    rms[tracer_name(tracer)] = optional_json(tracer_rms(outcome, tracer));
   }
   j["rms"] = rms;
   const DataSetResult& run = outcome.fitted_run;
-  j["fitted_run"] = {{"calculated_beta", shortest_double(run.calculated_beta)},
+  j["fitted_run"] = {{"calculated_beta",
+                      run.beta_cause ? json(nullptr) : json(shortest_double(run.calculated_beta))},
                      {"continued_beta", run.continued_beta
                                             ? json(shortest_double(*run.continued_beta))
                                             : json(nullptr)},
@@ -161,6 +169,7 @@ json fit_json(const FitOutcome& outcome) {
   j["files"] = {{"fitted_deck", prefix + "-fitted.dat"},
                 {"csv", prefix + "-fit.csv"},
                 {"svg", prefix + "-fit.svg"}};
+  add_field_json(j, outcome);
   return j;
 }
 

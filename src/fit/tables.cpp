@@ -1,6 +1,7 @@
 #include "fit/tables.h"
 
 #include "fit/model_curve.h"
+#include "fit/model_response.h"
 #include "output/number_text.h"
 
 namespace swctt {
@@ -17,16 +18,32 @@ std::string csv_field(const std::string& text) {
 
 }  // namespace
 
-std::string fit_csv(const MeasuredData& data, const DataSetResult& fitted) {
-  const ModelCurve a(fitted, Tracer::kA);
-  const ModelCurve b(fitted, Tracer::kB);
-  std::string text = "QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted\n";
-  for (const MeasuredPoint& p : data.points) {
+std::string fit_csv(const FitOutcome& outcome) {
+  const MeasuredData& data = outcome.data;
+  const bool cover = data.has_c;
+  const bool time = data.axis != MeasuredAxis::kVolume;
+  std::vector<Tracer> tracers{Tracer::kA, Tracer::kB};
+  if (cover) tracers.push_back(Tracer::kC);
+  std::vector<TracerModel> models;
+  for (const Tracer tracer : tracers) {
+    // A tracer without measured values has no model run to read (the cover's).
+    if (tracer != Tracer::kC || outcome.fitted_cover) {
+      models.emplace_back(outcome.fitted_response(), outcome.fitted_adjustment, tracer);
+    }
+  }
+  std::string text = "QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted";
+  if (cover) text += ",CC_measured,CC_fitted";
+  if (time) text += ",time_days";
+  text += '\n';
+  for (std::size_t i = 0; i < data.points.size(); ++i) {
+    const MeasuredPoint& p = data.points[i];
     text += double_text(p.volume);
-    text += ',' + (p.a ? double_text(*p.a) : std::string());
-    text += ',' + double_text(a.at(p.volume));
-    text += ',' + (p.b ? double_text(*p.b) : std::string());
-    text += ',' + double_text(b.at(p.volume));
+    for (std::size_t t = 0; t < tracers.size(); ++t) {
+      const std::optional<double>& measured = data.value(i, tracers[t]);
+      text += ',' + (measured ? double_text(*measured) : std::string());
+      text += ',' + (t < models.size() ? double_text(models[t].at(p.volume)) : std::string());
+    }
+    if (time) text += ',' + double_text(p.time);
     text += '\n';
   }
   return text;

@@ -4,16 +4,19 @@
 #include <vector>
 
 #include "fit/measured_data.h"
+#include "fit/outcome.h"
 #include "fit/scan.h"
 #include "results/run_results.h"
 
 namespace swctt {
 
 /// PREFIX-fit.csv: one row per measured row,
-/// QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted; a measured cell is
-/// empty where the data have no value, a fitted one holds the model curve
-/// at that volume.
-std::string fit_csv(const MeasuredData& data, const DataSetResult& fitted);
+/// QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted, then
+/// CC_measured,CC_fitted when the data have the cover tracer and time_days
+/// when they are on a time axis; a measured cell is empty where the data
+/// have no value, a fitted one holds the fitted model (its run's curve with
+/// the misfit's own values) at that volume.
+std::string fit_csv(const FitOutcome& outcome);
 
 /// PREFIX-scan.csv: one row per grid value, NAME,sum_of_squares,residual_rms,failure;
 /// the misfit cells are empty and failure says why where the run failed.

@@ -17,6 +17,7 @@ enum class DrawStream : std::uint64_t {
   kUncertainInputs = 2,  ///< the measured inputs of a Monte Carlo draw
   kWalkerStart = 3,      ///< a walker's place in the sampler's starting ensemble
   kWalkerMoves = 4,      ///< a walker's stretch moves
+  kFitStarts = 5,        ///< one free value's column of the Latin hypercube of a fit's starts
   kTest = 99,            ///< the tests' own draws
 };
 

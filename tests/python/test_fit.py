@@ -74,7 +74,7 @@ def test_data_as_columns_fits_as_the_file(result):
     arrays["CB"][5] = np.nan  # a missing value, as a blank cell
     lists = dict(columns, CB=columns["CB"][:5] + [None] + columns["CB"][6:])
     with_gap = swctt.fit(FIT_DECK, arrays)
-    assert with_gap["measured_values"] == {"CA": 100, "CB": 99}
+    assert with_gap["measured_values"] == {"CA": 100, "CB": 99, "CC": 0}
     assert without_names(with_gap) == without_names(swctt.fit(FIT_DECK, lists))
 
 
@@ -87,7 +87,7 @@ def test_names_bounds_and_weights_as_python_data():
     assert without_names(as_data) == without_names(as_text)
     bounds = {p["name"]: (p["lower"], p["upper"]) for p in as_data["parameters"]}
     assert bounds == {"SOR": (0.05, 0.5), "RATEK": (0.0, 2.0)}
-    assert as_data["weights"] == {"CA": 1.0, "CB": 2.0}
+    assert as_data["weights"] == {"CA": 1.0, "CB": 2.0, "CC": 0.0}
 
 
 def test_threads_give_the_same_fit(result):
