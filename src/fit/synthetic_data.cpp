@@ -1,6 +1,7 @@
 #include "fit/synthetic_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -33,15 +34,30 @@ class NormalNoise {
 }  // namespace
 
 MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan) {
+  return sample_response(ModelResponse{&run, nullptr}, plan);
+}
+
+MeasuredData sample_response(const ModelResponse& response, const SamplingPlan& plan) {
   MeasuredData data;
   data.name = "sampled run";
   data.has_a = plan.with_a;
   data.has_b = plan.with_b;
-  double peak_a = 0;
-  double peak_b = 0;
+  data.has_c = plan.with_c;
+  data.axis_header = "QCUM";
+  data.axis_column = 1;
+  const DataSetResult& run = *response.run;
+  std::vector<TracerModel> models;
+  for (const Tracer tracer : kMeasuredTracers) {
+    if (tracer == Tracer::kC && !plan.with_c) break;
+    models.emplace_back(response, plan.adjustment, tracer);
+  }
+  // Each tracer's peak as measured: over the run's step means.
+  std::array<double, 3> peak{0, 0, 0};
   for (const ResponseStep& step : run.response) {
-    peak_a = std::max(peak_a, static_cast<double>(step.CAAVE.value_or(0)));
-    peak_b = std::max(peak_b, static_cast<double>(step.CBAVE.value_or(0)));
+    const double middle = static_cast<double>(step.QCUM) - static_cast<double>(step.QSTEP) / 2;
+    for (std::size_t t = 0; t < models.size(); ++t) {
+      peak[t] = std::max(peak[t], models[t].at(middle));
+    }
   }
   NormalNoise noise(plan.seed);
   int line = 1;
@@ -51,24 +67,31 @@ MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan)
     MeasuredPoint p;
     p.line = ++line;
     p.volume = static_cast<double>(step.QCUM) - static_cast<double>(step.QSTEP) / 2;
+    // Two deviates a row, and a third for the cover tracer: the data of A
+    // and B are the same with it or without.
     const double a_noise = noise.next();
     const double b_noise = noise.next();
-    if (plan.with_a) p.a = static_cast<double>(*step.CAAVE) + plan.noise * peak_a * a_noise;
-    if (plan.with_b) p.b = static_cast<double>(*step.CBAVE) + plan.noise * peak_b * b_noise;
+    const double c_noise = plan.with_c ? noise.next() : 0;
+    if (plan.with_a) p.a = models[0].at(p.volume) + plan.noise * peak[0] * a_noise;
+    if (plan.with_b) p.b = models[1].at(p.volume) + plan.noise * peak[1] * b_noise;
+    if (plan.with_c) p.c = models[2].at(p.volume) + plan.noise * peak[2] * c_noise;
     data.points.push_back(p);
   }
   return data;
 }
 
-std::string measured_csv(const MeasuredData& data) {
-  std::string text = "QCUM";
+std::string measured_csv(const MeasuredData& data, double QPTOT) {
+  const bool time = QPTOT > 0;
+  std::string text = time ? "TIME" : "QCUM";
   if (data.has_a) text += ",CA";
   if (data.has_b) text += ",CB";
+  if (data.has_c) text += ",CC";
   text += '\n';
   for (const MeasuredPoint& p : data.points) {
-    text += double_text(p.volume);
+    text += double_text(time ? p.volume / QPTOT : p.volume);
     if (data.has_a) text += ',' + (p.a ? double_text(*p.a) : std::string());
     if (data.has_b) text += ',' + (p.b ? double_text(*p.b) : std::string());
+    if (data.has_c) text += ',' + (p.c ? double_text(*p.c) : std::string());
     text += '\n';
   }
   return text;

@@ -5,6 +5,8 @@
 
 #include "fit/deck_values.h"
 #include "fit/measured_data.h"
+#include "fit/model_response.h"
+#include "fit/response_values.h"
 #include "results/run_results.h"
 
 namespace swctt {
@@ -16,6 +18,10 @@ struct SamplingPlan {
   std::uint64_t seed = 1;       ///< of the noise; the same seed gives the same data everywhere
   bool with_a = true;           ///< sample A
   bool with_b = true;           ///< sample B
+  bool with_c = false;          ///< sample the cover tracer (from the cover run)
+  /// The misfit's own values the samples are made with (recovery,
+  /// backgrounds, scales); the noise is of the peaks so made.
+  ResponseAdjustment adjustment;
 };
 
 /// "Measured" data made from a run: each sampled step's mean produced
@@ -27,9 +33,15 @@ struct SamplingPlan {
 /// fit against known values.
 MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan);
 
-/// The data as CSV text with the header QCUM,CA,CB (a column only for a
-/// sampled tracer), numbers in shortest round-trip form.
-std::string measured_csv(const MeasuredData& data);
+/// The same from a response with the cover run, at the deck's run's steps,
+/// each tracer as plan.adjustment makes it; C only with plan.with_c.
+MeasuredData sample_response(const ModelResponse& response, const SamplingPlan& plan);
+
+/// The data as CSV text with the header QCUM,CA,CB,CC (a column only for a
+/// sampled tracer), numbers in shortest round-trip form. With `QPTOT` > 0
+/// the rows stand on the time since the production start instead, in days
+/// (a header TIME): the volume over QPTOT.
+std::string measured_csv(const MeasuredData& data, double QPTOT = 0);
 
 /// The one-layer deck of the fit's validation case: PARTK = 4, SOR = 0.25,
 /// RATEK = 0.1/day, 500 bbl/day in and out, one day of injection (a half-day

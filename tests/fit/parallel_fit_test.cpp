@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/forward_model.h"
+#include "fit/multi_start.h"
 #include "fit/staged_fit.h"
 #include "fit/synthetic_data.h"
 #include "parallel/thread_pool.h"
@@ -45,6 +46,44 @@ TEST(ParallelFit, TheSameOnAnyNumberOfThreads) {
     ASSERT_EQ(many.values.size(), one.values.size());
     for (std::size_t j = 0; j < one.values.size(); ++j) {
       EXPECT_EQ(many.values[j].standard_error, one.values[j].standard_error);
+    }
+  }
+}
+
+TEST(ParallelFit, SeveralStartsTheSameOnAnyNumberOfThreads) {
+  // Five starts side by side, each with its own difference runs on the same
+  // pool: every start's fit, the best and the alternatives alike.
+  const DeckValues truth = validation_deck(100);
+  ForwardModel model;
+  const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
+  DeckValues start = truth;
+  start.layers[0].SOR = 0.1f;
+  start.layers[0].RATEK = 0.05f;
+  ParameterSet parameters("SOR,RATEK,BG_B", start);
+  parameters.bound_backgrounds(data);
+  const Misfit misfit(data, parse_weights("peak", data));
+  auto fit_on = [&](unsigned threads) {
+    ThreadPool pool(threads);
+    FitSettings settings;
+    settings.pool = &pool;
+    return fit_from_starts(parameters, misfit, settings, 5, 7, FitReporter{});
+  };
+  const MultiStartResult one = fit_on(1);
+  ASSERT_EQ(one.starts.size(), 5u);
+  for (const unsigned threads : {3u, 8u}) {
+    SCOPED_TRACE(threads);
+    const MultiStartResult many = fit_on(threads);
+    EXPECT_EQ(many.best, one.best);
+    EXPECT_EQ(many.alternatives, one.alternatives);
+    EXPECT_EQ(many.forward_runs, one.forward_runs);
+    for (std::size_t i = 0; i < one.starts.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(many.starts[i].start, one.starts[i].start);
+      ASSERT_EQ(many.starts[i].fit.has_value(), one.starts[i].fit.has_value());
+      if (!one.starts[i].fit) continue;
+      EXPECT_EQ(many.starts[i].fit->x, one.starts[i].fit->x);
+      EXPECT_EQ(many.starts[i].fit->cost, one.starts[i].fit->cost);
+      EXPECT_EQ(many.starts[i].fit->covariance, one.starts[i].fit->covariance);
     }
   }
 }
