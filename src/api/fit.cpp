@@ -4,6 +4,7 @@
 
 #include "fit/forward_model.h"
 #include "fit/prepared_fit.h"
+#include "fit/time_axis.h"
 
 namespace swctt {
 
@@ -11,6 +12,8 @@ FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOpti
                         ThreadPool* pool) {
   FitOutcome outcome;
   outcome.options = options;
+  // Times need a production rate, and a deck without one does not run.
+  check_production_rate(data, base.data_set.QPTOT);
   ForwardModel model;
   // The base deck must run, as the command's reading of it does.
   model.run_text(deck_text(base), options.deck);

@@ -10,6 +10,7 @@
 #include "fit/charts.h"
 #include "fit/field_report.h"
 #include "fit/prepared_fit.h"
+#include "fit/time_axis.h"
 #include "fit/options.h"
 #include "fit/summary.h"
 #include "fit/tables.h"
@@ -70,14 +71,15 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
 
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
+  {
+    std::istringstream text(data.text);
+    outcome.data = read_measured_data(text, options.data, parse_column_roles(options.columns));
+  }
+  // Times need a production rate, and a deck without one does not run.
+  check_production_rate(outcome.data, first_data_set_inputs(deck.text, options.deck).QPTOT);
   ForwardModel model;
   const DeckValues base = deck_values_of(model.run_text(deck.text, options.deck));
   const int layers = static_cast<int>(base.layers.size());
-  const std::vector<ColumnAssignment> columns = parse_column_roles(options.columns);
-  {
-    std::istringstream text(data.text);
-    outcome.data = read_measured_data(text, options.data, columns);
-  }
   const PreparedFit prepared = prepare_fit(outcome, base);
   const ParameterSet& parameters = prepared.parameters;
   const Misfit& misfit = prepared.misfit;

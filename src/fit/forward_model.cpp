@@ -63,6 +63,14 @@ ForwardModel& ForwardModel::companion() {
   return *companion_;
 }
 
+DataSetInputs first_data_set_inputs(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  DeckReader reader(in, name);
+  const auto state = std::make_unique<RunState>();
+  reader.read_data_set(*state);
+  return data_set_inputs(*state);
+}
+
 DeckValues read_base_deck(const std::string& path, ForwardModel& model) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error("deck '" + path + "': cannot be opened");

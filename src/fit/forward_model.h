@@ -44,6 +44,11 @@ class ForwardModel {
   std::int64_t runs_ = 0;
 };
 
+/// The values of the first data set's records of the deck text `text`
+/// (named `name` in messages), read without running it; throws swctt::Error
+/// as the deck reader does.
+DataSetInputs first_data_set_inputs(const std::string& text, const std::string& name);
+
 /// Reads the base deck from the file `path` and runs its first data set;
 /// throws swctt::Error when it cannot be opened, read or run.
 DeckValues read_base_deck(const std::string& path, ForwardModel& model);

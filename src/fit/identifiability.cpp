@@ -15,7 +15,10 @@ Identifiability identifiability(const FitResult& fit) {
     for (std::size_t j = 0; j < p; ++j) {
       for (std::size_t k = 0; k < p; ++k) {
         const double scale = std::sqrt(fit.covariance[j * p + j] * fit.covariance[k * p + k]);
-        id.correlation[j][k] = j == k ? 1 : scale > 0 ? fit.covariance[j * p + k] / scale : 0;
+        // The covariance's two halves differ in their last digits; the mean
+        // of the two keeps the matrix symmetric.
+        const double c = (fit.covariance[j * p + k] + fit.covariance[k * p + j]) / 2;
+        id.correlation[j][k] = j == k ? 1 : scale > 0 ? c / scale : 0;
       }
     }
     for (std::size_t j = 0; j < p; ++j) {

@@ -57,6 +57,7 @@ PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base) {
   if (const auto warning = concentration_unit_warning(base.data_set)) {
     outcome.warnings.push_back(*warning);
   }
+  if (const auto warning = time_axis_warning(outcome.data, base)) outcome.warnings.push_back(*warning);
   return fit;
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "output/number_text.h"
+#include "stats/random_draws.h"
 
 namespace swctt {
 
@@ -60,6 +61,9 @@ MeasuredData sample_response(const ModelResponse& response, const SamplingPlan& 
     }
   }
   NormalNoise noise(plan.seed);
+  // The cover tracer's noise has a generator of its own, so that the data of
+  // A and B are the same with it or without.
+  NormalNoise cover_noise(split_mix64(plan.seed));
   int line = 1;
   for (std::size_t k = 0; k < run.response.size(); k += static_cast<std::size_t>(plan.stride)) {
     const ResponseStep& step = run.response[k];
@@ -67,11 +71,9 @@ MeasuredData sample_response(const ModelResponse& response, const SamplingPlan& 
     MeasuredPoint p;
     p.line = ++line;
     p.volume = static_cast<double>(step.QCUM) - static_cast<double>(step.QSTEP) / 2;
-    // Two deviates a row, and a third for the cover tracer: the data of A
-    // and B are the same with it or without.
     const double a_noise = noise.next();
     const double b_noise = noise.next();
-    const double c_noise = plan.with_c ? noise.next() : 0;
+    const double c_noise = plan.with_c ? cover_noise.next() : 0;
     if (plan.with_a) p.a = models[0].at(p.volume) + plan.noise * peak[0] * a_noise;
     if (plan.with_b) p.b = models[1].at(p.volume) + plan.noise * peak[1] * b_noise;
     if (plan.with_c) p.c = models[2].at(p.volume) + plan.noise * peak[2] * c_noise;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "fit/deck_values.h"
 
 #include "fit/measured_data.h"
 
@@ -12,6 +15,15 @@ namespace swctt {
 /// they are. Throws swctt::Error naming the file and the time's column when
 /// QPTOT is not a positive production rate.
 void place_on_volumes(MeasuredData& data, double QPTOT);
+
+/// The check of place_on_volumes alone, for before the deck is run (a deck
+/// without a production rate does not run).
+void check_production_rate(const MeasuredData& data, double QPTOT);
+
+/// A warning for data on a time axis when the layers' production shares
+/// FPROD do not add up to 1: the model's volumes are then not QPTOT x t, the
+/// volume the times are placed at.
+std::optional<std::string> time_axis_warning(const MeasuredData& data, const DeckValues& deck);
 
 /// What places the rows, for the fit's first lines: "column 1 (QCUM), the
 /// cumulative produced volume in bbl", or "column 2 (Time (h)), hours since

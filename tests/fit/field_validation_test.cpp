@@ -7,6 +7,8 @@
 // tracer is measured here, not assumed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "fit/prepared_fit.h"
 #include "fit/synthetic_data.h"
 #include "parallel/thread_pool.h"
+#include "support/run_program.h"
 
 namespace swctt {
 namespace {
@@ -55,9 +58,9 @@ DeckValues far_off(DeckValues deck) {
   return deck;
 }
 
-// The field data as a CSV file holds them, TIME in days, read back as the
-// command reads them; `cover` keeps the CC column.
-MeasuredData field_data(std::uint64_t seed, bool cover) {
+// The field data as a CSV file holds them, TIME in days; `cover` keeps the
+// CC column.
+std::string field_csv(std::uint64_t seed, bool cover) {
   const DeckValues truth = truth_deck();
   ForwardModel model;
   const DataSetResult run = model.run(truth);
@@ -67,8 +70,12 @@ MeasuredData field_data(std::uint64_t seed, bool cover) {
   plan.with_c = cover;
   plan.adjustment.dilution = kRecovery;
   plan.adjustment.background[1] = kBackgroundB;
-  std::istringstream csv(
-      measured_csv(sample_response(ModelResponse{&run, &cover_run}, plan), truth.data_set.QPTOT));
+  return measured_csv(sample_response(ModelResponse{&run, &cover_run}, plan), truth.data_set.QPTOT);
+}
+
+// The same read back as the command reads it.
+MeasuredData field_data(std::uint64_t seed, bool cover) {
+  std::istringstream csv(field_csv(seed, cover));
   return read_measured_data(csv, "field.csv");
 }
 
@@ -150,6 +157,16 @@ TEST_F(FieldValidation, WithoutTheCoverTracerTheFlowIsLessWellDetermined) {
     RecordProperty(std::string(name) + "_standard_error_ratio",
                    std::to_string(*b.standard_error / *a.standard_error));
   }
+}
+
+TEST(FieldValidationFiles, TheReadmesFieldCaseIsThisValidationCase) {
+  // docs/fit-field-base.dat and -measured.csv, which the README fits: the
+  // far-off start and the noise sample of seed 1 (regression guards, made
+  // by this file's own functions).
+  EXPECT_EQ(testing::read_file(testing::source_file("docs/fit-field-measured.csv")),
+            field_csv(1, true));
+  EXPECT_EQ(testing::read_file(testing::source_file("docs/fit-field-base.dat")),
+            deck_text(far_off(truth_deck())));
 }
 
 TEST(FieldValidationSeeds, TheCoverTracerNarrowsTheFlowValuesForEveryNoiseSample) {

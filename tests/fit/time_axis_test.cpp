@@ -53,3 +53,24 @@ TEST(TimeAxis, TimesWithoutAProductionRateAreRefused) {
 
 }  // namespace
 }  // namespace swctt
+
+namespace swctt {
+namespace {
+
+TEST(TimeAxis, ProductionSharesThatDoNotAddUpToOneAreWarnedOf) {
+  DeckValues deck;
+  deck.layers.push_back(LayerInputs{1, 10, 0.25f, 0.5f, 0.2f, 0.1f, 0.6f, 0.6f, 0});
+  deck.layers.push_back(LayerInputs{2, 4, 0.2f, 0.5f, 0.2f, 0.1f, 0.4f, 0.4f, 1});
+  const MeasuredData days = read("time,CA\n1,1\n");
+  EXPECT_FALSE(time_axis_warning(days, deck).has_value());  // 0.6 + 0.4 as reals
+  deck.layers[1].FPROD = 0.2f;
+  const auto warning = time_axis_warning(days, deck);
+  ASSERT_TRUE(warning.has_value());
+  EXPECT_EQ(*warning,
+            "the layers' FPROD add up to 0.8, not 1: the model produces 0.8 x QPTOT, while the "
+            "measured times stand at the volume QPTOT x t; give the volumes");
+  EXPECT_FALSE(time_axis_warning(read("QCUM,CA\n1,1\n"), deck).has_value());
+}
+
+}  // namespace
+}  // namespace swctt
