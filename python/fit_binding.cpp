@@ -1,5 +1,9 @@
 #include "fit_binding.h"
 
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -93,15 +97,30 @@ std::string columns_csv(const py::handle& columns) {
   return text;
 }
 
-MeasuredData measured_data(const py::handle& data) {
+// --columns text: "HEADER=ROLE,...", or a mapping {header: role}.
+std::string column_roles_text(const py::handle& columns) {
+  if (columns.is_none()) return "";
+  if (py::isinstance<py::str>(columns)) return columns.cast<std::string>();
+  if (!py::isinstance<py::dict>(columns)) {
+    throw py::type_error("columns is 'HEADER=ROLE,...' or a dict {header: role}");
+  }
+  std::string text;
+  for (const auto& [header, role] : py::reinterpret_borrow<py::dict>(columns)) {
+    if (!text.empty()) text += ',';
+    text += py::str(header).cast<std::string>() + "=" + py::str(role).cast<std::string>();
+  }
+  return text;
+}
+
+MeasuredData measured_data(const py::handle& data, const std::vector<ColumnAssignment>& roles) {
   if (const std::optional<std::string> path = path_of(data)) {
-    return raising<FitFailure>([&] { return read_measured_file(*path); });
+    return raising<FitFailure>([&] { return read_measured_file(*path, roles); });
   }
   if (!py::hasattr(data, "keys")) {
     throw py::type_error("data is the path of a CSV file or a mapping of columns");
   }
   std::istringstream in(columns_csv(data));
-  return raising<FitFailure>([&] { return read_measured_data(in, kDataName); });
+  return raising<FitFailure>([&] { return read_measured_data(in, kDataName, roles); });
 }
 
 // The deck's first data set, which must be written as a deck of its own.
@@ -115,7 +134,9 @@ DeckValues first_data_set(const Deck& deck) {
 
 py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
              const py::handle& bounds, const py::handle& weights, int max_iterations,
-             const py::handle& threads) {
+             const py::handle& threads, int starts, std::uint64_t seed,
+             const std::optional<std::string>& stages, const std::optional<double>& cover_slug,
+             const py::handle& columns) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -128,7 +149,15 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
     throw py::value_error("max_iterations is from 1 to 100000");
   }
   options.max_iterations = max_iterations;
-  MeasuredData measured = measured_data(data);
+  if (starts < 1 || starts > 10000) throw py::value_error("starts is from 1 to 10000");
+  options.starts = starts;
+  options.seed = seed;
+  options.stages = stages;
+  options.cover_slug = cover_slug;
+  options.columns = column_roles_text(columns);
+  const std::vector<ColumnAssignment> roles =
+      raising<FitFailure>([&] { return parse_column_roles(options.columns); });
+  MeasuredData measured = measured_data(data, roles);
   options.data = measured.name;
   ThreadPool* pool = shared_pool(thread_count(threads));
 
@@ -151,9 +180,13 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
 void bind_fit(py::module_& m) {
   m.def(
       "fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
-      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50, py::arg("threads") = py::none(),
+      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
+      py::arg("threads") = py::none(), py::arg("starts") = 1, py::arg("seed") = 1,
+      py::arg("stages") = py::none(), py::arg("cover_slug") = py::none(),
+      py::arg("columns") = py::none(),
       docstring(
-          "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50) -> "
+          "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
+          "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None) -> "
           "dict\n\n"
           "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
           "measured response, as `swctt fit` does, and returns what the command writes to "
@@ -167,8 +200,18 @@ void bind_fit(py::module_& m) {
           "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "
           "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
           "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
-          "'A=W,B=W' or a dict {'A': W, 'B': W}. threads: the threads of the solver's forward runs, "
-            "as run() takes them; the result is the same for any number.\n\n"
+          "'A=W,B=W,C=W' or a dict {'A': W, 'B': W, 'C': W}. threads: the threads of the solver's "
+          "forward runs, as run() takes them; the result is the same for any number.\n\n"
+          "Field data, as the command's options: a cover tracer's column (CC, methanol, ...) is "
+          "fitted with A and B, first alone for the flow's values unless stages='all' "
+          "(stages='cover,all' asks for it); cover_slug: its own slug time in days. Free values "
+          "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C enter the misfit alone. A TIME "
+          "or HOURS column in place of the volume is placed by the deck's QPTOT. columns: roles "
+          "of columns the reader does not know by name, 'HEADER=ROLE,...' or a dict {header: "
+          "role}, ROLE one of volume, step, days, hours, A, B, C, none. starts: fits from that "
+          "many starts (the deck's and a Latin hypercube seeded by seed), the best kept; the "
+          "result then has 'starts' and the distinct optima in 'alternatives'. The result also "
+          "has 'correlation', 'aic', 'bic', 'stages', 'adjustment' and 'warnings'.\n\n"
           "A fit that does not converge returns with 'converged' False. Raises ValueError for "
           "free values, bounds or weights the command would refuse as usage errors (with its "
           "message), DeckError for a deck that cannot be read, FitError for measured data that "

@@ -101,3 +101,41 @@ def test_a_fit_that_runs_out_of_iterations_returns_unconverged():
     result = swctt.fit(FIT_DECK, FIT_DATA, max_iterations=1)
     assert result["converged"] is False
     assert result["iterations"] == 1
+
+
+FIELD_DECK = FIT_DECK.parent / "fit-field-base.dat"
+FIELD_DATA = FIT_DECK.parent / "fit-field-measured.csv"
+FIELD_FREE = "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION"
+
+
+def test_field_data_fit_as_the_command_fits_them(tmp_path):
+    """The README's field case: a cover tracer on a time axis, several starts."""
+    process = run_program(["fit", "--deck", FIELD_DECK, "--data", FIELD_DATA, "--free", FIELD_FREE,
+                           "--starts", "4", "--seed", "3", "--out", tmp_path / "field"], tmp_path)
+    assert process.returncode == 0, process.stderr
+    with open(tmp_path / "field-fit.json", encoding="utf-8") as f:
+        expected = json.load(f)
+    del expected["files"]
+    result = swctt.fit(FIELD_DECK, FIELD_DATA, free=FIELD_FREE, starts=4, seed=3)
+    result.pop("fitted_deck")
+    assert without_names(result) == without_names(expected)
+    assert result["axis"]["unit"] == "days"
+    assert [stage["name"] for stage in result["stages"]] == ["cover", "all"]
+    assert len(result["starts"]["fits"]) == 4
+    assert len(result["correlation"]["matrix"]) == 6
+
+
+def test_field_options_as_python_data():
+    # The cover tracer passed over by a role: no cover stage, no CC values.
+    alone = swctt.fit(FIELD_DECK, FIELD_DATA, free="SOR,RATEK,XLMIX,FLOW", columns={"CC": "none"},
+                      stages="all")
+    assert alone["measured_values"]["CC"] == 0
+    assert alone["cover_tracer"] is None
+    with pytest.raises(ValueError, match="--columns: 'CC=cover tracer'"):
+        swctt.fit(FIELD_DECK, FIELD_DATA, columns={"CC": "cover tracer"})
+    with pytest.raises(ValueError, match="--stages: 'cover' is not all or cover,all"):
+        swctt.fit(FIELD_DECK, FIELD_DATA, free="SOR,XLMIX", stages="cover")
+    with pytest.raises(ValueError, match="starts is from 1 to 10000"):
+        swctt.fit(FIELD_DECK, FIELD_DATA, starts=0)
+    with pytest.raises(ValueError, match="--cover-slug 2"):
+        swctt.fit(FIELD_DECK, FIELD_DATA, free="SOR,XLMIX", cover_slug=2)
