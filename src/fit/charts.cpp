@@ -13,6 +13,7 @@ namespace swctt {
 
 namespace {
 
+constexpr std::size_t kValuesPerLine = 2;
 constexpr const char* kVolumeLabel = "cumulative produced volume (bbl)";
 constexpr const char* kMeasuredColor = "#222222";
 constexpr const char* kFittedColor = "#d62728";
@@ -79,8 +80,14 @@ struct XAxis {
 std::vector<Chart> fit_charts(const FitOutcome& outcome) {
   std::vector<std::string> caption;
   if (outcome.fit) {
+    // Two values a line, which the chart's width holds.
     std::string values = "fitted:";
-    for (const FittedValue& v : outcome.fit->values) {
+    for (std::size_t j = 0; j < outcome.fit->values.size(); ++j) {
+      const FittedValue& v = outcome.fit->values[j];
+      if (j > 0 && j % kValuesPerLine == 0) {
+        caption.push_back(values);
+        values = "       ";
+      }
       values += " " + v.parameter.name + " = " + shortest_text(static_cast<float>(v.value));
       if (v.standard_error) values += " (" + interval_text(v.low, v.high) + ")";
     }
