@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fit/cover_tracer.h"
 #include "fit/forward_model.h"
 #include "fit/synthetic_data.h"
 #include "parallel/thread_pool.h"
@@ -93,6 +94,46 @@ TEST_F(ScanRun, AFailedRunIsMarkedAndTheOthersGoOn) {
   EXPECT_FALSE(points[2].ok);
   EXPECT_NE(points[2].failure.find("nothing for the last layer"), std::string::npos)
       << points[2].failure;
+}
+
+}  // namespace
+}  // namespace swctt
+
+namespace swctt {
+namespace {
+
+TEST_F(ScanRun, TheCoverTracerAndTheMisfitsOwnValuesCountInEveryPoint) {
+  // Data of A, B and the cover tracer made at SOR 0.25 with 85 % recovery
+  // and a background of B; the scan's misfit at each grid value is the
+  // misfit of that deck's two runs with the same adjustment.
+  ForwardModel model;
+  const DataSetResult run = model.run(truth_);
+  const DataSetResult cover = model.run(cover_deck(truth_, CoverTracer{}));
+  SamplingPlan plan;
+  plan.with_c = true;
+  plan.adjustment.dilution = 0.85;
+  plan.adjustment.background[1] = 1;
+  const MeasuredData data = sample_response(ModelResponse{&run, &cover}, plan);
+  const Misfit misfit(data, parse_weights("peak", data));
+  const ScanGrid grid = parse_scan("SOR=0.2:0.3:0.05", 1);
+  ThreadPool pool(3);
+  const std::vector<ScanPoint> points =
+      run_scan(grid, truth_, truth_, misfit, pool, nullptr, plan.adjustment);
+  ASSERT_EQ(points.size(), 3u);
+  for (const ScanPoint& p : points) {
+    SCOPED_TRACE(p.value);
+    ASSERT_TRUE(p.ok) << p.failure;
+    DeckValues deck = truth_;
+    deck.layers[0].SOR = static_cast<float>(p.value);
+    const DataSetResult at = model.run(deck);
+    const DataSetResult cover_at = model.run(cover_deck(deck, CoverTracer{}));
+    EXPECT_EQ(p.sum_of_squares, misfit.sum_of_squares(ModelResponse{&at, &cover_at}, plan.adjustment));
+  }
+  // The truth is the grid's best.
+  EXPECT_LT(points[1].sum_of_squares, points[0].sum_of_squares);
+  EXPECT_LT(points[1].sum_of_squares, points[2].sum_of_squares);
+  // A value of the misfit alone is not scanned.
+  EXPECT_THROW(parse_scan("BG_B=0:1:0.5", 1), Error);
 }
 
 }  // namespace
