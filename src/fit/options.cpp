@@ -27,15 +27,18 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       ->check(not_an_option());
   app.add_option("--data", options.data,
                  "measured response: CSV with a header row; columns QCUM (cumulative produced "
-                 "volume, bbl) and CA and/or CB (produced concentrations); blank cells are "
-                 "missing values")
+                 "volume, bbl) or TIME (days since the production start; HOURS in hours), and "
+                 "CA, CB and/or CC (produced concentrations; CC a cover tracer, also METHANOL, "
+                 "PROPANOL, ...); blank cells are missing values")
       ->required()
       ->type_name("MEASURED.csv")
       ->check(not_an_option());
   app.add_option("--free", options.free,
                  "values to fit (default SOR,RATEK): SOR, RATEK, XLMIX one value for all layers; "
                  "SOR2, RATEK1, ... one layer's own; FLOW the flow fractions of decks of several "
-                 "layers (the last layer takes the rest)")
+                 "layers (the last layer takes the rest); BG_A, BG_B, BG_C backgrounds, DILUTION "
+                 "the share recovered, SCALE_A, SCALE_B, SCALE_C another unit (the misfit's "
+                 "alone)")
       ->type_name("LIST")
       ->check(not_an_option());
   app.add_option("--bounds", options.bounds,
