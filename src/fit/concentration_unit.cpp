@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "check/diagnostics.h"
 #include "output/number_text.h"
 #include "state/run_state.h"
 
@@ -10,7 +11,7 @@ namespace swctt {
 std::optional<std::string> concentration_unit_warning(const DataSetInputs& inputs) {
   const double cinj = inputs.CINJ;
   const double floor = kEps;
-  if (!(cinj > 0) || !(floor > kFloorShareOfCinj * cinj)) return std::nullopt;
+  if (!(cinj > 0) || !(floor / cinj > kFloorShareLimit)) return std::nullopt;
   // The power of ten that brings CINJ to 1 or more.
   const double factor = std::pow(10.0, std::ceil(-std::log10(cinj)));
   return "CINJ = " + significant_text(cinj, 6) +
