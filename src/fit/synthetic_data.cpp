@@ -3,36 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
-#include <random>
 
 #include "output/number_text.h"
 #include "stats/random_draws.h"
 
 namespace swctt {
-
-namespace {
-
-// Standard normal deviates by Box-Muller, from uniform doubles built from
-// the generator's top 53 bits.
-class NormalNoise {
- public:
-  explicit NormalNoise(std::uint64_t seed) : generator_(seed) {}
-
-  double next() {
-    const double u1 = uniform_open();
-    const double u2 = uniform_open();
-    return std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
-  }
-
- private:
-  // In (0, 1]: never 0, so the logarithm is finite.
-  double uniform_open() { return (static_cast<double>(generator_() >> 11) + 1) * 0x1p-53; }
-
-  std::mt19937_64 generator_;
-};
-
-}  // namespace
 
 MeasuredData sample_response(const DataSetResult& run, const SamplingPlan& plan) {
   return sample_response(ModelResponse{&run, nullptr}, plan);
@@ -60,10 +35,11 @@ MeasuredData sample_response(const ModelResponse& response, const SamplingPlan& 
       peak[t] = std::max(peak[t], models[t].at(middle));
     }
   }
-  NormalNoise noise(plan.seed);
-  // The cover tracer's noise has a generator of its own, so that the data of
-  // A and B are the same with it or without.
-  NormalNoise cover_noise(split_mix64(plan.seed));
+  // The generator seeded with the plan's seed as it stands; the cover
+  // tracer's noise has a generator of its own, so that the data of A and B
+  // are the same with it or without.
+  RandomStream noise(plan.seed);
+  RandomStream cover_noise(split_mix64(plan.seed));
   int line = 1;
   for (std::size_t k = 0; k < run.response.size(); k += static_cast<std::size_t>(plan.stride)) {
     const ResponseStep& step = run.response[k];
@@ -71,9 +47,9 @@ MeasuredData sample_response(const ModelResponse& response, const SamplingPlan& 
     MeasuredPoint p;
     p.line = ++line;
     p.volume = static_cast<double>(step.QCUM) - static_cast<double>(step.QSTEP) / 2;
-    const double a_noise = noise.next();
-    const double b_noise = noise.next();
-    const double c_noise = plan.with_c ? cover_noise.next() : 0;
+    const double a_noise = noise.normal();
+    const double b_noise = noise.normal();
+    const double c_noise = plan.with_c ? cover_noise.normal() : 0;
     if (plan.with_a) p.a = models[0].at(p.volume) + plan.noise * peak[0] * a_noise;
     if (plan.with_b) p.b = models[1].at(p.volume) + plan.noise * peak[1] * b_noise;
     if (plan.with_c) p.c = models[2].at(p.volume) + plan.noise * peak[2] * c_noise;

@@ -26,8 +26,8 @@ struct SamplingPlan {
 
 /// "Measured" data made from a run: each sampled step's mean produced
 /// concentrations at the middle of its volume, plus normal noise of one
-/// level per tracer, as a measurement of fixed precision has (Box-Muller
-/// over a 64-bit Mersenne Twister, so the noise does not depend on the
+/// level per tracer, as a measurement of fixed precision has (RandomStream
+/// seeded with the plan's seed, so the noise does not depend on the
 /// standard library). Scaled by the peaks, the residuals of both tracers then
 /// have the same spread, as the fit's intervals assume. For validating the
 /// fit against known values.
