@@ -119,13 +119,13 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       // fit between its iterations.
       signals.check();
     };
+    // One start shows its iterations; several, a line each as they end.
     const std::size_t count = static_cast<std::size_t>(options.starts);
-    run_prepared_fit(
-        outcome, prepared, model, settings, reporter,
-        [&](std::size_t i, const StartFit& start) {
-          out << start_line(i, count, outcome.free, start) << '\n' << std::flush;
-        },
-        &signals.flag());
+    auto start_done = [&](std::size_t i, const StartFit& start) {
+      out << start_line(i, count, outcome.free, start) << '\n' << std::flush;
+    };
+    run_prepared_fit(outcome, prepared, model, settings, reporter,
+                     count > 1 ? StartReporter(start_done) : StartReporter(), &signals.flag());
   } else {
     run_start_and_fit(outcome, parameters, model);
   }

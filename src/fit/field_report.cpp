@@ -41,8 +41,8 @@ std::vector<std::string> all_warnings(const FitOutcome& outcome, const Identifia
 
 void print_correlation(std::ostream& out, const Identifiability& id) {
   if (id.correlation.size() < 2) return;
-  std::size_t width = 6;
-  for (const std::string& name : id.names) width = std::max(width, name.size() + 1);
+  std::size_t width = 8;
+  for (const std::string& name : id.names) width = std::max(width, name.size() + 2);
   out << "correlations of the fitted values:\n  " << std::string(width, ' ');
   for (const std::string& name : id.names) out << std::setw(static_cast<int>(width)) << name;
   out << '\n';

@@ -127,8 +127,7 @@ std::vector<std::size_t> distinct_optima(const std::vector<StartFit>& starts, st
 
 MultiStartResult fit_from_starts(const ParameterSet& parameters, const Misfit& misfit,
                                  const FitSettings& settings, int count, std::uint64_t seed,
-                                 const FitReporter& reporter,
-                                 const std::function<void(std::size_t, const StartFit&)>& done,
+                                 const FitReporter& reporter, const StartReporter& done,
                                  const StopSignal* stop) {
   MultiStartResult result;
   const std::vector<std::vector<double>> starts = latin_hypercube_starts(parameters, count, seed);

@@ -56,6 +56,9 @@ struct MultiStartResult {
   std::int64_t forward_runs = 0;  ///< of every start
 };
 
+/// Told of each start's fit, by its index, as soon as it is done.
+using StartReporter = std::function<void(std::size_t, const StartFit&)>;
+
 /// A cost within this factor of the best's makes an optimum an alternative.
 inline constexpr double kAlternativeCost = 1.1;
 
@@ -70,8 +73,7 @@ inline constexpr double kAlternativeCost = 1.1;
 /// starts no further iteration and is thrown.
 MultiStartResult fit_from_starts(const ParameterSet& parameters, const Misfit& misfit,
                                  const FitSettings& settings, int count, std::uint64_t seed,
-                                 const FitReporter& reporter,
-                                 const std::function<void(std::size_t, const StartFit&)>& done = {},
+                                 const FitReporter& reporter, const StartReporter& done = {},
                                  const StopSignal* stop = nullptr);
 
 /// The alternatives among `starts` to the fit at `best` (see

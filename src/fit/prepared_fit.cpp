@@ -63,7 +63,7 @@ PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base) {
 
 void run_prepared_fit(FitOutcome& outcome, const PreparedFit& fit, ForwardModel& model,
                       FitSettings settings, const FitReporter& reporter,
-                      const std::function<void(std::size_t, const StartFit&)>& done,
+                      const StartReporter& done,
                       const StopSignal* stop) {
   settings.cover_stage = outcome.cover_stage;
   MultiStartResult starts = fit_from_starts(fit.parameters, fit.misfit, settings,
