@@ -76,7 +76,9 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     outcome.data = read_measured_data(text, options.data, parse_column_roles(options.columns));
   }
   // Times need a production rate, and a deck without one does not run.
-  check_production_rate(outcome.data, first_data_set_inputs(deck.text, options.deck).QPTOT);
+  if (!outcome.data.placed) {
+    check_production_rate(outcome.data, first_data_set_inputs(deck.text, options.deck).QPTOT);
+  }
   ForwardModel model;
   const DeckValues base = deck_values_of(model.run_text(deck.text, options.deck));
   const int layers = static_cast<int>(base.layers.size());
