@@ -37,11 +37,18 @@ double beta_fraction(double a, double b, double x) {
   return h;
 }
 
+// ln |Gamma(x)|. lgamma_r, not std::lgamma, which stores the sign in the
+// global signgam: fits from several starts take their intervals side by side.
+double log_gamma(double x) {
+  int sign = 0;
+  return lgamma_r(x, &sign);
+}
+
 // I_x(a, b), the regularised incomplete beta function.
 double incomplete_beta(double a, double b, double x) {
   if (x <= 0) return 0;
   if (x >= 1) return 1;
-  const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+  const double front = std::exp(log_gamma(a + b) - log_gamma(a) - log_gamma(b) +
                                 a * std::log(x) + b * std::log1p(-x));
   if (x < (a + 1) / (a + b + 2)) return front * beta_fraction(a, b, x) / a;
   return 1 - front * beta_fraction(b, a, 1 - x) / b;
