@@ -1,8 +1,8 @@
 // swctt: simulator of single-well chemical tracer tests. Without options it
 // is the console program, which asks for an input deck and writes the report
 // DUNMOL.OUT; options select the scripted mode, `swctt check` says what a
-// deck's numbers can be trusted for, and `swctt fit` fits a deck to a
-// measured response.
+// deck's numbers can be trusted for, `swctt fit` fits a deck to a measured
+// response, and `swctt design` plans a test for the precision it must reach.
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +20,7 @@
 #include "state/error.h"
 #include "check/check_command.h"
 #include "cli/scripted.h"
+#include "design/design_command.h"
 #include "fit/command.h"
 
 namespace {
@@ -35,6 +36,10 @@ int dispatch(const std::vector<std::string>& args) {
   const std::optional<std::string> threads = threads_variable();
   if (!args.empty() && args[0] == "fit") {
     return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);
+  }
+  if (!args.empty() && args[0] == "design") {
+    return swctt::run_design_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads,
+                                     ::isatty(STDERR_FILENO) == 1);
   }
   if (!args.empty() && args[0] == "check") {
     return swctt::run_check_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);

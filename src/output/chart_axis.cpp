@@ -43,9 +43,12 @@ std::vector<double> AxisScale::ticks() const {
     }
     return values;
   }
-  const long count = std::lround((hi - lo) / step);
+  // The first multiple of the step at or above lo: lo itself on a nice axis.
+  double first = std::ceil(lo / step - 1e-9) * step;
+  if (std::fabs(first - lo) < step * 1e-9) first = lo;
+  const long count = std::lround(std::floor((hi - first) / step + 1e-9));
   for (long i = 0; i <= count; ++i) {
-    double v = lo + static_cast<double>(i) * step;
+    double v = first + static_cast<double>(i) * step;
     if (std::fabs(v) < step * 1e-9) v = 0;  // no "-0" from rounding
     values.push_back(v);
   }
@@ -93,6 +96,15 @@ AxisScale nice_log_axis(double min, double max) {
   if (last <= first) last = first + 1;
   axis.lo = std::pow(10.0, first);
   axis.hi = std::pow(10.0, last);
+  return axis;
+}
+
+AxisScale exact_axis(double min, double max, int max_intervals) {
+  if (!std::isfinite(min) || !std::isfinite(max) || !(min < max)) return nice_axis(min, max, false, max_intervals);
+  AxisScale axis;
+  axis.lo = min;
+  axis.hi = max;
+  axis.step = step_at_least((max - min) / std::max(1, max_intervals));
   return axis;
 }
 

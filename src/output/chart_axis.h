@@ -9,12 +9,12 @@ namespace swctt {
 /// 1-2-5 step, or a logarithmic one with ticks at 1, 2 and 5 times the
 /// powers of ten (only at the powers when it spans many decades).
 struct AxisScale {
-  double lo = 0;     ///< lower end of the axis (a tick)
-  double hi = 1;     ///< upper end of the axis (a tick)
+  double lo = 0;     ///< lower end of the axis (a tick, but for exact_axis)
+  double hi = 1;     ///< upper end of the axis (a tick, but for exact_axis)
   double step = 1;   ///< linear: distance between ticks, 1, 2 or 5 times a power of ten
   bool log = false;  ///< logarithmic: lo and hi are powers of ten
 
-  /// The tick values from lo to hi.
+  /// The tick values from lo to hi: the multiples of step between them.
   std::vector<double> ticks() const;
   /// A tick value as text: as many decimals as the step needs, or a short
   /// exponent form for very small or large values.
@@ -29,6 +29,12 @@ struct AxisScale {
 /// it. An empty or non-finite range gives an axis around it (0 to 1 when
 /// nothing is known).
 AxisScale nice_axis(double min, double max, bool include_zero, int max_intervals = 8);
+
+/// A linear axis from exactly `min` to exactly `max` (min < max), with ticks
+/// on the multiples of the smallest 1-2-5 step that gives at most
+/// `max_intervals` intervals: for a plot that the data fill edge to edge
+/// (the cells of a heat map).
+AxisScale exact_axis(double min, double max, int max_intervals = 8);
 
 /// The logarithmic axis from the power of ten at or below `min` to the one
 /// at or above `max` (both > 0; otherwise 0.1 to 1).

@@ -49,16 +49,10 @@ struct Extent {
   }
 };
 
-/// A plot area and its two axes: maps data coordinates to the page.
-struct Panel {
-  double left = 0, top = 0, width = 0, height = 0;
-  AxisScale x, y;
-  double px(double v) const { return left + x.fraction(v) * width; }
-  double py(double v) const { return top + height - y.fraction(v) * height; }
-};
+using Panel = PlotArea;
 
-// A chart without series (nothing to plot) is its title and caption alone.
-bool has_plot(const Chart& chart) { return !chart.series.empty(); }
+// A chart without series or cells (nothing to plot) is its title and caption alone.
+bool has_plot(const Chart& chart) { return !chart.series.empty() || chart.heat_map.has_value(); }
 
 double chart_height(const Chart& chart) {
   const double captions = kCaptionRow * static_cast<double>(chart.caption.size()) + 8;
@@ -255,6 +249,11 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
       if (shown(x, y, chart.log_y)) e.add(x, y);
     }
   }
+  if (chart.heat_map && !chart.heat_map->z.empty()) {
+    const HeatExtent cells = heat_extent(*chart.heat_map);
+    e.add(cells.x_min, cells.y_min);
+    e.add(cells.x_max, cells.y_max);
+  }
   double x_min = e.x_min, x_max = e.x_max;
   for (const ChartMarker& m : chart.markers) {
     if (!std::isfinite(m.x)) continue;
@@ -264,19 +263,31 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   Panel p;
   p.left = kLeft;
   p.top = kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10;
-  p.width = kWidth - kLeft - kRight;
+  p.width = kWidth - kLeft - kRight - (chart.heat_map ? kColourBarWidth : 0);
   p.height = kPlotHeight;
   p.x = nice_axis(x_min, x_max, chart.include_zero);
   p.y = y_axis(e, chart.log_y, chart.include_zero);
+  if (chart.heat_map && !chart.heat_map->z.empty()) {
+    // The cells fill the plot edge to edge.
+    const HeatExtent cells = heat_extent(*chart.heat_map);
+    p.x = exact_axis(cells.x_min, cells.x_max);
+    p.y = exact_axis(cells.y_min, cells.y_max);
+  }
 
-  draw_frame(svg, p, 12, true);
+  const std::string id = std::to_string(index + 1);
+  std::optional<AxisScale> colours;
+  if (chart.heat_map) {
+    colours = heat_scale(*chart.heat_map);
+    draw_heat_cells(svg, *chart.heat_map, *colours, p);
+  }
+  // Grid lines would cross the cells.
+  draw_frame(svg, p, 12, !chart.heat_map);
   const double bottom = p.top + p.height;
   svg.text(p.left + p.width / 2, bottom + 42, chart.x_label, {{"text-anchor", "middle"}});
   const double y_mid = p.top + p.height / 2;
   svg.text(18, y_mid, chart.y_label,
            {{"text-anchor", "middle"}, {"transform", "rotate(-90 18 " + fixed_text(y_mid, 2) + ")"}});
 
-  const std::string id = std::to_string(index + 1);
   draw_clipped(svg, p, chart.series, "plot-area-" + id);
   if (!e.any) {
     svg.text(p.left + p.width / 2, p.top + p.height / 2, "no data",
@@ -285,6 +296,7 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   draw_markers(svg, p, chart);
   const double legend_bottom = draw_legend(svg, p, chart);
   if (chart.inset) draw_inset(svg, p, *chart.inset, legend_bottom, "inset-area-" + id);
+  if (colours) draw_colour_bar(svg, *chart.heat_map, *colours, p);
 
   draw_caption(svg, chart, bottom + kBelowPlot + 12);
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "output/heat_map.h"
+
 namespace swctt {
 
 /// How a series is drawn.
@@ -47,11 +49,15 @@ struct Chart {
   bool include_zero = true;          ///< linear axes reach 0 even when the data do not
   bool log_y = false;                ///< a logarithmic y axis (points at or below 0 are left out)
   std::optional<ChartInset> inset;
+  /// Coloured cells under the series, with a colour bar right of the plot
+  /// (the plot is narrower by its width); the axes span the cells.
+  std::optional<HeatMap> heat_map;
 };
 
 /// A self-contained, well-formed SVG document with the charts stacked top to
 /// bottom. Non-finite points are left out; a line through a single point
-/// shows as that point; a chart without series is its title and caption.
+/// shows as that point; a chart without series or heat map is its title and
+/// caption.
 std::string render_svg(const std::vector<Chart>& charts);
 
 /// The document above drawn chart by chart, so that it need not be held

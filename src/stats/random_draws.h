@@ -18,6 +18,7 @@ enum class DrawStream : std::uint64_t {
   kWalkerStart = 3,      ///< a walker's place in the sampler's starting ensemble
   kWalkerMoves = 4,      ///< a walker's stretch moves
   kFitStarts = 5,        ///< one free value's column of the Latin hypercube of a fit's starts
+  kDesignTests = 6,      ///< the PARTK and the noise of a design's simulated test
   kTest = 99,            ///< the tests' own draws
 };
 

@@ -1,0 +1,109 @@
+#include "design/design_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fit/forward_model.h"
+#include "fit/free_parameters.h"
+#include "fit/misfit.h"
+#include "fit/problem.h"
+#include "fit/solver.h"
+#include "parallel/thread_pool.h"
+#include "state/error.h"
+
+namespace swctt {
+
+namespace {
+
+// The derivative of the residuals by PARTK, by central differences with the
+// fit's own step (one-sided where PARTK - h would be negative).
+std::vector<double> partk_column(const DeckValues& deck, const Misfit& misfit, ForwardModel& model,
+                                 ThreadPool* pool, std::int64_t& runs) {
+  const double K = deck.data_set.PARTK;
+  const double h = FitProblem::kRelativeStep * std::max(std::abs(K), 0.01);
+  std::array<DeckValues, 2> sides{deck, deck};
+  sides[0].data_set.PARTK = static_cast<float>(K + h);
+  if (K - h >= 0) sides[1].data_set.PARTK = static_cast<float>(K - h);
+  const double span = static_cast<double>(sides[0].data_set.PARTK) - sides[1].data_set.PARTK;
+  std::array<std::vector<double>, 2> residuals;
+  const auto side = [&](std::size_t k, ForwardModel& runner) {
+    residuals[k].resize(misfit.size());
+    misfit.residuals(runner.run(sides[k]), residuals[k].data());
+  };
+  if (pool != nullptr && pool->threads() > 1) {
+    std::array<ForwardModel, 2> models;
+    pool->parallel_for(2, [&](std::size_t k) { side(k, models[k]); });
+  } else {
+    side(0, model);
+    side(1, model);
+  }
+  runs += 2;
+  std::vector<double> column(misfit.size());
+  for (std::size_t i = 0; i < column.size(); ++i) column[i] = (residuals[0][i] - residuals[1][i]) / span;
+  return column;
+}
+
+}  // namespace
+
+DesignEvaluation evaluate_design(const Design& design, const DesignAssumptions& assumptions,
+                                 ForwardModel& model, ThreadPool* pool) {
+  DesignEvaluation e;
+  const ParameterSet parameters(assumptions.free, design.deck);
+  const std::vector<double> start = parameters.start();
+  e.design = design;
+  e.design.deck = parameters.apply(start.data());
+  e.run = model.run(e.design.deck);
+  e.forward_runs = 1;
+  e.simple = simple_beta(e.run);
+
+  const double peak_a = response_peak(e.run, Tracer::kA);
+  const double peak_b = response_peak(e.run, Tracer::kB);
+  e.sd_a = assumptions.noise.sd(peak_a);
+  e.sd_b = assumptions.noise.sd(peak_b);
+  const std::vector<double> volumes =
+      sample_volumes(design.sampling, planned_production(e.design.deck.data_set));
+  e.samples = sampled_response(e.run, volumes, peak_a > 0, peak_b > 0);
+
+  std::vector<std::string> names;
+  for (const FreeParameter& p : parameters.parameters()) names.push_back(p.name);
+  const auto undetermined = [&](const std::string& why) {
+    e.prediction = undetermined_prediction(names, start, why);
+    e.prediction.measured_values = e.samples.count(Tracer::kA) + e.samples.count(Tracer::kB);
+    return e;
+  };
+
+  // Residuals in units of their noise: the Jacobian's J^T J is then the
+  // information of the samples.
+  Weights weights;
+  weights.a = e.sd_a > 0 ? 1 / e.sd_a : 0;
+  weights.b = e.sd_b > 0 ? 1 / e.sd_b : 0;
+  const Misfit misfit(e.samples, weights);
+  if (misfit.size() <= parameters.size()) {
+    return undetermined("the samples give " + std::to_string(misfit.size()) + " measured values for " +
+                        std::to_string(parameters.size()) +
+                        " free values: the fit needs more values than it fits to give intervals");
+  }
+  FitProblem problem(parameters, misfit, model, pool);
+  try {
+    refuse_undetermined(problem, start);
+  } catch (const Error& error) {
+    e.forward_runs += problem.forward_runs();
+    return undetermined(error.what());
+  }
+  std::vector<double> residuals(misfit.size());
+  std::vector<double> jacobian(misfit.size() * parameters.size());
+  if (!problem.jacobian(start.data(), residuals.data(), jacobian.data())) {
+    throw Error("the design cannot be run at its guess: " + problem.last_failure());
+  }
+  e.forward_runs += problem.forward_runs();
+  std::vector<double> column;
+  double partk_sd = 0;
+  if (assumptions.partk) {
+    column = partk_column(e.design.deck, misfit, model, pool, e.forward_runs);
+    partk_sd = assumptions.partk->sd();
+  }
+  e.prediction = predict_precision(names, start, jacobian, column, partk_sd);
+  return e;
+}
+
+}  // namespace swctt

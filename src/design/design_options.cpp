@@ -1,0 +1,98 @@
+#include "design/design_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+
+#include "command/command_line.h"
+
+namespace swctt {
+
+ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::string>& args,
+                                                      std::ostream& out, std::ostream& err) {
+  DesignOptions options;
+  CLI::App app(
+      "Plans a tracer test for the SOR precision it must reach: for the plan's first data set "
+      "and a guessed SOR, the standard error and 95 % interval the fit of its samples would "
+      "give SOR and each free value (to first order, from the model's derivatives at the "
+      "guess, with the measurement noise and PARTK's uncertainty), their correlations, and the "
+      "bias of the SOR that the simple calculated BETA implies; checked by fitting simulated "
+      "tests. With --vary, the same over a grid of designs, and the best design within the "
+      "limits. Writes PREFIX-design.json, PREFIX-design.csv and PREFIX-design.svg. Exit status "
+      "0, 1 for bad input or a failed run, 2 for a usage error, 3 when the design does not "
+      "determine SOR (no design of the grid within the limits does), 130 or 143 when stopped "
+      "by SIGINT or SIGTERM.",
+      "swctt design");
+  app.add_option("--deck", options.deck, "the planned test: a deck; its first data set is designed")
+      ->required()
+      ->type_name("PLAN")
+      ->check(not_an_option());
+  app.add_option("--sor", options.sor,
+                 "the SOR to design for, in [0, 0.99] (default: the deck's), written into every "
+                 "layer that a free SOR value sets")
+      ->type_name("GUESS");
+  app.add_option("--noise", options.noise,
+                 "the measurement noise, normal: a percentage of each tracer's peak (default 2; "
+                 "also 2%) or an absolute standard deviation in concentration units (0.5abs)")
+      ->type_name("PCT|SDabs")
+      ->check(not_an_option());
+  CLI::Option* samples =
+      app.add_option("--samples", options.samples,
+                     "the number of samples, spread evenly over the produced volume QPTOT x TPROD "
+                     "(default 100)")
+          ->type_name("N")
+          ->check(CLI::Range(1, 1000000));
+  CLI::Option* every =
+      app.add_option("--sample-every", options.sample_every,
+                     "a sample every BBL of produced volume instead")
+          ->type_name("BBL")
+          ->check(CLI::PositiveNumber);
+  samples->excludes(every);
+  app.add_option("--uncertain", options.uncertain,
+                 "PARTK's uncertainty, normal MEAN:SD or uniform LO..HI: the fit takes PARTK at "
+                 "its mean, and the precision includes PARTK's share")
+      ->type_name("PARTK=MEAN:SD")
+      ->check(not_an_option());
+  app.add_option("--free", options.free,
+                 "the values the fit of the test will fit (default SOR,RATEK), as swctt fit takes "
+                 "them; one of them a SOR")
+      ->type_name("LIST")
+      ->check(not_an_option());
+  app.add_option("--vary", options.vary,
+                 "a grid of a plan value, one or two of TINJ, TFLOW, TSOAK, TPROD, QITOT, QPTOT, "
+                 "SAMPLES, SAMPLE_EVERY (at most 10000 designs)")
+      ->type_name("NAME=LO:HI:STEP")
+      ->check(not_an_option());
+  app.add_option("--limit", options.limits,
+                 "limits of the design search: INJECTED (the total injected volume QITOT x TFLOW, "
+                 "bbl), DAYS (on the well, TFLOW + TSOAK + TPROD), SAMPLES")
+      ->type_name("NAME=MOST,...")
+      ->check(not_an_option());
+  app.add_option("--check", options.check,
+                 "the number of simulated tests, fitted, that check the prediction (default 100; "
+                 "0: none)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 100000));
+  app.add_option("--seed", options.seed, "the seed of the simulated tests (default 1)")
+      ->type_name("S");
+  app.add_option("--threads", options.threads,
+                 "threads of the design's runs (default: SWCTT_THREADS, else every core); the "
+                 "results do not depend on it")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--out", options.prefix,
+                 "prefix of the files written (default: the deck without its extension)")
+      ->type_name("PREFIX")
+      ->check(not_an_option());
+  app.add_flag("--quiet", options.quiet, "print nothing but warnings, and no progress line");
+
+  if (const auto status = parse_command_line(app, args, "swctt design", kDesignUsage, out, err)) {
+    return {std::nullopt, *status};
+  }
+  if (options.prefix.empty()) {
+    options.prefix = std::filesystem::path(options.deck).replace_extension().string();
+  }
+  return {options, 0};
+}
+
+}  // namespace swctt

@@ -1,0 +1,229 @@
+#include "design/design_text.h"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "output/number_text.h"
+
+namespace swctt {
+
+namespace {
+
+// A grid larger than this is left to the CSV file.
+constexpr std::size_t kMostPrintedRows = 60;
+constexpr std::size_t kMostPrintedColumns = 12;
+
+std::string figure(double value) { return significant_text(value, 4); }
+
+std::string value_text(PlanValue value, double x) {
+  const std::string unit = plan_value_unit(value);
+  return std::string(plan_value_name(value)) + " " + significant_text(x, 6) +
+         (unit.empty() ? "" : " " + unit);
+}
+
+std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
+
+// The SOR error of a grid design, or why it has none, in a cell `width` wide.
+std::string error_cell(const GridDesign& g) {
+  if (!g.evaluated) return "failed";
+  const double error = g.prediction.sor_error();
+  if (!std::isfinite(error)) return "undet.";
+  return significant_text(error, 3);
+}
+
+void print_plan(std::ostream& out, const DesignOutcome& outcome) {
+  const DesignRequest& r = outcome.request;
+  const DataSetInputs& d = r.plan.deck.data_set;
+  out << "design of the first data set of " << "'" << r.deck_name << "' for SOR = "
+      << significant_text(r.guess, 6) << ": " << r.plan.sampling.text() << " of "
+      << significant_text(planned_production(d), 6) << " bbl produced, noise "
+      << r.assumptions.noise.text() << ", PARTK ";
+  if (r.assumptions.partk) {
+    out << r.assumptions.partk->text() << " (the fit takes " << significant_text(d.PARTK, 6) << ")";
+  } else {
+    out << shortest_text(d.PARTK) << " known exactly";
+  }
+  out << "; the fit of " << r.assumptions.free << '\n';
+}
+
+void print_grid_table(std::ostream& out, const DesignGrid& grid) {
+  const std::vector<DesignAxis>& axes = grid.axes;
+  const auto best = [&](std::size_t i) { return grid.best && *grid.best == i; };
+  if (axes.size() == 1) {
+    if (grid.designs.size() > kMostPrintedRows) return;
+    out << "  " << std::left << std::setw(14) << plan_value_name(axes[0].value) << std::setw(14)
+        << "SOR error" << std::setw(16) << "simple SOR bias" << "limits" << std::right << '\n';
+    for (std::size_t i = 0; i < grid.designs.size(); ++i) {
+      const GridDesign& g = grid.designs[i];
+      out << "  " << std::left << std::setw(14) << significant_text(g.values[0], 6) << std::setw(14)
+          << error_cell(g) << std::setw(16)
+          << (g.evaluated && g.simple.has_beta ? significant_text(g.simple.sor_bias, 3) : "-")
+          << (g.within_limits ? "within" : "beyond") << (best(i) ? "   <- best" : "") << std::right
+          << '\n';
+    }
+    return;
+  }
+  const std::size_t rows = axes[0].values.size();
+  const std::size_t columns = axes[1].values.size();
+  if (rows > kMostPrintedRows || columns > kMostPrintedColumns) return;
+  out << "  SOR error by " << plan_value_name(axes[0].value) << " (rows) and "
+      << plan_value_name(axes[1].value) << " (columns); * beyond the limits, [ ] the best:\n";
+  out << "  " << std::setw(10) << "";
+  for (const double v : axes[1].values) out << std::setw(10) << significant_text(v, 5);
+  out << '\n';
+  for (std::size_t i = 0; i < rows; ++i) {
+    out << "  " << std::setw(10) << significant_text(axes[0].values[i], 5);
+    for (std::size_t j = 0; j < columns; ++j) {
+      const std::size_t k = i * columns + j;
+      const GridDesign& g = grid.designs[k];
+      std::string cell = error_cell(g);
+      if (best(k)) cell = "[" + cell + "]";
+      if (!g.within_limits) cell += "*";
+      out << std::setw(10) << cell;
+    }
+    out << '\n';
+  }
+}
+
+void print_search(std::ostream& out, const DesignOutcome& outcome) {
+  const DesignGrid& grid = *outcome.grid;
+  std::size_t within = 0;
+  for (const GridDesign& g : grid.designs) within += g.within_limits ? 1 : 0;
+  out << "design search over ";
+  for (std::size_t k = 0; k < grid.axes.size(); ++k) {
+    const DesignAxis& axis = grid.axes[k];
+    out << (k ? " x " : "") << plan_value_name(axis.value) << " "
+        << significant_text(axis.values.front(), 6) << " .. " << significant_text(axis.values.back(), 6)
+        << " (" << axis.values.size() << " values)";
+  }
+  out << ": " << grid.designs.size() << " designs";
+  if (!grid.limits.empty()) out << ", " << within << " within the limits (" << limits_text(grid.limits) << ")";
+  out << '\n';
+  print_grid_table(out, grid);
+  if (!grid.best) {
+    out << "no design within the limits determines SOR\n";
+    return;
+  }
+  const GridDesign& best = grid.designs[*grid.best];
+  out << "best design" << (grid.limits.empty() ? "" : " within the limits") << ": "
+      << design_values_text(grid.axes, best.values) << ": SOR standard error "
+      << figure(best.prediction.sor_error()) << " (INJECTED " << significant_text(best.totals.injected, 6)
+      << " bbl, DAYS " << significant_text(best.totals.days, 6) << ", SAMPLES " << best.totals.samples
+      << ")\n";
+}
+
+void print_prediction(std::ostream& out, const DesignEvaluation& e, bool uncertain) {
+  const Prediction& p = e.prediction;
+  out << "predicted precision of the fit (first order, from the model's derivatives at the guess; "
+      << e.samples.count(Tracer::kA) << " values of CA, " << e.samples.count(Tracer::kB)
+      << " of CB; noise SD CA " << figure(e.sd_a) << ", CB " << figure(e.sd_b) << "):\n";
+  if (!p.determined) {
+    out << "  SOR is undetermined by this plan: " << p.undetermined << '\n';
+    return;
+  }
+  for (const PredictedValue& v : p.values) {
+    out << "  " << std::left << std::setw(8) << v.name << std::right << ' ' << std::setw(12)
+        << std::left << significant_text(v.value, 6) << std::right << "standard error "
+        << std::setw(9) << std::left << significant_text(v.standard_error, 3) << std::right
+        << "  95 % interval " << interval_text(v.low, v.high);
+    if (uncertain) {
+      out << "   (noise " << significant_text(v.noise_error, 3) << ", PARTK "
+          << significant_text(v.partk_error, 3) << ")";
+    }
+    out << '\n';
+  }
+  const std::size_t n = p.values.size();
+  if (n > 1) {
+    out << "  correlations:";
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        out << ' ' << p.values[i].name << '-' << p.values[j].name << ' '
+            << fixed_text(p.correlation[i * n + j], 3);
+      }
+    }
+    out << '\n';
+  }
+}
+
+void print_simple(std::ostream& out, const SimpleBeta& s) {
+  if (!s.has_beta) {
+    out << "simple calculated BETA: none (the run gives no BETA)\n";
+    return;
+  }
+  out << "simple calculated BETA " << figure(s.calculated_beta) << ": SOR " << figure(s.sor)
+      << " from BETA / (PARTK + BETA), a bias of " << significant_text(s.sor_bias, 3)
+      << " against " << significant_text(s.true_sor, 6);
+  if (std::isfinite(s.relation_sor_bias)) {
+    out << "; the dispersion-free relation predicts " << significant_text(s.relation_sor_bias, 3);
+  }
+  out << '\n';
+}
+
+void print_check(std::ostream& out, const SimulationCheck& c) {
+  out << "checked by " << c.draws << " simulated tests (seed " << c.seed << "), each fitted: "
+      << c.fitted << " converged";
+  if (c.failed > 0) out << ", " << c.failed << " failed or did not converge";
+  out << '\n';
+  if (c.values.empty()) return;
+  out << "  " << std::left << std::setw(8) << "value" << std::setw(15) << "predicted SE"
+      << std::setw(15) << "simulated SD" << std::setw(8) << "ratio" << std::setw(14)
+      << "mean fitted" << "within the predicted 95 % interval" << std::right << '\n';
+  for (const CheckedValue& v : c.values) {
+    out << "  " << std::left << std::setw(8) << v.name << std::setw(15)
+        << significant_text(v.predicted_error, 3) << std::setw(15)
+        << significant_text(v.simulated_sd, 3) << std::setw(8) << fixed_text(v.ratio, 2)
+        << std::setw(14) << significant_text(v.mean, 6) << percent_text(v.within_interval)
+        << std::right << '\n';
+  }
+}
+
+}  // namespace
+
+std::string design_values_text(const std::vector<DesignAxis>& axes,
+                               const std::vector<double>& values) {
+  std::string text;
+  for (std::size_t k = 0; k < axes.size(); ++k) {
+    text += (k ? ", " : "") + value_text(axes[k].value, values[k]);
+  }
+  return text;
+}
+
+void print_design(std::ostream& out, const DesignOutcome& outcome) {
+  print_plan(out, outcome);
+  if (outcome.grid) print_search(out, outcome);
+  if (!outcome.chosen) return;
+  print_prediction(out, *outcome.chosen, outcome.request.assumptions.partk.has_value());
+  print_simple(out, outcome.chosen->simple);
+  if (outcome.check) print_check(out, *outcome.check);
+}
+
+std::vector<std::string> design_warnings(const DesignOutcome& outcome) {
+  std::vector<std::string> warnings;
+  if (!determines_sor(outcome)) {
+    warnings.push_back(outcome.grid ? "no design of the grid within the limits determines SOR"
+                                    : "SOR is undetermined by this plan: " +
+                                          outcome.chosen->prediction.undetermined);
+  }
+  if (!outcome.check) return warnings;
+  const SimulationCheck& c = *outcome.check;
+  if (c.failed > 0) {
+    warnings.push_back(std::to_string(c.failed) + " of " + std::to_string(c.draws) +
+                       " simulated tests failed or did not converge (the first: " + c.first_failure + ")");
+  }
+  if (c.values.empty() && c.draws > 0) {
+    warnings.push_back("fewer than two simulated tests converged: no spread to compare");
+  }
+  for (const CheckedValue& v : c.values) {
+    if (!v.differs) continue;
+    std::ostringstream line;
+    line << "the simulated spread of " << v.name << " (" << significant_text(v.simulated_sd, 3)
+         << ") differs from its predicted error (" << significant_text(v.predicted_error, 3)
+         << ") by " << percent_text(std::fabs(v.ratio - 1))
+         << ", more than 25 %: the first-order prediction does not hold for this plan";
+    warnings.push_back(line.str());
+  }
+  return warnings;
+}
+
+}  // namespace swctt

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/sampling.h"
+#include "state/inputs.h"
+
+namespace swctt {
+
+/// A value of a test's design that `--vary` may change: one of the plan's
+/// durations or rates, or its sampling.
+enum class PlanValue { kTINJ, kTFLOW, kTSOAK, kTPROD, kQITOT, kQPTOT, kSamples, kSampleEvery };
+
+/// One candidate test: the first data set's values and the sampling.
+struct Design {
+  DeckValues deck;
+  Sampling sampling;
+};
+
+/// The name of a plan value as --vary takes it: "TSOAK", "SAMPLES", "SAMPLE_EVERY".
+const char* plan_value_name(PlanValue value);
+
+/// Its unit for people to read ("days", "bbl/day", "bbl"; empty for a count).
+const char* plan_value_unit(PlanValue value);
+
+/// The value of `value` in `design`; for the sampling, the count or the
+/// stretch it does not use is NaN.
+double plan_value(PlanValue value, const Design& design);
+
+/// Writes `value` into `design` (a deck value rounded to a real; a sample
+/// count or stretch switches the sampling to that kind).
+void set_plan_value(PlanValue which, double value, Design& design);
+
+/// One varied value and its grid.
+struct DesignAxis {
+  PlanValue value = PlanValue::kTSOAK;
+  std::vector<double> values;  ///< LO, LO + STEP, ... up to HI (deck values rounded to reals)
+};
+
+/// Reads `--vary NAME=LO:HI:STEP`. Throws swctt::Error (status 2) for a
+/// name that is not a plan value, a malformed text, STEP <= 0, HI < LO, an
+/// end outside the value's physical range, or a sample count that is not
+/// a whole number of at least 1.
+DesignAxis parse_vary(const std::string& text);
+
+/// The most designs a grid may hold.
+inline constexpr std::size_t kMostDesigns = 10000;
+
+/// Checks the axes of a grid: at most two, not the same value twice, not
+/// SAMPLES with SAMPLE_EVERY, and at most kMostDesigns points together.
+/// Throws swctt::Error (status 2).
+void check_axes(const std::vector<DesignAxis>& axes);
+
+/// The number of designs of the grid over `axes` (1 without axes).
+std::size_t grid_size(const std::vector<DesignAxis>& axes);
+
+/// The values of design `index` of the grid, one per axis: the first axis
+/// varies slowest.
+std::vector<double> grid_values(const std::vector<DesignAxis>& axes, std::size_t index);
+
+}  // namespace swctt

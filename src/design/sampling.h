@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/measured_data.h"
+#include "results/run_results.h"
+#include "state/inputs.h"
+#include "stats/random_draws.h"
+
+namespace swctt {
+
+/// When the produced water is sampled: a number of samples spread evenly
+/// over the production, or one sample every so many barrels. Each sample is
+/// the mean over its stretch of produced volume and stands at the stretch's
+/// middle, as the fit places a step's mean.
+struct Sampling {
+  int count = 100;              ///< --samples N
+  std::optional<double> every;  ///< --sample-every BBL; when given, count is not used
+
+  /// "100 samples", "a sample every 15 bbl".
+  std::string text() const;
+};
+
+/// The produced volume the plan asks for: QPTOT x TPROD, bbl.
+double planned_production(const DataSetInputs& plan);
+
+/// The middles of the sampled stretches of `produced` bbl: (i - 1/2) x the
+/// stretch, the stretch being produced / count or `every`; a last stretch
+/// cut short by the end of production is not a sample.
+std::vector<double> sample_volumes(const Sampling& sampling, double produced);
+
+/// The noise-free samples of `run` at `volumes`: the modelled curve of each
+/// tracer (ModelCurve) there. A tracer is sampled only when `with_a` /
+/// `with_b`.
+MeasuredData sampled_response(const DataSetResult& run, const std::vector<double>& volumes,
+                              bool with_a, bool with_b);
+
+/// Adds normal noise of standard deviation `sd_a` and `sd_b` to the samples,
+/// from `random`: per sample, A's deviate, then B's (both drawn whether or
+/// not the tracer is sampled, so that a sample's noise does not depend on
+/// what else is sampled).
+void add_noise(MeasuredData& data, double sd_a, double sd_b, RandomStream& random);
+
+/// The largest mean produced concentration of a tracer over the run's steps.
+double response_peak(const DataSetResult& run, Tracer tracer);
+
+}  // namespace swctt
