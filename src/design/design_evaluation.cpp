@@ -8,6 +8,7 @@
 #include "fit/misfit.h"
 #include "fit/problem.h"
 #include "fit/solver.h"
+#include "output/number_text.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
 
@@ -103,6 +104,18 @@ DesignEvaluation evaluate_design(const Design& design, const DesignAssumptions& 
     partk_sd = assumptions.partk->sd();
   }
   e.prediction = predict_precision(names, start, jacobian, column, partk_sd);
+  // A SOR whose interval spans more than every value it may take is not
+  // determined, whatever the first order says.
+  for (std::size_t j = 0; j < parameters.size() && e.prediction.determined; ++j) {
+    const FreeParameter& p = parameters.parameters()[j];
+    const PredictedValue& v = e.prediction.values[j];
+    if (p.kind != ParameterKind::kSor || v.high - v.low < p.upper - p.lower) continue;
+    const std::string half = significant_text(kNormal95 * v.standard_error, 3);
+    return undetermined("the predicted 95 % interval of " + p.name + ", " +
+                        significant_text(v.value, 6) + " -+ " + half +
+                        ", is wider than the values the fit lets it take (" +
+                        significant_text(p.lower, 6) + " .. " + significant_text(p.upper, 6) + ")");
+  }
   return e;
 }
 

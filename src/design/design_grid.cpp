@@ -54,8 +54,8 @@ void check_limits_met(const Design& plan, const std::vector<DesignAxis>& axes,
     least.days = std::min(least.days, totals.days);
     least.samples = std::min(least.samples, totals.samples);
   }
-  throw Error(std::string(axes.empty() ? "the plan does" : "no design of the grid does") +
-                  " not meet the limits (" + limits_text(limits) + "): the least " +
+  throw Error(std::string(axes.empty() ? "the plan does not meet" : "no design of the grid meets") +
+                  " the limits (" + limits_text(limits) + "): the least " +
                   (axes.empty() ? "it needs" : "the grid reaches") + " is INJECTED " +
                   significant_text(least.injected, 6) + " bbl, DAYS " +
                   significant_text(least.days, 6) + ", SAMPLES " + std::to_string(least.samples),

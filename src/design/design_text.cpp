@@ -22,6 +22,10 @@ std::string value_text(PlanValue value, double x) {
          (unit.empty() ? "" : " " + unit);
 }
 
+std::string counted(std::size_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
 
 // The SOR error of a grid design, or why it has none, in a cell `width` wide.
@@ -116,7 +120,7 @@ void print_search(std::ostream& out, const DesignOutcome& outcome) {
 void print_prediction(std::ostream& out, const DesignEvaluation& e, bool uncertain) {
   const Prediction& p = e.prediction;
   out << "predicted precision of the fit (first order, from the model's derivatives at the guess; "
-      << e.samples.count(Tracer::kA) << " values of CA, " << e.samples.count(Tracer::kB)
+      << counted(e.samples.count(Tracer::kA), "value") << " of CA, " << e.samples.count(Tracer::kB)
       << " of CB; noise SD CA " << figure(e.sd_a) << ", CB " << figure(e.sd_b) << "):\n";
   if (!p.determined) {
     out << "  SOR is undetermined by this plan: " << p.undetermined << '\n';

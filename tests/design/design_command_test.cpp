@@ -1,0 +1,183 @@
+// `swctt design` from its command line: the printed comparison, the three
+// files of a plan and of a grid search, the exit statuses and the messages
+// of bad input.
+#include "design/design_command.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "cli/xml_check.h"
+#include "fit/deck_values.h"
+#include "fit/synthetic_data.h"
+#include "state/error.h"
+#include "support/report_text.h"
+#include "support/run_program.h"
+
+namespace swctt {
+namespace {
+
+using swctt::test::occurrences;
+
+class DesignCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The validation deck at 200 production steps, a plan of 1500 bbl.
+    deck_ = dir_.write("plan.dat", deck_text(validation_deck(200)));
+  }
+
+  int run(std::vector<std::string> args) {
+    out_.str("");
+    err_.str("");
+    args.insert(args.begin(), {"--deck", deck_.string(), "--out", prefix(), "--threads", "3"});
+    return run_design_command(args, out_, err_);
+  }
+
+  std::string prefix() const { return (dir_.path() / "plan").string(); }
+  nlohmann::json json() const { return nlohmann::json::parse(dir_.read("plan-design.json")); }
+  std::vector<std::string> csv_lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(dir_.read("plan-design.csv"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  testing::TempDir dir_;
+  std::filesystem::path deck_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(DesignCommand, APlanPrintsThePredictedAndTheSimulatedErrorSideBySide) {
+  ASSERT_EQ(run({"--check", "40", "--samples", "60"}), 0) << err_.str();
+  const std::string out = out_.str();
+  EXPECT_NE(out.find("for SOR = 0.25: 60 samples of 1499.25 bbl produced, noise 2 % of each tracer's peak"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  value   predicted SE   simulated SD   ratio   mean fitted"), std::string::npos) << out;
+  EXPECT_NE(out.find("checked by 40 simulated tests (seed 1), each fitted: 40 converged"), std::string::npos);
+  EXPECT_NE(out.find("wrote " + prefix() + "-design.json, -design.csv, -design.svg"), std::string::npos);
+  EXPECT_EQ(err_.str(), "");
+
+  const nlohmann::json j = json();
+  EXPECT_EQ(j["program"], "swctt design");
+  EXPECT_EQ(j["guess"]["SOR"], 0.25);
+  EXPECT_EQ(j["free"], (std::vector<std::string>{"SOR", "RATEK"}));
+  EXPECT_TRUE(j["determined"].get<bool>());
+  EXPECT_TRUE(j["search"].is_null());
+  const nlohmann::json& prediction = j["design"]["prediction"];
+  EXPECT_EQ(prediction["measured_values"], 120);
+  EXPECT_EQ(j["design"]["values"]["sampling"]["samples"], 60);
+  const double se = prediction["parameters"][0]["standard_error"].get<double>();
+  EXPECT_EQ(prediction["sor_standard_error"].get<double>(), se);
+  EXPECT_EQ(j["check"]["values"][0]["predicted_standard_error"].get<double>(), se);
+  EXPECT_EQ(j["check"]["draws"], 40);
+  EXPECT_EQ(prediction["correlation"]["matrix"][0][0].get<double>(), 1);
+  EXPECT_TRUE(j["warnings"].empty());
+
+  // One row for the plan: its values, totals and errors.
+  const std::vector<std::string> lines = csv_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("TINJ,TFLOW,TSOAK,TPROD,QITOT,QPTOT,sample_every_bbl,samples,injected_bbl,days,", 0), 0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("0.5,1,5,", 0), 0u) << lines[1];
+  EXPECT_EQ(testing::xml_problems(dir_.path() / "plan-design.svg"), "");
+  // A point per sample of each tracer, and one in the legend for each.
+  EXPECT_EQ(occurrences(dir_.read("plan-design.svg"), "<circle"), 2 * 60 + 2);
+}
+
+TEST_F(DesignCommand, AGridSearchWritesItsTableChartAndBestDesign) {
+  ASSERT_EQ(run({"--check", "0", "--vary", "TSOAK=2:8:2", "--vary", "QITOT=250:500:250", "--limit",
+                 "DAYS=10,INJECTED=400", "--quiet"}),
+            0)
+      << err_.str();
+  EXPECT_EQ(out_.str(), "") << "--quiet prints nothing";
+  const nlohmann::json j = json();
+  const nlohmann::json& search = j["search"];
+  ASSERT_EQ(search["designs"].size(), 8u);
+  // DAYS = 1 + TSOAK + 3 (less a tenth of a step): TSOAK 8 is beyond 10 days;
+  // INJECTED = QITOT x 1 day: 500 bbl/day is beyond 400.
+  EXPECT_EQ(search["within_limits"], 3);
+  for (const nlohmann::json& d : search["designs"]) {
+    const double soak = d["values"]["TSOAK"].get<double>();
+    const double rate = d["values"]["QITOT"].get<double>();
+    EXPECT_EQ(d["within_limits"].get<bool>(), soak < 8 && rate < 400) << d.dump();
+    EXPECT_TRUE(d["determined"].get<bool>()) << d.dump();
+  }
+  // The best design is the one of least error among those within the limits.
+  const nlohmann::json& best = search["best"];
+  double least = 1;
+  for (const nlohmann::json& d : search["designs"]) {
+    if (d["within_limits"].get<bool>()) least = std::min(least, d["sor_standard_error"].get<double>());
+  }
+  EXPECT_EQ(best["sor_standard_error"].get<double>(), least);
+  EXPECT_TRUE(search["designs"][best["index"].get<std::size_t>()]["within_limits"].get<bool>());
+  EXPECT_EQ(j["design"]["values"]["TSOAK"], best["values"]["TSOAK"]);
+  EXPECT_EQ(j["design"]["prediction"]["sor_standard_error"].get<double>(), least);
+  EXPECT_TRUE(j["check"].is_null());
+
+  EXPECT_EQ(csv_lines().size(), 9u);
+  const std::string svg = dir_.read("plan-design.svg");
+  EXPECT_EQ(testing::xml_problems(dir_.path() / "plan-design.svg"), "");
+  EXPECT_EQ(testing::render_problems(dir_.path() / "plan-design.svg"), "");
+  EXPECT_NE(svg.find("predicted standard error of SOR"), std::string::npos);
+  EXPECT_NE(svg.find("best: TSOAK"), std::string::npos);
+  // Two heat maps, each with the best cell outlined.
+  EXPECT_EQ(occurrences(svg, "stroke=\"#d62728\" stroke-width=\"2.5\""), 2);
+}
+
+TEST_F(DesignCommand, APlanThatDeterminesNothingSaysSoAndExitsThree) {
+  EXPECT_EQ(run({"--samples", "1"}), 3);
+  EXPECT_NE(out_.str().find("SOR is undetermined by this plan: the samples give 2 measured values for 2 free values"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(err_.str().find("swctt design: warning: SOR is undetermined by this plan"), std::string::npos);
+  const nlohmann::json j = json();
+  EXPECT_FALSE(j["determined"].get<bool>());
+  EXPECT_TRUE(j["design"]["prediction"]["sor_standard_error"].is_null());
+  EXPECT_TRUE(j["check"].is_null());
+}
+
+TEST_F(DesignCommand, BadInputIsAUsageErrorWithAClearMessage) {
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {__LINE__, {"--vary", "SOR=0.1:0.3:0.1"}, "'SOR' is not a value of the plan that a design may change"},
+      {__LINE__, {"--vary", "XLMIX=0.1:0.3:0.1"}, "'XLMIX' is not a value of the plan"},
+      {__LINE__, {"--vary", "TSOAK=1:101:1", "--vary", "TINJ=0.01:1:0.01"}, "the grid has 10100 designs, more than 10000"},
+      {__LINE__, {"--vary", "TSOAK=1:3:1", "--limit", "DAYS=4"},
+       "no design of the grid meets the limits (DAYS <= 4 days): the least the grid reaches is INJECTED 500 bbl, DAYS 4.9985, SAMPLES 100"},
+      {__LINE__, {"--limit", "SAMPLES=50"}, "the plan does not meet the limits (SAMPLES <= 50)"},
+      {__LINE__, {"--sor", "1"}, "--sor: 1 is not a residual oil saturation: it must be in [0, 1)"},
+      {__LINE__, {"--sor", "-0.1"}, "--sor: -0.1 is not a residual oil saturation: it must be in [0, 1)"},
+      {__LINE__, {"--sor", "0.995"}, "above the fit's bound of SOR, 0.99"},
+      {__LINE__, {"--free", "RATEK"}, "--free: the design is for SOR"},
+      {__LINE__, {"--free", "SOR,FOO"}, "'FOO' is not a parameter"},
+      {__LINE__, {"--uncertain", "XLMIX=0.5:0.1"}, "'XLMIX': the design takes the uncertainty of PARTK only"},
+      {__LINE__, {"--uncertain", "PARTK=4:0"}, "the SD must be positive"},
+      {__LINE__, {"--noise", "-2"}, "--noise: '-2' is not a noise level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line);
+    int status = 0;
+    try {
+      status = run(c.args);
+    } catch (const Error& error) {
+      status = error.status();
+      err_ << error.what();
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+    EXPECT_FALSE(dir_.exists("plan-design.json")) << "nothing is written";
+  }
+  // Options CLI11 itself refuses.
+  EXPECT_EQ(run({"--samples", "10", "--sample-every", "20"}), 2);
+  EXPECT_NE(err_.str().find("excludes"), std::string::npos) << err_.str();
+  EXPECT_EQ(run({"--check", "-1"}), 2);
+}
+
+}  // namespace
+}  // namespace swctt
