@@ -232,6 +232,14 @@ Deck deck_argument(const py::handle& arg) {
   return read_argument(arg, kTextName);
 }
 
+DeckValues first_data_set(const Deck& deck) {
+  if (deck.data_sets.empty()) throw DeckFailure("deck '" + deck.name + "' has no data set");
+  Deck single{deck.name, {deck.data_sets.front()}};
+  single.data_sets.front().data_set.MORE = 0;
+  raising<DeckFailure>([&] { return deck_text(single); });
+  return deck.data_sets.front();
+}
+
 py::object deck_object(const Deck& deck) {
   DeckObject object{deck.name, py::list()};
   for (const DeckValues& data_set : deck.data_sets) {

@@ -40,6 +40,10 @@ Deck deck_of(const DeckObject& deck);
 /// read_deck() reads it (DeckError when it cannot be).
 Deck deck_argument(const py::handle& arg);
 
+/// The deck's first data set, the one a fit or a design reads; DeckError when
+/// the deck has none or it cannot be written as a deck of its own.
+DeckValues first_data_set(const Deck& deck);
+
 /// A swctt.Deck of `deck`'s values.
 py::object deck_object(const Deck& deck);
 

@@ -20,19 +20,6 @@ namespace {
 
 constexpr const char* kDataName = "<data>";
 
-// Text items joined by commas: a str as it is, or an iterable of str.
-std::string joined(const py::handle& value, const char* what) {
-  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
-  std::string text;
-  for (const py::handle item : value) {
-    if (!py::isinstance<py::str>(item))
-      throw py::type_error(std::string(what) + " are names (str)");
-    if (!text.empty()) text += ',';
-    text += item.cast<std::string>();
-  }
-  return text;
-}
-
 std::string number_text(const py::handle& value) {
   if (value.is_none()) return "";
   return double_text(value.cast<double>());
@@ -42,7 +29,7 @@ std::string number_text(const py::handle& value) {
 // a mapping of name to (lo, hi), an open side None.
 std::vector<std::string> bounds_texts(const py::handle& bounds) {
   if (bounds.is_none()) return {};
-  if (!py::isinstance<py::dict>(bounds)) return {joined(bounds, "bounds")};
+  if (!py::isinstance<py::dict>(bounds)) return {joined_names(bounds, "bounds")};
   std::vector<std::string> texts;
   for (const auto& [name, range] : py::reinterpret_borrow<py::dict>(bounds)) {
     const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(range));
@@ -123,15 +110,6 @@ MeasuredData measured_data(const py::handle& data, const std::vector<ColumnAssig
   return raising<FitFailure>([&] { return read_measured_data(in, kDataName, roles); });
 }
 
-// The deck's first data set, which must be written as a deck of its own.
-DeckValues first_data_set(const Deck& deck) {
-  if (deck.data_sets.empty()) throw DeckFailure("deck '" + deck.name + "' has no data set");
-  Deck single{deck.name, {deck.data_sets.front()}};
-  single.data_sets.front().data_set.MORE = 0;
-  raising<DeckFailure>([&] { return deck_text(single); });
-  return deck.data_sets.front();
-}
-
 py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
              const py::handle& bounds, const py::handle& weights, int max_iterations,
              const py::handle& threads, int starts, std::uint64_t seed,
@@ -141,7 +119,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   const DeckValues base = first_data_set(deck);
   FitOptions options;
   options.deck = deck.name;
-  options.free = joined(free, "free values");
+  options.free = joined_names(free, "free values");
   options.free_given = true;
   options.bounds = bounds_texts(bounds);
   options.weights = weights_text(weights);

@@ -4,6 +4,7 @@
 
 #include "command/version.h"
 #include "deck_objects.h"
+#include "design_binding.h"
 #include "errors.h"
 #include "fit_binding.h"
 #include "run_objects.h"
@@ -19,6 +20,8 @@ PYBIND11_MODULE(swctt, m) {
       "the calculated and continued BETA, QBARA, QBARB and the SOR they imply; report= "
       "writes the console program's report.\n"
       "fit(deck, data, ...) -> dict: `swctt fit`'s result.\n"
+      "design(deck, ...) -> dict: `swctt design`'s result: a planned test's predicted "
+      "precision, checked by simulated tests, or the best design of a grid.\n"
       "Failures raise DeckError, RunError or FitError (all swctt.Error) with the program's "
       "message.");
   // Each docstring starts with its own signature, in Python's terms.
@@ -29,4 +32,5 @@ PYBIND11_MODULE(swctt, m) {
   swctt::python::bind_deck(m);
   swctt::python::bind_run(m);
   swctt::python::bind_fit(m);
+  swctt::python::bind_design(m);
 }

@@ -26,6 +26,17 @@ std::optional<std::string> path_of(const py::handle& arg) {
   return path.cast<std::string>();
 }
 
+std::string joined_names(const py::handle& value, const char* what) {
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  std::string text;
+  for (const py::handle item : value) {
+    if (!py::isinstance<py::str>(item)) throw py::type_error(std::string(what) + " are names (str)");
+    if (!text.empty()) text += ',';
+    text += item.cast<std::string>();
+  }
+  return text;
+}
+
 std::string double_text(double value) {
   std::array<char, 32> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);

@@ -88,6 +88,10 @@ py::object python_value(const Json& json) {
 /// else.
 std::optional<std::string> path_of(const py::handle& arg);
 
+/// Text items joined by commas, as an option takes a list: a str as it is,
+/// or an iterable of str (TypeError naming `what` for anything else).
+std::string joined_names(const py::handle& value, const char* what);
+
 /// The shortest decimal text of a double that reads back to it.
 std::string double_text(double value);
 

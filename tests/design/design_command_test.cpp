@@ -27,11 +27,11 @@ class DesignCommand : public ::testing::Test {
     deck_ = dir_.write("plan.dat", deck_text(validation_deck(200)));
   }
 
-  int run(std::vector<std::string> args) {
+  int run(std::vector<std::string> args, bool terminal = false) {
     out_.str("");
     err_.str("");
     args.insert(args.begin(), {"--deck", deck_.string(), "--out", prefix(), "--threads", "3"});
-    return run_design_command(args, out_, err_);
+    return run_design_command(args, out_, err_, std::nullopt, terminal);
   }
 
   std::string prefix() const { return (dir_.path() / "plan").string(); }
@@ -124,6 +124,21 @@ TEST_F(DesignCommand, AGridSearchWritesItsTableChartAndBestDesign) {
   EXPECT_NE(svg.find("best: TSOAK"), std::string::npos);
   // Two heat maps, each with the best cell outlined.
   EXPECT_EQ(occurrences(svg, "stroke=\"#d62728\" stroke-width=\"2.5\""), 2);
+}
+
+TEST_F(DesignCommand, AProgressLineOnATerminalOnlyAndNotWithQuiet) {
+  const std::vector<std::string> args{"--check", "6", "--samples", "30", "--vary", "TSOAK=2:4:2"};
+  ASSERT_EQ(run(args, true), 0) << err_.str();
+  const std::string shown = err_.str();
+  EXPECT_NE(shown.find("\rdesign search: 0 / 2 designs"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\rsimulated tests: 6 / 6 fits"), std::string::npos) << shown;
+  EXPECT_EQ(shown.back(), '\r') << "the line is cleared at the end";
+  std::vector<std::string> quiet = args;
+  quiet.push_back("--quiet");
+  ASSERT_EQ(run(quiet, true), 0);
+  EXPECT_EQ(err_.str(), "");
+  ASSERT_EQ(run(args, false), 0);
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(DesignCommand, APlanThatDeterminesNothingSaysSoAndExitsThree) {

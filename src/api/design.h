@@ -1,0 +1,19 @@
+#pragma once
+
+#include "design/design.h"
+#include "fit/deck_values.h"
+
+namespace swctt {
+
+class ThreadPool;
+
+/// `swctt design` without its files: the design of the data set `base` (a
+/// plan's first; named options.deck in messages) as `options` ask.
+/// design_json(outcome) is then what the command writes to
+/// PREFIX-design.json. Throws swctt::Error as the command does (status 2
+/// for options it cannot take). The runs go to `pool` (none: the calling
+/// thread); the outcome is the same for any pool.
+DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& options,
+                              ThreadPool* pool = nullptr);
+
+}  // namespace swctt

@@ -1,0 +1,48 @@
+"""A design from Python gives what `swctt design` writes to PREFIX-design.json."""
+import json
+
+import pytest
+
+import swctt
+from support import FIT_DECK, run_program
+
+
+def test_result_is_the_commands_json(tmp_path):
+    args = ["--sor", "0.3", "--samples", "50", "--check", "8", "--vary", "TSOAK=2:6:4",
+            "--limit", "DAYS=9"]
+    process = run_program(["design", "--deck", FIT_DECK, "--out", tmp_path / "plan", *args], tmp_path)
+    assert process.returncode == 0, process.stderr
+    with open(tmp_path / "plan-design.json", encoding="utf-8") as f:
+        expected = json.load(f)
+    result = swctt.design(str(FIT_DECK), sor=0.3, samples=50, check=8, vary="TSOAK=2:6:4",
+                          limit="DAYS=9")
+    assert result == expected
+    # DAYS = 1 + TSOAK + 2.999: the soak of 6 days is beyond 9.
+    assert [d["within_limits"] for d in result["search"]["designs"]] == [True, False]
+    assert result["search"]["best"]["values"] == {"TSOAK": 2.0}
+    assert result["check"]["draws"] == 8
+
+
+def test_options_as_python_data_design_as_their_text():
+    as_text = swctt.design(FIT_DECK, sor=0.25, noise="0.5abs", uncertain="PARTK=4:0.2",
+                           vary=["TSOAK=2:4:2", "QITOT=250:500:250"], limit="INJECTED=300,DAYS=9",
+                           check=0, free="SOR,RATEK")
+    as_data = swctt.design(swctt.read_deck(FIT_DECK), sor=0.25, noise="0.5abs",
+                           uncertain={"PARTK": (4, 0.2)},
+                           vary={"TSOAK": (2, 4, 2), "QITOT": (250, 500, 250)},
+                           limit={"INJECTED": 300, "DAYS": 9}, check=0, free=["SOR", "RATEK"])
+    del as_text["deck"], as_data["deck"]
+    assert as_data == as_text
+    sor = as_data["design"]["prediction"]["parameters"][0]
+    assert sor["name"] == "SOR"
+    assert sor["standard_error"] == pytest.approx((sor["noise_error"] ** 2 + sor["partk_error"] ** 2) ** 0.5)
+    assert as_data["noise"] == {"kind": "absolute", "value": 0.5}
+
+
+def test_usage_errors_raise_value_error_with_the_commands_message():
+    with pytest.raises(ValueError, match="'SOR' is not a value of the plan"):
+        swctt.design(FIT_DECK, vary="SOR=0.1:0.3:0.1")
+    with pytest.raises(ValueError, match="is not a residual oil saturation"):
+        swctt.design(FIT_DECK, sor=1.5)
+    with pytest.raises(ValueError, match="two ways of one sampling"):
+        swctt.design(FIT_DECK, samples=10, sample_every=20)
