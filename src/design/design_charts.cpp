@@ -107,7 +107,9 @@ Chart heat_chart(const DesignOutcome& outcome, const std::string& title, const s
                             SeriesStyle::kMarkers, {{best.values[0], best.values[1]}}});
   }
   chart.caption = plan_caption(outcome);
-  chart.caption.push_back("grey: no value (the design failed, or does not determine SOR)");
+  if (std::any_of(map.z.begin(), map.z.end(), [](double z) { return !std::isfinite(z); })) {
+    chart.caption.push_back("grey: no value (the design failed, or does not determine SOR)");
+  }
   return chart;
 }
 
