@@ -1,6 +1,7 @@
 #include "design/design_evaluation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "fit/forward_model.h"

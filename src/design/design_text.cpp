@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "output/number_text.h"
 
@@ -82,7 +83,12 @@ void print_grid_table(std::ostream& out, const DesignGrid& grid) {
       const std::size_t k = i * columns + j;
       const GridDesign& g = grid.designs[k];
       std::string cell = error_cell(g);
-      if (best(k)) cell = "[" + cell + "]";
+      if (best(k)) {
+        std::string marked = "[";
+        marked += cell;
+        marked += ']';
+        cell = std::move(marked);
+      }
       if (!g.within_limits) cell += "*";
       out << std::setw(10) << cell;
     }
