@@ -7,6 +7,7 @@
 #include "api/design.h"
 #include "deck_objects.h"
 #include "design/design_files.h"
+#include "design/sampling.h"
 #include "errors.h"
 #include "thread_pools.h"
 #include "values.h"
@@ -76,7 +77,9 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
   }
   if (!samples.is_none()) {
     const long long n = samples.cast<long long>();
-    if (n < 1 || n > 1000000) throw py::value_error("samples is from 1 to 1000000");
+    if (n < 1 || n > static_cast<long long>(kMostSamples)) {
+      throw py::value_error("samples is from 1 to " + std::to_string(kMostSamples));
+    }
     options.samples = static_cast<int>(n);
   }
   if (!sample_every.is_none()) {

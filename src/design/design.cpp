@@ -1,5 +1,6 @@
 #include "design/design.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "command/progress_meter.h"
@@ -91,6 +92,15 @@ DesignRequest design_request(const DeckValues& base, const DesignOptions& option
   }
   for (const std::string& text : options.vary) request.axes.push_back(parse_vary(text));
   check_axes(request.axes);
+  const bool sampling_varied = std::any_of(request.axes.begin(), request.axes.end(), [](const DesignAxis& a) {
+    return a.value == PlanValue::kSamples || a.value == PlanValue::kSampleEvery;
+  });
+  const std::size_t samples = design_totals(request.plan).samples;
+  if (!sampling_varied && samples > kMostSamples) {
+    throw Error("the plan takes " + std::to_string(samples) + " samples, more than " +
+                    std::to_string(kMostSamples) + ": sample less often",
+                kUsage);
+  }
   request.limits = parse_limits(options.limits);
   request.check = static_cast<std::size_t>(std::max(options.check, 0));
   request.seed = options.seed;

@@ -18,7 +18,8 @@ std::string cell(double value) { return std::isfinite(value) ? double_text(value
 
 // One design's row: what it is, then what it gives (empty cells where it gives nothing).
 std::string row(const Design& design, const DesignTotals& totals, bool within, bool evaluated,
-                const std::string& failure, const Prediction& prediction, const SimpleBeta& simple) {
+                const std::string& failure, const Prediction& prediction, const SimpleBeta& simple,
+                std::size_t free_values) {
   std::string text;
   for (const PlanValue v : kColumns) text += shortest_text(static_cast<float>(plan_value(v, design))) + ',';
   text += (design.sampling.every ? cell(*design.sampling.every) : std::string()) + ',';
@@ -36,7 +37,10 @@ std::string row(const Design& design, const DesignTotals& totals, bool within, b
     }
   }
   text += cell(low) + ',' + cell(high) + ',';
-  for (const PredictedValue& v : prediction.values) text += cell(determined ? v.standard_error : kNone) + ',';
+  // A cell per free value, also for a design that did not run.
+  for (std::size_t j = 0; j < free_values; ++j) {
+    text += cell(determined && j < prediction.values.size() ? prediction.values[j].standard_error : kNone) + ',';
+  }
   const bool beta = evaluated && simple.has_beta;
   text += cell(beta ? simple.calculated_beta : kNone) + ',' + cell(beta ? simple.sor : kNone) + ',' +
           cell(beta ? simple.sor_bias : kNone) + ',' + cell(evaluated ? simple.relation_sor_bias : kNone) + ',';
@@ -58,12 +62,14 @@ std::string design_csv(const DesignOutcome& outcome) {
   if (outcome.grid) {
     for (const GridDesign& g : outcome.grid->designs) {
       const Design design = grid_design(r.plan, outcome.grid->axes, g.values);
-      text += row(design, g.totals, g.within_limits, g.evaluated, g.failure, g.prediction, g.simple);
+      text += row(design, g.totals, g.within_limits, g.evaluated, g.failure, g.prediction, g.simple,
+                  r.free_names.size());
     }
   } else if (outcome.chosen) {
     const DesignEvaluation& e = *outcome.chosen;
     const DesignTotals totals = design_totals(e.design);
-    text += row(e.design, totals, within_limits(r.limits, totals), true, "", e.prediction, e.simple);
+    text += row(e.design, totals, within_limits(r.limits, totals), true, "", e.prediction, e.simple,
+                r.free_names.size());
   }
   return text;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "fit/deck_values.h"
 #include "fit/forward_model.h"
 #include "fit/free_parameters.h"
 #include "fit/misfit.h"
@@ -49,12 +50,18 @@ std::vector<double> partk_column(const DeckValues& deck, const Misfit& misfit, F
 
 DesignEvaluation evaluate_design(const Design& design, const DesignAssumptions& assumptions,
                                  ForwardModel& model, ThreadPool* pool) {
+  const std::size_t samples = sample_count(design.sampling, planned_production(design.deck.data_set));
+  if (samples > kMostSamples) {
+    throw Error("the design takes " + std::to_string(samples) + " samples, more than " +
+                std::to_string(kMostSamples));
+  }
   DesignEvaluation e;
   const ParameterSet parameters(assumptions.free, design.deck);
   const std::vector<double> start = parameters.start();
   e.design = design;
   e.design.deck = parameters.apply(start.data());
-  e.run = model.run(e.design.deck);
+  // Through its text, so that a failure names the design, not a fit.
+  e.run = model.run_text(deck_text(e.design.deck), "the design");
   e.forward_runs = 1;
   e.simple = simple_beta(e.run);
 

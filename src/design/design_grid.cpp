@@ -46,7 +46,7 @@ void check_limits_met(const Design& plan, const std::vector<DesignAxis>& axes,
   if (limits.empty()) return;
   const std::size_t size = grid_size(axes);
   DesignTotals least{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<int>::max()};
+                     std::numeric_limits<std::size_t>::max()};
   for (std::size_t i = 0; i < size; ++i) {
     const DesignTotals totals = design_totals(grid_design(plan, axes, grid_values(axes, i)));
     if (within_limits(limits, totals)) return;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "command/command_line.h"
+#include "design/sampling.h"
 
 namespace swctt {
 
@@ -41,7 +42,7 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
                      "the number of samples, spread evenly over the produced volume QPTOT x TPROD "
                      "(default 100)")
           ->type_name("N")
-          ->check(CLI::Range(1, 1000000));
+          ->check(CLI::Range(1, static_cast<int>(kMostSamples)));
   CLI::Option* every =
       app.add_option("--sample-every", options.sample_every,
                      "a sample every BBL of produced volume instead")

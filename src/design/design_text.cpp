@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "output/number_text.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -40,7 +41,7 @@ std::string error_cell(const GridDesign& g) {
 void print_plan(std::ostream& out, const DesignOutcome& outcome) {
   const DesignRequest& r = outcome.request;
   const DataSetInputs& d = r.plan.deck.data_set;
-  out << "design of the first data set of " << "'" << r.deck_name << "' for SOR = "
+  out << "design of the first data set of " << shown_name(r.deck_name) << " for SOR = "
       << significant_text(r.guess, 6) << ": " << r.plan.sampling.text() << " of "
       << significant_text(planned_production(d), 6) << " bbl produced, noise "
       << r.assumptions.noise.text() << ", PARTK ";

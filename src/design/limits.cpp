@@ -40,7 +40,7 @@ double total(const DesignTotals& totals, LimitKind kind) {
     case LimitKind::kDays: return totals.days;
     case LimitKind::kSamples: break;
   }
-  return totals.samples;
+  return static_cast<double>(totals.samples);
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ DesignTotals design_totals(const Design& design) {
   totals.injected = static_cast<double>(d.QITOT) * static_cast<double>(d.TFLOW);
   totals.days = static_cast<double>(d.TFLOW) + static_cast<double>(d.TSOAK) +
                 static_cast<double>(d.TPROD);
-  totals.samples =
-      static_cast<int>(sample_volumes(design.sampling, planned_production(d)).size());
+  totals.samples = sample_count(design.sampling, planned_production(d));
   return totals;
 }
 

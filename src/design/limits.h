@@ -24,7 +24,7 @@ struct DesignLimit {
 struct DesignTotals {
   double injected = 0;  ///< bbl
   double days = 0;
-  int samples = 0;
+  std::size_t samples = 0;
 };
 
 /// The totals of `design`.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "fit/free_parameters.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"
 #include "state/list_items.h"
@@ -65,7 +66,7 @@ double grid_number(const std::string& part, const std::string& text) {
 // The values the plan value can mean: a deck value's physical range, a
 // sample count of at least 1, a stretch above 0.
 ValueRange range_of(const PlanValueName& e) {
-  if (e.value == PlanValue::kSamples) return at_least(1);
+  if (e.value == PlanValue::kSamples) return between(1, true, static_cast<double>(kMostSamples), true);
   if (e.value == PlanValue::kSampleEvery) return above(0);
   return find_data_set_quantity(e.name)->range;
 }
@@ -126,7 +127,7 @@ DesignAxis parse_vary(const std::string& text) {
   if (!(step > 0) || hi < lo) throw Error("--vary: '" + text + "': needs STEP > 0 and HI >= LO", kUsage);
   const ValueRange range = range_of(*found);
   if (!range.contains(lo) || !range.contains(hi)) {
-    throw Error("--vary: '" + text + "': " + name + " must be " + range.text(), kUsage);
+    throw Error("--vary: '" + text + "': " + range_text(name, range), kUsage);
   }
   // A last value within a millionth of a step of HI counts as on the grid.
   const double count = std::floor((hi - lo) / step + 1e-6) + 1;

@@ -17,19 +17,20 @@ double planned_production(const DataSetInputs& plan) {
   return static_cast<double>(plan.QPTOT) * static_cast<double>(plan.TPROD);
 }
 
+std::size_t sample_count(const Sampling& sampling, double produced) {
+  if (!(produced > 0)) return 0;
+  if (!sampling.every) return static_cast<std::size_t>(std::max(sampling.count, 0));
+  // A stretch that ends within a millionth of itself of the end counts.
+  const double whole = std::floor(produced / *sampling.every + 1e-6);
+  return whole > 0 ? static_cast<std::size_t>(std::min(whole, 1e15)) : 0;
+}
+
 std::vector<double> sample_volumes(const Sampling& sampling, double produced) {
   std::vector<double> volumes;
-  if (!(produced > 0)) return volumes;
-  double stretch = 0;
-  std::size_t count = 0;
-  if (sampling.every) {
-    stretch = *sampling.every;
-    // A stretch that ends within a millionth of itself of the end counts.
-    count = static_cast<std::size_t>(std::floor(produced / stretch + 1e-6));
-  } else {
-    count = static_cast<std::size_t>(std::max(sampling.count, 0));
-    stretch = produced / static_cast<double>(std::max<std::size_t>(count, 1));
-  }
+  const std::size_t count = sample_count(sampling, produced);
+  if (count == 0) return volumes;
+  const double stretch =
+      sampling.every ? *sampling.every : produced / static_cast<double>(count);
   for (std::size_t i = 0; i < count; ++i) volumes.push_back((static_cast<double>(i) + 0.5) * stretch);
   return volumes;
 }

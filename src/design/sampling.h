@@ -23,8 +23,16 @@ struct Sampling {
   std::string text() const;
 };
 
+/// The most samples a design may take: beyond them the Jacobian of its
+/// residuals outgrows what a design search holds in memory.
+inline constexpr std::size_t kMostSamples = 10000;
+
 /// The produced volume the plan asks for: QPTOT x TPROD, bbl.
 double planned_production(const DataSetInputs& plan);
+
+/// The number of samples of `produced` bbl: `count`, or the whole stretches
+/// of `every` in it.
+std::size_t sample_count(const Sampling& sampling, double produced);
 
 /// The middles of the sampled stretches of `produced` bbl: (i - 1/2) x the
 /// stretch, the stretch being produced / count or `every`; a last stretch

@@ -126,6 +126,39 @@ TEST_F(DesignCommand, AGridSearchWritesItsTableChartAndBestDesign) {
   EXPECT_EQ(occurrences(svg, "stroke=\"#d62728\" stroke-width=\"2.5\""), 2);
 }
 
+TEST_F(DesignCommand, ADesignThatCannotRunIsKeptWithItsReason) {
+  // A slug of 1.5 days is longer than the day of injection; TPROD 16 days
+  // is 1067 steps of 0.015 days, beyond the step tables.
+  ASSERT_EQ(run({"--check", "0", "--vary", "TINJ=0.5:1.5:1", "--vary", "TPROD=2.9985:16:13.0015"}), 0)
+      << err_.str();
+  const nlohmann::json designs = json()["search"]["designs"];
+  ASSERT_EQ(designs.size(), 4u);
+  EXPECT_TRUE(designs[0]["evaluated"].get<bool>());
+  EXPECT_FALSE(designs[1]["evaluated"].get<bool>());
+  EXPECT_EQ(designs[1]["failure"], "deck 'the design': the first data set is refused: TPROD / DT exceeds 1000")
+      << designs[1].dump();
+  for (const std::size_t i : {2u, 3u}) {
+    EXPECT_EQ(designs[i]["failure"],
+              "the slug (TINJ 1.5 days) is longer than the injection (TFLOW 1 days)");
+    EXPECT_TRUE(designs[i]["sor_standard_error"].is_null());
+  }
+  EXPECT_EQ(json()["search"]["best"]["index"], 0);
+  // Every row of the table has a cell under every heading.
+  const std::vector<std::string> lines = csv_lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const auto cells = [](const std::string& line) {
+    std::size_t n = 1;
+    bool quoted = false;
+    for (const char c : line) {
+      if (c == '"') quoted = !quoted;
+      if (c == ',' && !quoted) ++n;
+    }
+    return n;
+  };
+  for (const std::string& line : lines) EXPECT_EQ(cells(line), cells(lines[0])) << line;
+  EXPECT_NE(lines[3].find(",the slug (TINJ 1.5 days) is longer"), std::string::npos) << lines[3];
+}
+
 TEST_F(DesignCommand, AProgressLineOnATerminalOnlyAndNotWithQuiet) {
   const std::vector<std::string> args{"--check", "6", "--samples", "30", "--vary", "TSOAK=2:4:2"};
   ASSERT_EQ(run(args, true), 0) << err_.str();

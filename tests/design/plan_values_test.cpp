@@ -59,7 +59,8 @@ TEST(ParseVary, RefusesWhatIsNotAPlanValueOrAGrid) {
       {__LINE__, "TSOAK=1:3:0", "needs STEP > 0 and HI >= LO"},
       {__LINE__, "TSOAK=-1:3:1", "TSOAK must be >= 0"},
       {__LINE__, "TFLOW=0:3:1", "TFLOW must be > 0"},
-      {__LINE__, "SAMPLES=0:10:5", "SAMPLES must be >= 1"},
+      {__LINE__, "SAMPLES=0:10:5", "SAMPLES must be in [1, 10000]"},
+      {__LINE__, "SAMPLES=100:20000:100", "SAMPLES must be in [1, 10000]"},
       {__LINE__, "SAMPLES=10:20:2.5", "sample counts are whole numbers"},
       {__LINE__, "TSOAK=0:20000:1", "has more than 10000 values"},
   };
@@ -119,6 +120,8 @@ TEST(SampleVolumes, TheMiddlesOfEqualStretches) {
   EXPECT_EQ(sample_volumes(every, 100).size(), 4u);
   every.every = 200;
   EXPECT_TRUE(sample_volumes(every, 100).empty());
+  every.every = 1e-12;
+  EXPECT_EQ(sample_count(every, 100), 100000000000000u) << "counted, not listed";
   EXPECT_TRUE(sample_volumes(four, 0).empty());
 }
 
@@ -134,7 +137,7 @@ TEST(DesignTotals, VolumeDaysAndSamplesOfAPlan) {
   const DesignTotals totals = design_totals(design);
   EXPECT_EQ(totals.injected, 600);
   EXPECT_EQ(totals.days, 11.5);
-  EXPECT_EQ(totals.samples, 15);
+  EXPECT_EQ(totals.samples, 15u);
   EXPECT_TRUE(within_limits(parse_limits({"INJECTED=600", "days=11.5,SAMPLES=15"}), totals));
   EXPECT_FALSE(within_limits(parse_limits({"DAYS=11"}), totals));
   EXPECT_FALSE(within_limits(parse_limits({"SAMPLES=14"}), totals));
