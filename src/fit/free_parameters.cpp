@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "fit/response_values.h"
 #include "output/number_text.h"
 #include "state/error.h"
+#include "state/list_items.h"
 
 namespace swctt {
 
@@ -31,17 +31,10 @@ constexpr std::array<KindName, 4> kKinds{{
     {"FLOW", ParameterKind::kFlow},
 }};
 
+// The items of the list, in upper case.
 std::vector<std::string> split_list(const std::string& list) {
-  std::vector<std::string> items;
-  std::string item;
-  for (const char c : list + ",") {
-    if (c == ',') {
-      if (!item.empty()) items.push_back(item);
-      item.clear();
-    } else if (c != ' ') {
-      item += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-  }
+  std::vector<std::string> items = list_items(list);
+  for (std::string& item : items) item = upper_case(item);
   return items;
 }
 

@@ -65,11 +65,7 @@ void FitProblem::run_all(std::vector<Probe>& probes) {
     std::vector<double> model_values;
     p.ok = run(*probe_models_[i], p.key, model_values, p.residuals, p.failure);
   };
-  if (pool_ != nullptr) {
-    pool_->parallel_for(probes.size(), probe);
-  } else {
-    for (std::size_t i = 0; i < probes.size(); ++i) probe(i);
-  }
+  for_each_index(pool_, probes.size(), probe);
   runs_ += static_cast<std::int64_t>(probes.size()) * runs_per_point_;
 }
 

@@ -1,7 +1,6 @@
 #include "fit/scan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -9,6 +8,7 @@
 #include "fit/model_curve.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
+#include "state/list_items.h"
 #include "state/stop_signal.h"
 
 namespace swctt {
@@ -57,9 +57,7 @@ ScanGrid parse_scan(const std::string& text, int layers) {
   if (equals == std::string::npos) {
     throw Error("--scan: '" + text + "' is not of the form NAME=LO:HI:STEP", 2);
   }
-  std::string name = text.substr(0, equals);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string name = upper_case(text.substr(0, equals));
   ScanGrid grid;
   grid.parameter = parse_parameter_name(name, layers);
   if (is_response_kind(grid.parameter.kind)) {

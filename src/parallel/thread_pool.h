@@ -84,4 +84,9 @@ class ThreadPool {
   std::vector<std::thread> workers_;
 };
 
+/// body(i) for every i in [0, count): on `pool` (ThreadPool::parallel_for)
+/// when given, else in order on this thread.
+void for_each_index(ThreadPool* pool, std::size_t count,
+                    const std::function<void(std::size_t)>& body);
+
 }  // namespace swctt

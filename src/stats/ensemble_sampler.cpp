@@ -36,14 +36,6 @@ void check_start(const std::vector<std::vector<double>>& start, double stretch) 
   if (!(stretch > 1)) throw Error("the ensemble sampler's stretch factor must exceed 1");
 }
 
-void run_on(ThreadPool* pool, std::size_t count, const std::function<void(std::size_t)>& body) {
-  if (pool == nullptr) {
-    for (std::size_t i = 0; i < count; ++i) body(i);
-  } else {
-    pool->parallel_for(count, body);
-  }
-}
-
 double nan_as_zero_density(double log_p) {
   return std::isnan(log_p) ? -std::numeric_limits<double>::infinity() : log_p;
 }
@@ -89,7 +81,7 @@ EnsembleChain run_ensemble(const LogDensity& log_density,
 
   std::vector<std::vector<double>> x = start;
   std::vector<double> log_p(chain.walkers);
-  run_on(settings.pool, chain.walkers,
+  for_each_index(settings.pool, chain.walkers,
          [&](std::size_t k) { log_p[k] = nan_as_zero_density(log_density(k, x[k])); });
   for (std::size_t k = 0; k < chain.walkers; ++k) {
     if (!std::isfinite(log_p[k])) {
@@ -109,7 +101,7 @@ EnsembleChain run_ensemble(const LogDensity& log_density,
     for (std::size_t moving = 0; moving < 2; ++moving) {
       const std::size_t first = moving * half;
       const std::size_t other = (1 - moving) * half;
-      run_on(settings.pool, half, [&](std::size_t i) {
+      for_each_index(settings.pool, half, [&](std::size_t i) {
         const std::size_t k = first + i;
         RandomStream& random = streams[k];
         const std::size_t j = other + random.index_below(half);

@@ -1,12 +1,12 @@
 #include "stats/input_distribution.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "state/error.h"
+#include "state/list_items.h"
 
 namespace swctt {
 
@@ -114,30 +114,18 @@ InputDistribution parse_distribution(std::string_view value, std::string_view it
 
 std::vector<UncertainInput> parse_uncertain_inputs(std::string_view list) {
   std::vector<UncertainInput> inputs;
-  std::string item;
-  const auto take = [&] {
-    if (item.empty()) return;
+  for (const std::string& item : list_items(list)) {
     const std::size_t equals = item.find('=');
     if (equals == 0 || equals == std::string::npos) {
       refuse(item, "expected NAME=MEAN:SD (normal) or NAME=LO..HI (uniform)");
     }
-    std::string name = item.substr(0, equals);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = upper_case(item.substr(0, equals));
     for (const UncertainInput& input : inputs) {
       if (input.name == name)
         throw Error("--uncertain: " + quoted(name) + " is named twice", kUsage);
     }
     inputs.push_back({name, parse_distribution(std::string_view(item).substr(equals + 1), item)});
-    item.clear();
-  };
-  for (const char c : list) {
-    if (c == ',') {
-      take();
-    } else if (c != ' ') {
-      item += c;
-    }
   }
-  take();
   if (inputs.empty()) throw Error("--uncertain: no value named", kUsage);
   return inputs;
 }

@@ -51,11 +51,7 @@ void for_each_draw(ThreadPool* pool, std::size_t count, std::uint64_t run_seed, 
     RandomStream random(run_seed, stream, i);
     body(i, random);
   };
-  if (pool == nullptr) {
-    for (std::size_t i = 0; i < count; ++i) one(i);
-  } else {
-    pool->parallel_for(count, one);
-  }
+  for_each_index(pool, count, one);
 }
 
 }  // namespace swctt

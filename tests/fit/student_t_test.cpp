@@ -13,10 +13,9 @@ TEST(StudentT, QuantilesOfTheTables) {
   // and p sqrt(2 / (1 - p^2)) for two, and, for 10^7, with the normal
   // 1.95996398 plus (z^3 + z) / (4 x 10^7).
   //
-  // The bisection stops within 1e-12 of the bracket, and the incomplete beta
-  // function holds about 13 digits: 2e-12 of the quantile. With 10^7 degrees
-  // of freedom the log-gamma terms near 7e7 cancel to about 1e-8 of the tail
-  // probability, and the quantile keeps that much: 1e-8.
+  // Boost.Math's quantile holds nearly every digit of a double; 2e-12 leaves
+  // room for its root-finding. With 10^7 degrees of freedom the reference
+  // rests on the normal expansion, which keeps about 1e-8.
   struct Case {
     int line;
     double level, dof, t;
