@@ -35,7 +35,8 @@ std::optional<std::string> threads_variable() {
 int dispatch(const std::vector<std::string>& args) {
   const std::optional<std::string> threads = threads_variable();
   if (!args.empty() && args[0] == "fit") {
-    return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);
+    return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads,
+                                  ::isatty(STDERR_FILENO) == 1);
   }
   if (!args.empty() && args[0] == "design") {
     return swctt::run_design_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads,

@@ -5,6 +5,7 @@
 #include "fit/forward_model.h"
 #include "fit/prepared_fit.h"
 #include "fit/time_axis.h"
+#include "fit/uncertainty.h"
 
 namespace swctt {
 
@@ -19,10 +20,17 @@ FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOpti
   model.run_text(deck_text(base), options.deck);
   outcome.data = std::move(data);
   const PreparedFit prepared = prepare_fit(outcome, base);
+  const UncertaintyRequest uncertainty =
+      uncertainty_request(options, base, prepared.parameters, true);
   FitSettings settings;
   settings.max_iterations = options.max_iterations;
   settings.pool = pool;
   run_prepared_fit(outcome, prepared, model, settings, FitReporter{});
+  if (uncertainty.any()) {
+    outcome.uncertainty = assess_uncertainty(uncertainty, prepared.parameters, prepared.misfit,
+                                             *outcome.fit, options.max_iterations,
+                                             {pool, nullptr, nullptr});
+  }
   return outcome;
 }
 

@@ -16,8 +16,11 @@ class ThreadPool;
 /// the start and at the fitted values. fit_json(outcome) is then what the
 /// command writes to PREFIX-fit.json. Throws swctt::Error as the command
 /// does (status 2 for free values, bounds or weights it cannot take).
-/// The solver's difference steps run on `pool` (none: the calling thread);
-/// the result is the same for any pool.
+/// With options.profile, .uncertain, .bootstrap or .posterior it also finds
+/// the uncertainty of the fitted values, as the command does (without its
+/// files and progress line): outcome.uncertainty.
+/// The solver's difference steps, the draws and the walkers run on `pool`
+/// (none: the calling thread); the result is the same for any pool.
 FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOptions& options,
                         ThreadPool* pool = nullptr);
 

@@ -6,6 +6,7 @@
 #include "input/input_file.h"
 #include "output/json_text.h"
 #include "output/output_file.h"
+#include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "fit/charts.h"
 #include "fit/field_report.h"
@@ -17,6 +18,9 @@
 #include "fit/forward_model.h"
 #include "fit/scan.h"
 #include "fit/staged_fit.h"
+#include "fit/uncertainty.h"
+#include "fit/uncertainty_files.h"
+#include "fit/uncertainty_report.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
@@ -37,6 +41,25 @@ std::vector<NamedPath> fit_paths(const std::string& prefix) {
 
 std::vector<NamedPath> scan_paths(const std::string& prefix) {
   return {{"scan table", prefix + "-scan.csv"}, {"scan chart", prefix + "-scan.svg"}};
+}
+
+std::vector<NamedPath> uncertainty_paths(const std::string& prefix,
+                                         const UncertaintyRequest& request) {
+  std::vector<NamedPath> paths;
+  for (const UncertaintyFile& file : uncertainty_files(request)) {
+    paths.push_back({file.what, prefix + file.suffix});
+  }
+  return paths;
+}
+
+// "-ensemble.csv, -uncertainty.svg": the files of the uncertainty, for the
+// line that says what was written.
+std::string uncertainty_suffixes(const UncertaintyRequest& request) {
+  std::string text;
+  for (const UncertaintyFile& file : uncertainty_files(request)) {
+    text += (text.empty() ? "" : ", ") + file.suffix;
+  }
+  return text;
 }
 
 // The files of a fit or a scan, opened (each locked, an earlier file left as
@@ -60,7 +83,7 @@ class Files {
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                    const std::optional<std::string>& threads_variable) {
+                    const std::optional<std::string>& threads_variable, bool err_is_terminal) {
   const ParsedCommandLine<FitOptions> parsed = parse_fit_options(args, out, err);
   if (!parsed.options) return parsed.status;
   const StopSignals signals;
@@ -89,6 +112,8 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   if (options.scan) grid = parse_scan(*options.scan, layers);
   const bool fitting = !grid || options.free_given;
 
+  const UncertaintyRequest uncertainty = uncertainty_request(options, base, parameters, fitting);
+
   // No output may be an input, whatever its name.
   std::vector<NamedPath> outputs;
   if (fitting) outputs = fit_paths(options.prefix);
@@ -96,6 +121,8 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     const std::vector<NamedPath> scan = scan_paths(options.prefix);
     outputs.insert(outputs.end(), scan.begin(), scan.end());
   }
+  const std::vector<NamedPath> uncertainty_outputs = uncertainty_paths(options.prefix, uncertainty);
+  outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
   check_distinct_outputs({{"base deck", options.deck, deck.identity},
                           {"measured data", options.data, data.identity}},
                          outputs);
@@ -103,6 +130,8 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   if (fitting) fit_files.emplace(fit_paths(options.prefix));
   std::optional<Files> scan_files;
   if (grid) scan_files.emplace(scan_paths(options.prefix));
+  std::optional<Files> uncertainty_files_out;
+  if (uncertainty.any()) uncertainty_files_out.emplace(uncertainty_outputs);
 
   if (fitting) {
     print_fit_start(out, outcome, parameters);
@@ -135,11 +164,23 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
 
   if (fitting) {
     print_fit_summary(out, outcome);
+    if (uncertainty.any()) {
+      ProgressMeter meter(err, err_is_terminal && !options.quiet);
+      outcome.uncertainty = assess_uncertainty(uncertainty, parameters, misfit, *outcome.fit,
+                                               options.max_iterations,
+                                               {&pool, &signals.flag(), &meter});
+      meter.finish();
+      print_uncertainty(out, *outcome.uncertainty);
+    }
     signals.check();
     fit_files->write({json_text(fit_json(outcome)),
                       fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
                       fit_csv(outcome), render_svg(fit_charts(outcome))});
     out << "wrote " << options.prefix << "-fit.json, -fitted.dat, -fit.csv, -fit.svg\n";
+    if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
+      uncertainty_files_out->write(uncertainty_file_contents(*outcome.uncertainty));
+      out << "wrote " << options.prefix << uncertainty_suffixes(uncertainty) << '\n';
+    }
   }
   if (grid) {
     const std::vector<ScanPoint> points =

@@ -353,6 +353,14 @@ ParameterSet ParameterSet::subset(const std::vector<std::size_t>& keep,
   return set;
 }
 
+ParameterSet ParameterSet::with_base(const DeckValues& base) const {
+  ParameterSet moved = *this;
+  moved.base_ = base;
+  moved.total_flow_ = 0;
+  for (const LayerInputs& layer : base.layers) moved.total_flow_ += layer.FFLOW;
+  return moved;
+}
+
 void set_value(const FreeParameter& p, float value, const DeckValues& base, DeckValues& deck) {
   if (is_response_kind(p.kind)) return;
   for (std::size_t i = 0; i < deck.layers.size(); ++i) {

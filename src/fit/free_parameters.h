@@ -116,6 +116,10 @@ class ParameterSet {
   /// `x`.
   ParameterSet subset(const std::vector<std::size_t>& keep, const std::vector<double>& x) const;
 
+  /// The same values, starts and bounds over another base deck: one with
+  /// measured inputs drawn anew.
+  ParameterSet with_base(const DeckValues& base) const;
+
  private:
   DeckValues base_;
   std::vector<FreeParameter> parameters_;

@@ -129,6 +129,12 @@ bool Misfit::uses(Tracer tracer) const {
   return false;
 }
 
+Misfit Misfit::with_measured(const std::vector<double>& values) const {
+  Misfit other = *this;
+  for (std::size_t i = 0; i < other.entries_.size(); ++i) other.entries_[i].measured = values[i];
+  return other;
+}
+
 Misfit Misfit::only(Tracer tracer) const {
   Misfit alone = *this;
   std::erase_if(alone.entries_, [&](const Entry& e) { return e.tracer != tracer; });

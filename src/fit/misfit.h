@@ -70,6 +70,14 @@ class Misfit {
   /// The same misfit with the residuals of `tracer` alone.
   Misfit only(Tracer tracer) const;
 
+  /// The tracer of residual `i`, and its measured value.
+  Tracer tracer(std::size_t i) const { return entries_[i].tracer; }
+  double measured(std::size_t i) const { return entries_[i].measured; }
+
+  /// The same misfit of other measured values (size() of them, one per
+  /// residual in order): a bootstrap's data set.
+  Misfit with_measured(const std::vector<double>& values) const;
+
   const Weights& weights() const { return weights_; }
   const CoverTracer& cover() const { return cover_; }
 

@@ -2,11 +2,64 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <filesystem>
 
 #include "command/command_line.h"
 
 namespace swctt {
+
+namespace {
+
+// The options of the uncertainty of the fitted values (src/fit/uncertainty.h).
+void add_uncertainty_options(CLI::App& app, FitOptions& options) {
+  app.add_flag("--profile", options.profile,
+               "also find the profile interval of every free value (the misfit with the other "
+               "values fitted again at each point); SOR's is found whenever one of the options "
+               "below is given");
+  app.add_option("--uncertain", options.uncertain,
+                 "measured values of the deck known only to a distribution, drawn in a Monte "
+                 "Carlo loop that fits again from the best fit (and priors of the posterior): "
+                 "PARTK, CINJ, H, POR, FFLOW (H2: layer 2's), normal NAME=MEAN:SD or uniform "
+                 "NAME=LO..HI, e.g. PARTK=4:0.3")
+      ->type_name("NAME=MEAN:SD,...")
+      ->check(not_an_option());
+  app.add_option("--bootstrap", options.bootstrap,
+                 "also vary the data noise: fit N data sets (default 200) made of the fitted "
+                 "curve and resampled residuals, together with the draws of --uncertain; "
+                 "writes PREFIX-ensemble.csv")
+      ->type_name("[N]")
+      ->expected(0, 1)
+      ->check(not_an_option());
+  app.add_option("--noise", options.noise,
+                 "noise of the bootstrap's data sets: residuals (default: resampled per tracer) "
+                 "or normal (at each tracer's residual level)")
+      ->type_name("residuals|normal")
+      ->check(not_an_option());
+  app.add_option("--draws", options.draws,
+                 "draws of the Monte Carlo loop (default 200; --bootstrap N sets it too)")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_flag("--posterior", options.posterior,
+               "also sample the posterior of the free values and the uncertain values (an "
+               "affine-invariant ensemble sampler); writes PREFIX-posterior.csv");
+  app.add_option("--walkers", options.walkers,
+                 "walkers of the posterior's sampler (default 32; even, at least twice the "
+                 "values sampled)")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--steps", options.steps, "steps of every walker (default 3000)")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--residual-sd", options.residual_sd,
+                 "the SD of a measured value of A, B and C in concentration units, when known; "
+                 "a tracer not given has its SD estimated (Jeffreys' prior)")
+      ->type_name("A=SD,B=SD,C=SD")
+      ->check(not_an_option());
+  app.add_flag("--quiet", options.quiet, "no progress line on standard error");
+}
+
+}  // namespace
 
 ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& args,
                                                 std::ostream& out, std::ostream& err) {
@@ -94,9 +147,24 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
                  "optimum within 10 % of its cost is reported")
       ->type_name("N")
       ->check(CLI::Range(1, 10000));
-  app.add_option("--seed", options.seed, "seed of the starts' Latin hypercube (default 1)")
+  app.add_option("--seed", options.seed,
+                 "seed of the starts' Latin hypercube and of the draws of the bootstrap, the "
+                 "Monte Carlo loop and the sampler (default 1); the results do not depend on the "
+                 "number of threads")
       ->type_name("S")
-      ->check(not_an_option());
+      // CLI11 would take "-1", and any number too large, for 2^64 - 1, as
+      // strtoull does.
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            std::uint64_t seed = 0;
+            const char* end = value.data() + value.size();
+            const auto [stop, error] = std::from_chars(value.data(), end, seed);
+            return !value.empty() && error == std::errc() && stop == end
+                       ? std::string()
+                       : "'" + value + "' is not a whole number from 0 to 18446744073709551615";
+          },
+          "", "seed"));
+  add_uncertainty_options(app, options);
 
   if (const auto status = parse_command_line(app, args, "swctt fit", kFitUsage, out, err)) {
     return {std::nullopt, *status};

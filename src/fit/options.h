@@ -27,7 +27,20 @@ struct FitOptions {
   std::optional<std::string> stages;  ///< --stages all|cover,all; default cover,all with a CC column
   std::string columns;                ///< --columns HEADER=ROLE,...
   int starts = 1;                     ///< --starts N
-  std::uint64_t seed = 1;             ///< --seed S: of the starts' Latin hypercube
+  /// --seed S: of the starts' Latin hypercube and of the uncertainty's draws
+  std::uint64_t seed = 1;
+
+  // The uncertainty of the fitted values.
+  bool profile = false;                     ///< --profile
+  std::optional<std::string> uncertain;     ///< --uncertain NAME=MEAN:SD|NAME=LO..HI,...
+  std::optional<std::string> bootstrap;     ///< --bootstrap [N]; empty: the default count
+  std::string noise = "residuals";          ///< --noise residuals|normal
+  std::optional<std::string> draws;         ///< --draws N
+  bool posterior = false;                   ///< --posterior
+  std::optional<std::string> walkers;       ///< --walkers N
+  std::optional<std::string> steps;         ///< --steps N
+  std::optional<std::string> residual_sd;   ///< --residual-sd A=SD,B=SD
+  bool quiet = false;                       ///< --quiet: no progress line
 };
 
 /// Reads the arguments after "fit" (CLI11).
@@ -39,6 +52,8 @@ inline constexpr const char* kFitUsage =
     "usage: swctt fit --deck BASE --data MEASURED.csv [--free LIST] [--bounds NAME=LO:HI,...] "
     "[--weights peak|none|A=W,B=W,C=W] [--out PREFIX] [--scan NAME=LO:HI:STEP] [--threads N] "
     "[--max-iterations N] [--cover-slug DAYS] [--stages all|cover,all] [--columns HEADER=ROLE,...] "
-    "[--starts N] [--seed S]";
+    "[--starts N] [--seed S] [--profile] [--uncertain NAME=MEAN:SD|NAME=LO..HI,...] "
+    "[--bootstrap [N]] [--noise residuals|normal] [--draws N] [--posterior] [--walkers N] "
+    "[--steps N] [--residual-sd A=SD,B=SD] [--quiet]";
 
 }  // namespace swctt

@@ -12,6 +12,7 @@
 #include "fit/model_response.h"
 #include "fit/multi_start.h"
 #include "fit/solver.h"
+#include "fit/uncertainty.h"
 
 namespace swctt {
 
@@ -40,6 +41,7 @@ struct FitOutcome {
   ModelResponse fitted_response() const {
     return {&fitted_run, fitted_cover ? &*fitted_cover : nullptr};
   }
+  std::optional<UncertaintyResult> uncertainty;  ///< --profile, --uncertain, --bootstrap, --posterior
 };
 
 /// Writes the start and the fit (when there is one) of `parameters` into

@@ -246,7 +246,7 @@ FitResult run_fit(FitProblem& problem, const std::vector<double>& start,
     v.at_bound = x[j] <= parameters[j].lower || x[j] >= parameters[j].upper;
     result.values.push_back(v);
   }
-  add_uncertainty(problem, ceres_problem, x.data(), result, settings);
+  if (settings.standard_errors) add_uncertainty(problem, ceres_problem, x.data(), result, settings);
   result.forward_runs = problem.forward_runs() - runs_before;
   return result;
 }

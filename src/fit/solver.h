@@ -17,6 +17,7 @@ struct FitSettings {
   ThreadPool* pool = nullptr;   ///< runs the difference steps; none: the calling thread
   /// Fit the flow values on the cover tracer alone first (fit_in_stages).
   bool cover_stage = false;
+  bool standard_errors = true;  ///< false: the values alone (a refit of a draw or a profile point)
 };
 
 /// Called once per solver iteration (0 is the start) with the cost (half the

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "fit/field_report.h"
+#include "fit/uncertainty_report.h"
 #include "output/number_text.h"
 
 namespace swctt {
@@ -170,6 +171,7 @@ json fit_json(const FitOutcome& outcome) {
                 {"csv", prefix + "-fit.csv"},
                 {"svg", prefix + "-fit.svg"}};
   add_field_json(j, outcome);
+  if (outcome.uncertainty) add_uncertainty_json(j, *outcome.uncertainty, prefix);
   return j;
 }
 

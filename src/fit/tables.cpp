@@ -6,17 +6,12 @@
 
 namespace swctt {
 
-namespace {
-
-// A CSV field: quoted, with inner quotes doubled, when it holds a comma or a quote.
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
-
-}  // namespace
 
 std::string fit_csv(const FitOutcome& outcome) {
   const MeasuredData& data = outcome.data;

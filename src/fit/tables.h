@@ -10,6 +10,10 @@
 
 namespace swctt {
 
+/// `text` as one CSV field: quoted, with inner quotes doubled, when it
+/// holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text);
+
 /// PREFIX-fit.csv: one row per measured row,
 /// QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted, then
 /// CC_measured,CC_fitted when the data have the cover tracer and time_days

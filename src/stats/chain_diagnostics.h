@@ -10,9 +10,13 @@
 namespace swctt {
 
 /// Below and above these mean acceptance fractions an ensemble sampler does
-/// not explore its target well.
+/// not explore its target well. The stretch move accepts about 0.81, 0.72
+/// and 0.65 of its moves on a Gaussian of 1, 2 and 3 values (a healthy fit's
+/// posterior), so the upper end is 0.9, not the 0.7 of samplers whose steps
+/// are tuned: above it the walkers see a nearly flat density, one the data
+/// hardly shape.
 inline constexpr double kLowestAcceptance = 0.1;
-inline constexpr double kHighestAcceptance = 0.7;
+inline constexpr double kHighestAcceptance = 0.9;
 
 /// A sign that a chain does not represent its target; for the output and
 /// the JSON, never printed here.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 namespace swctt {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 double gaussian(double x, double mean, double sd) {
   const double z = (x - mean) / sd;
@@ -44,18 +42,18 @@ TEST(ChainDiagnostics, WarnsOfAcceptanceOutsideItsRange) {
   ASSERT_FALSE(low.warnings.empty());
   EXPECT_EQ(low.warnings.front().kind, ChainWarning::Kind::kLowAcceptance);
   EXPECT_NE(
-      low.warnings.front().message.find("outside 0.1 .. 0.7: the posterior is not well explored"),
+      low.warnings.front().message.find("outside 0.1 .. 0.9: the posterior is not well explored"),
       std::string::npos)
       << low.warnings.front().message;
 
-  // A flat density in one value accepts every move that stays in its box.
-  const LogDensity flat = [](std::size_t, const std::vector<double>& x) {
-    return std::abs(x[0]) < 1e6 ? 0.0 : -kInfinity;
-  };
+  // A flat density in one value accepts every move. (In a box, the walkers,
+  // spreading out, soon meet its walls and are refused there: in a box of
+  // +-1e6 they accept some 0.85 of their moves within 400 steps.)
+  const LogDensity flat = [](std::size_t, const std::vector<double>&) { return 0.0; };
   std::vector<std::vector<double>> start;
   for (int w = 0; w < 8; ++w) start.push_back({static_cast<double>(w)});
   const ChainDiagnostics high = diagnose_chain(sample(flat, start, 400), {"SOR"});
-  EXPECT_GT(high.acceptance_mean, 0.7);
+  EXPECT_GT(high.acceptance_mean, 0.9);
   ASSERT_FALSE(high.warnings.empty());
   EXPECT_EQ(high.warnings.front().kind, ChainWarning::Kind::kHighAcceptance);
 }
@@ -81,7 +79,7 @@ TEST(ChainDiagnostics, WarnsOfAChainShorterThanFiftyAutocorrelationTimes) {
   const ChainDiagnostics longer = diagnose_chain(sample(target, start, 4000), names);
   EXPECT_TRUE(longer.warnings.empty()) << longer.warnings.front().message;
   EXPECT_GT(longer.acceptance_mean, 0.1);
-  EXPECT_LT(longer.acceptance_mean, 0.7);
+  EXPECT_LT(longer.acceptance_mean, 0.9);
   ASSERT_EQ(longer.tau.size(), 3u);
   for (const AutocorrelationTime& t : longer.tau) {
     EXPECT_TRUE(t.window_found);
@@ -92,6 +90,29 @@ TEST(ChainDiagnostics, WarnsOfAChainShorterThanFiftyAutocorrelationTimes) {
   }
   EXPECT_GE(longer.thin, 1u);
   EXPECT_GT(longer.burn_in, 0u);
+}
+
+TEST(ChainDiagnostics, AHealthyPosteriorOfOneOrTwoValuesGivesNoWarning) {
+  // The stretch move accepts about 0.81 of its moves on a Gaussian of one
+  // value and 0.72 on one of two: a well-mixed chain, which a warning at 0.7
+  // would call badly explored.
+  const LogDensity one = [](std::size_t, const std::vector<double>& x) {
+    return gaussian(x[0], 0.25, 0.01);
+  };
+  const LogDensity two = [](std::size_t, const std::vector<double>& x) {
+    return gaussian(x[0], 0.25, 0.01) + gaussian(x[1], 0.1, 0.001);
+  };
+  std::vector<std::vector<double>> start_one, start_two;
+  for (int w = 0; w < 16; ++w) {
+    start_one.push_back({0.25 + 0.001 * (w - 8)});
+    start_two.push_back({0.25 + 0.001 * (w - 8), 0.1 + 0.0001 * ((w * 7) % 16 - 8)});
+  }
+  const ChainDiagnostics d1 = diagnose_chain(sample(one, start_one, 3000), {"SOR"});
+  const ChainDiagnostics d2 = diagnose_chain(sample(two, start_two, 3000), {"SOR", "RATEK"});
+  EXPECT_GT(d1.acceptance_mean, 0.75);
+  EXPECT_GT(d2.acceptance_mean, 0.7);
+  EXPECT_TRUE(d1.warnings.empty()) << d1.warnings.front().message;
+  EXPECT_TRUE(d2.warnings.empty()) << d2.warnings.front().message;
 }
 
 TEST(ChainDiagnostics, RefusesAChainItCannotJudge) {

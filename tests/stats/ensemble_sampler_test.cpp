@@ -99,8 +99,7 @@ TEST(EnsembleSampler, ReproducesTargetsOfKnownMoments) {
     std::vector<std::string> names;
     for (std::size_t j = 0; j < d; ++j) names.push_back(std::string(1, "abcde"[j]));
     const ChainDiagnostics diagnostics = diagnose_chain(chain, names);
-    // In two dimensions the stretch move accepts some 0.72 of its moves, above
-    // the warning's 0.7; the chains are long enough for every target.
+    // The chains are long enough for every target.
     for (const ChainWarning& warning : diagnostics.warnings) {
       EXPECT_NE(warning.kind, ChainWarning::Kind::kShortChain) << warning.message;
     }
