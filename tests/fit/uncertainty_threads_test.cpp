@@ -1,0 +1,62 @@
+// The uncertainty of a fit is the same, to the last digit, on one thread and
+// on several: every draw and walker has its own stream and its own model, and
+// the profile's sides search on their own. Small: also run under
+// ThreadSanitizer.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "fit/forward_model.h"
+#include "fit/staged_fit.h"
+#include "fit/synthetic_data.h"
+#include "fit/uncertainty.h"
+#include "fit/uncertainty_files.h"
+#include "fit/uncertainty_report.h"
+#include "parallel/thread_pool.h"
+
+namespace swctt {
+namespace {
+
+TEST(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
+  DeckValues truth = validation_deck(30);
+  truth.layers[0].XLMIX = 1;
+  ForwardModel model;
+  const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
+  const Weights weights = parse_weights("peak", data);
+  const Misfit misfit(data, weights);
+  const ParameterSet parameters("SOR,RATEK", truth);
+  const FitResult best = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
+  ASSERT_TRUE(best.converged);
+
+  FitOptions options;
+  options.profile = true;
+  options.uncertain = "PARTK=4:0.3";
+  options.bootstrap = "12";
+  options.posterior = true;
+  options.walkers = "8";
+  options.steps = "100";
+  options.seed = 5;
+  const UncertaintyRequest request = uncertainty_request(options, truth, parameters, true);
+
+  std::vector<nlohmann::json> jsons;
+  std::vector<std::vector<std::string>> files;
+  for (const unsigned threads : {1u, 4u}) {
+    ThreadPool pool(threads);
+    const UncertaintyResult result =
+        assess_uncertainty(request, parameters, misfit, best, 50, {&pool, nullptr, nullptr});
+    nlohmann::json json;
+    add_uncertainty_json(json, result, "p");
+    jsons.push_back(json);
+    files.push_back(uncertainty_file_contents(result));
+  }
+  EXPECT_EQ(jsons[0].dump(), jsons[1].dump());
+  EXPECT_EQ(files[0], files[1]);
+  // Something was found: the profiles, three loops and the chain.
+  const nlohmann::json& u = jsons[0]["uncertainty"];
+  EXPECT_EQ(u["profile"].size(), 2u);
+  EXPECT_EQ(u["monte_carlo"]["alone"].size(), 2u);
+  EXPECT_EQ(u["posterior"]["walkers"], 8);
+  ASSERT_EQ(files[0].size(), 3u);  // ensemble, chain, chart
+}
+
+}  // namespace
+}  // namespace swctt
