@@ -99,6 +99,67 @@ std::string column_roles_text(const py::handle& columns) {
   return text;
 }
 
+// NAME=... items of --uncertain or --residual-sd, from a str or a mapping:
+// a value a pair (MEAN, SD) or a number, else its text ("3.5..4.5").
+std::string items_text(const py::handle& items, const char* what) {
+  if (py::isinstance<py::str>(items)) return items.cast<std::string>();
+  if (!py::isinstance<py::dict>(items)) {
+    throw py::type_error(std::string(what) + " is a str or a dict");
+  }
+  std::string text;
+  for (const auto& [name, value] : py::reinterpret_borrow<py::dict>(items)) {
+    std::string item = py::str(name).cast<std::string>() + "=";
+    if (py::isinstance<py::str>(value)) {
+      item += value.cast<std::string>();
+    } else if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
+      const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
+      if (pair.size() != 2) throw py::value_error(std::string(what) + ": a pair (MEAN, SD)");
+      item += number_text(pair[0]) + ":" + number_text(pair[1]);
+    } else {
+      item += number_text(value);
+    }
+    text += (text.empty() ? "" : ",") + item;
+  }
+  return text;
+}
+
+// A count given as an int (or None: the command's default), as the command
+// line would give it.
+std::optional<std::string> count_text(const py::handle& value) {
+  if (value.is_none()) return std::nullopt;
+  if (py::isinstance<py::bool_>(value) || !py::isinstance<py::int_>(value)) {
+    throw py::type_error("a count is an int");
+  }
+  return std::to_string(value.cast<long long>());
+}
+
+// The uncertainty's arguments as the command's options.
+struct UncertaintyArguments {
+  bool profile;
+  py::handle uncertain, bootstrap;
+  std::string noise;
+  py::handle draws;
+  bool posterior;
+  py::handle walkers, steps, residual_sd;
+};
+
+void set_uncertainty_options(FitOptions& options, const UncertaintyArguments& a) {
+  options.profile = a.profile;
+  if (!a.uncertain.is_none()) options.uncertain = items_text(a.uncertain, "uncertain");
+  // True: the default count; an int: that many; None or False: none.
+  if (py::isinstance<py::bool_>(a.bootstrap)) {
+    if (a.bootstrap.cast<bool>()) options.bootstrap = "";
+  } else {
+    options.bootstrap = count_text(a.bootstrap);
+  }
+  options.noise = a.noise;
+  options.draws = count_text(a.draws);
+  options.posterior = a.posterior;
+  options.walkers = count_text(a.walkers);
+  options.steps = count_text(a.steps);
+  if (!a.residual_sd.is_none()) options.residual_sd = items_text(a.residual_sd, "residual_sd");
+}
+
 MeasuredData measured_data(const py::handle& data, const std::vector<ColumnAssignment>& roles) {
   if (const std::optional<std::string> path = path_of(data)) {
     return raising<FitFailure>([&] { return read_measured_file(*path, roles); });
@@ -114,7 +175,10 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
              const py::handle& bounds, const py::handle& weights, int max_iterations,
              const py::handle& threads, int starts, std::uint64_t seed,
              const std::optional<std::string>& stages, const std::optional<double>& cover_slug,
-             const py::handle& columns) {
+             const py::handle& columns, bool profile, const py::handle& uncertain,
+             const py::handle& bootstrap, const std::string& noise, const py::handle& draws,
+             bool posterior, const py::handle& walkers, const py::handle& steps,
+             const py::handle& residual_sd) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -135,6 +199,8 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   options.columns = column_roles_text(columns);
   const std::vector<ColumnAssignment> roles =
       raising<FitFailure>([&] { return parse_column_roles(options.columns); });
+  set_uncertainty_options(options, {profile, uncertain, bootstrap, noise, draws, posterior,
+                                    walkers, steps, residual_sd});
   MeasuredData measured = measured_data(data, roles);
   options.data = measured.name;
   ThreadPool* pool = shared_pool(thread_count(threads));
@@ -161,10 +227,16 @@ void bind_fit(py::module_& m) {
       py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
       py::arg("threads") = py::none(), py::arg("starts") = 1, py::arg("seed") = 1,
       py::arg("stages") = py::none(), py::arg("cover_slug") = py::none(),
-      py::arg("columns") = py::none(),
+      py::arg("columns") = py::none(), py::kw_only(), py::arg("profile") = false,
+      py::arg("uncertain") = py::none(), py::arg("bootstrap") = py::none(),
+      py::arg("noise") = "residuals", py::arg("draws") = py::none(), py::arg("posterior") = false,
+      py::arg("walkers") = py::none(), py::arg("steps") = py::none(),
+      py::arg("residual_sd") = py::none(),
       docstring(
           "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
-          "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None) -> "
+          "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None, *, "
+          "profile=False, uncertain=None, bootstrap=None, noise='residuals', draws=None, "
+          "posterior=False, walkers=None, steps=None, residual_sd=None) -> "
           "dict\n\n"
           "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
           "measured response, as `swctt fit` does, and returns what the command writes to "
@@ -179,7 +251,8 @@ void bind_fit(py::module_& m) {
           "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
           "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
           "'A=W,B=W,C=W' or a dict {'A': W, 'B': W, 'C': W}. threads: the threads of the solver's "
-          "forward runs, as run() takes them; the result is the same for any number.\n\n"
+          "forward runs, the draws and the walkers, as run() takes them; the result is the same "
+          "for any number.\n\n"
           "Field data, as the command's options: a cover tracer's column (CC, methanol, ...) is "
           "fitted with A and B, first alone for the flow's values unless stages='all' "
           "(stages='cover,all' asks for it); cover_slug: its own slug time in days. Free values "
@@ -190,11 +263,18 @@ void bind_fit(py::module_& m) {
           "many starts (the deck's and a Latin hypercube seeded by seed), the best kept; the "
           "result then has 'starts' and the distinct optima in 'alternatives'. The result also "
           "has 'correlation', 'aic', 'bic', 'stages', 'adjustment' and 'warnings'.\n\n"
+          "The uncertainty, as the command's options of the same names (the result's "
+          "'uncertainty', and 'profile_interval' in 'parameters'): profile (--profile); uncertain "
+          "(--uncertain), 'PARTK=4:0.3,POR=0.2..0.3' or a dict {'PARTK': (4, 0.3), 'POR': "
+          "'0.2..0.3'}; bootstrap (--bootstrap), True for 200 data sets or their number; noise "
+          "(--noise), 'residuals' or 'normal'; draws (--draws); posterior (--posterior); walkers, "
+          "steps (--walkers, --steps); residual_sd (--residual-sd), 'A=SD,B=SD,C=SD' or a dict "
+          "{'A': SD, 'B': SD}; seed also seeds their draws.\n\n"
           "A fit that does not converge returns with 'converged' False. Raises ValueError for "
-          "free values, bounds or weights the command would refuse as usage errors (with its "
-          "message), DeckError for a deck that cannot be read, FitError for measured data that "
-          "cannot be read, values the data cannot determine or a model run that fails. The "
-          "interpreter lock is released during the fit.")
+          "free values, bounds, weights or uncertainty options the command would refuse as usage "
+          "errors (with its message), DeckError for a deck that cannot be read, FitError for "
+          "measured data that cannot be read, values the data cannot determine or a model run "
+          "that fails. The interpreter lock is released during the fit.")
           .c_str());
 }
 

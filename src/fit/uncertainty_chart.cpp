@@ -15,7 +15,9 @@ constexpr const char* kPosteriorColor = "#d62728";
 constexpr const char* kLinearColor = "#7f7f7f";
 constexpr const char* kProfileColor = "#2ca02c";
 constexpr const char* kThresholdColor = "#ff7f0e";
-constexpr std::size_t kBins = 30;
+// A histogram has about sqrt(n) bins of n values, within these.
+constexpr std::size_t kFewestBins = 10;
+constexpr std::size_t kMostBins = 40;
 // Enough points to show a scatter's shape, few enough for a light file.
 constexpr std::size_t kMostScatterPoints = 600;
 
@@ -73,14 +75,17 @@ ChartSeries histogram(const std::string& label, const std::string& color,
                       const std::vector<double>& values, double lo, double hi) {
   ChartSeries s{label, color, SeriesStyle::kLine, {}};
   if (values.empty() || !(hi > lo)) return s;
-  const double width = (hi - lo) / static_cast<double>(kBins);
-  std::vector<double> counts(kBins, 0);
+  const std::size_t bins = std::clamp(
+      static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(values.size())))),
+      kFewestBins, kMostBins);
+  const double width = (hi - lo) / static_cast<double>(bins);
+  std::vector<double> counts(bins, 0);
   for (const double v : values) {
-    const auto bin = static_cast<std::size_t>(std::clamp((v - lo) / width, 0.0, kBins - 0.5));
-    counts[bin] += 1;
+    const double place = std::clamp((v - lo) / width, 0.0, static_cast<double>(bins) - 0.5);
+    counts[static_cast<std::size_t>(place)] += 1;
   }
   s.points.emplace_back(lo, 0);
-  for (std::size_t b = 0; b < kBins; ++b) {
+  for (std::size_t b = 0; b < bins; ++b) {
     const double density = counts[b] / (static_cast<double>(values.size()) * width);
     s.points.emplace_back(lo + width * static_cast<double>(b), density);
     s.points.emplace_back(lo + width * static_cast<double>(b + 1), density);

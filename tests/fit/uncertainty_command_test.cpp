@@ -255,3 +255,52 @@ TEST_F(FitCommandUncertainty, AFitThatDoesNotConvergeHasNoUncertainty) {
 
 }  // namespace
 }  // namespace swctt
+
+namespace swctt {
+namespace {
+
+// The README's validation case (docs/fit-example-*, made with SOR = 0.25):
+// carried into SOR, PARTK's 7.5 % widens its interval severalfold.
+nlohmann::json readme_case(const std::vector<std::string>& extra) {
+  const testing::TempDir dir;
+  std::ostringstream out, err;
+  std::vector<std::string> args{"--deck", testing::source_file("docs/fit-example-base.dat").string(),
+                                "--data", testing::source_file("docs/fit-example-measured.csv").string(),
+                                "--out", (dir.path() / "example").string(), "--uncertain",
+                                "PARTK=4:0.3"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  EXPECT_EQ(run_fit_command(args, out, err), 0) << err.str();
+  return nlohmann::json::parse(dir.read("example-fit.json"));
+}
+
+TEST(UncertaintyExample, TheReadmeCaseCarriesPartksErrorIntoSor) {
+  const nlohmann::json json = readme_case({"--bootstrap", "200"});
+  const nlohmann::json& linear = json["parameters"][0]["interval"];
+  const double linear_width = linear[1].get<double>() - linear[0].get<double>();
+  const nlohmann::json& mc = json["uncertainty"]["monte_carlo"];
+  const nlohmann::json& sor = mc["summary"]["SOR"];
+  EXPECT_LT(sor["p5"].get<double>(), 0.25);
+  EXPECT_GT(sor["p95"].get<double>(), 0.25);
+  // BETA = PARTK SOR / (1 - SOR) held, SOR moves by SOR (1 - SOR) dPARTK /
+  // PARTK: 0.1875 x 0.075 = 0.0141 at SOR 0.25. 200 draws know an SD to 5 %.
+  const nlohmann::json& partk_alone = mc["alone"][1];
+  ASSERT_EQ(partk_alone["source"], "PARTK");
+  EXPECT_NEAR(partk_alone["summary"]["SOR"]["sd"].get<double>(), 0.0141, 0.15 * 0.0141);
+  // The 90 % interval is the linearised 95 % one widened by that share:
+  // 2 x 1.645 x 0.0141 = 0.046 against 0.0056.
+  EXPECT_GT(sor["p95"].get<double>() - sor["p5"].get<double>(), 5 * linear_width);
+  EXPECT_GT(mc["variance_share"]["SOR"]["PARTK"].get<double>(), 0.9);
+}
+
+TEST(UncertaintyExample, TheReadmeCasesPosteriorIsAsWide) {
+  const nlohmann::json json = readme_case({"--posterior", "--steps", "1000"});
+  const nlohmann::json& linear = json["parameters"][0]["interval"];
+  const double linear_width = linear[1].get<double>() - linear[0].get<double>();
+  const nlohmann::json& sor = json["uncertainty"]["posterior"]["summary"]["SOR"];
+  EXPECT_LT(sor["p5"].get<double>(), 0.25);
+  EXPECT_GT(sor["p95"].get<double>(), 0.25);
+  EXPECT_GT(sor["p95"].get<double>() - sor["p5"].get<double>(), 4 * linear_width);
+}
+
+}  // namespace
+}  // namespace swctt

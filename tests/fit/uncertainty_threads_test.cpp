@@ -12,6 +12,7 @@
 #include "fit/uncertainty_files.h"
 #include "fit/uncertainty_report.h"
 #include "parallel/thread_pool.h"
+#include "state/error.h"
 
 namespace swctt {
 namespace {
@@ -56,6 +57,36 @@ TEST(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
   EXPECT_EQ(u["monte_carlo"]["alone"].size(), 2u);
   EXPECT_EQ(u["posterior"]["walkers"], 8);
   ASSERT_EQ(files[0].size(), 3u);  // ensemble, chain, chart
+}
+
+TEST(UncertaintyThreads, AStopEndsTheWorkWithTheSignalsStatus) {
+  DeckValues truth = validation_deck(30);
+  truth.layers[0].XLMIX = 1;
+  ForwardModel model;
+  const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
+  const Weights weights = parse_weights("peak", data);
+  const ParameterSet parameters("SOR,RATEK", truth);
+  const Misfit misfit(data, weights);
+  const FitResult best = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
+  for (const bool posterior : {false, true}) {
+    SCOPED_TRACE(posterior);
+    FitOptions options;
+    if (posterior) {
+      options.posterior = true;
+    } else {
+      options.bootstrap = "50";
+    }
+    UncertaintyRequest request = uncertainty_request(options, truth, parameters, true);
+    request.profiled.clear();
+    const StopSignal stop{2};  // SIGINT
+    ThreadPool pool(3);
+    try {
+      assess_uncertainty(request, parameters, misfit, best, 50, {&pool, &stop, nullptr});
+      ADD_FAILURE() << "not stopped";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.status(), 130);
+    }
+  }
 }
 
 }  // namespace

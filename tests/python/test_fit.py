@@ -139,3 +139,33 @@ def test_field_options_as_python_data():
         swctt.fit(FIELD_DECK, FIELD_DATA, starts=0)
     with pytest.raises(ValueError, match="--cover-slug 2"):
         swctt.fit(FIELD_DECK, FIELD_DATA, free="SOR,XLMIX", cover_slug=2)
+
+
+def test_uncertainty_is_the_commands(tmp_path):
+    """The uncertainty options give what the command writes, to the last
+    digit: the same draws, walkers and profile."""
+    options = ["--uncertain", "PARTK=4:0.3", "--bootstrap", "12", "--posterior", "--walkers", "8",
+               "--steps", "100", "--seed", "2"]
+    process = run_program(["fit", "--deck", FIT_DECK, "--data", FIT_DATA, "--out", tmp_path / "u"]
+                          + options, tmp_path)
+    assert process.returncode == 0, process.stderr
+    with open(tmp_path / "u-fit.json", encoding="utf-8") as f:
+        expected = json.load(f)
+    del expected["files"]
+    got = swctt.fit(str(FIT_DECK), str(FIT_DATA), uncertain={"PARTK": (4, 0.3)}, bootstrap=12,
+                    posterior=True, walkers=8, steps=100, seed=2, threads=3)
+    del got["fitted_deck"]
+    assert got == expected
+    u = got["uncertainty"]
+    assert u["monte_carlo"]["sources"] == ["data noise", "PARTK"]
+    assert u["posterior"]["values"] == ["SOR", "RATEK", "PARTK"]
+    assert got["parameters"][0]["profile_interval"] == u["profile"][0]["interval"]
+
+
+def test_uncertainty_refusals_are_value_errors():
+    with pytest.raises(ValueError, match="'PARTX': not a value of the deck"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), uncertain="PARTX=4:0.3")
+    with pytest.raises(ValueError, match="--bootstrap: '1' is not a whole number"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), bootstrap=1)
+    with pytest.raises(TypeError):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=-1)
