@@ -92,8 +92,10 @@ UncertainValue resolve(const UncertainInput& given, const DeckValues& base,
   if (is_layer_value(deck_name) && layer == 0) {
     for (int n = 2; n <= layers; ++n) {
       if (deck_value(base, deck_name, n) != deck_value(base, deck_name, 1)) {
-        refuse(given.name, "the layers' values differ; name one layer's (" + deck_name + "1, " +
-                               deck_name + "2, ...)");
+        std::string why = "the layers' values differ; name one layer's (";
+        why += deck_name + "1, ";
+        why += deck_name + "2, ...)";
+        refuse(given.name, why);
       }
     }
   }
