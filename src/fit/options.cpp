@@ -16,7 +16,7 @@ void add_uncertainty_options(CLI::App& app, FitOptions& options) {
   app.add_flag("--profile", options.profile,
                "also find the profile interval of every free value (the misfit with the other "
                "values fitted again at each point); SOR's is found whenever one of the options "
-               "below is given");
+               "below is given. With any of them, also writes PREFIX-uncertainty.svg");
   app.add_option("--uncertain", options.uncertain,
                  "measured values of the deck known only to a distribution, drawn in a Monte "
                  "Carlo loop that fits again from the best fit (and priors of the posterior): "

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "fit/forward_model.h"
 #include "fit/staged_fit.h"
 #include "fit/synthetic_data.h"
@@ -17,17 +19,29 @@
 namespace swctt {
 namespace {
 
-TEST(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
-  DeckValues truth = validation_deck(30);
-  truth.layers[0].XLMIX = 1;
-  ForwardModel model;
-  const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
-  const Weights weights = parse_weights("peak", data);
-  const Misfit misfit(data, weights);
-  const ParameterSet parameters("SOR,RATEK", truth);
-  const FitResult best = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
-  ASSERT_TRUE(best.converged);
+// A small deck fitted to data made from it.
+class UncertaintyThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    truth.layers[0].XLMIX = 1;
+    ForwardModel model;
+    data = sample_response(model.run(truth), SamplingPlan{});
+    weights = parse_weights("peak", data);
+    misfit.emplace(data, weights);
+    best = fit_in_stages(parameters, *misfit, model, FitSettings{}, FitReporter{});
+    ASSERT_TRUE(best.converged);
+  }
 
+  DeckValues truth = validation_deck(30);
+  MeasuredData data;
+  Weights weights;
+  ParameterSet parameters{"SOR,RATEK", truth};
+  std::optional<Misfit> misfit;
+  FitResult best;
+};
+
+// Every kind of uncertainty, small.
+FitOptions every_kind() {
   FitOptions options;
   options.profile = true;
   options.uncertain = "PARTK=4:0.3";
@@ -36,14 +50,18 @@ TEST(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
   options.walkers = "8";
   options.steps = "100";
   options.seed = 5;
-  const UncertaintyRequest request = uncertainty_request(options, truth, parameters, true);
+  return options;
+}
+
+TEST_F(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
+  const UncertaintyRequest request = uncertainty_request(every_kind(), truth, parameters, true);
 
   std::vector<nlohmann::json> jsons;
   std::vector<std::vector<std::string>> files;
   for (const unsigned threads : {1u, 4u}) {
     ThreadPool pool(threads);
     const UncertaintyResult result =
-        assess_uncertainty(request, parameters, misfit, best, 50, {&pool, nullptr, nullptr});
+        assess_uncertainty(request, parameters, *misfit, best, 50, {&pool, nullptr, nullptr});
     nlohmann::json json;
     add_uncertainty_json(json, result, "p");
     jsons.push_back(json);
@@ -59,15 +77,7 @@ TEST(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
   ASSERT_EQ(files[0].size(), 3u);  // ensemble, chain, chart
 }
 
-TEST(UncertaintyThreads, AStopEndsTheWorkWithTheSignalsStatus) {
-  DeckValues truth = validation_deck(30);
-  truth.layers[0].XLMIX = 1;
-  ForwardModel model;
-  const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
-  const Weights weights = parse_weights("peak", data);
-  const ParameterSet parameters("SOR,RATEK", truth);
-  const Misfit misfit(data, weights);
-  const FitResult best = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
+TEST_F(UncertaintyThreads, AStopEndsTheWorkWithTheSignalsStatus) {
   for (const bool posterior : {false, true}) {
     SCOPED_TRACE(posterior);
     FitOptions options;
@@ -81,7 +91,7 @@ TEST(UncertaintyThreads, AStopEndsTheWorkWithTheSignalsStatus) {
     const StopSignal stop{2};  // SIGINT
     ThreadPool pool(3);
     try {
-      assess_uncertainty(request, parameters, misfit, best, 50, {&pool, &stop, nullptr});
+      assess_uncertainty(request, parameters, *misfit, best, 50, {&pool, &stop, nullptr});
       ADD_FAILURE() << "not stopped";
     } catch (const Error& error) {
       EXPECT_EQ(error.status(), 130);
