@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fit/forward_model.h"
+#include "fit/problem.h"
 #include "fit/refit.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
@@ -50,16 +51,13 @@ class PosteriorDensity {
     for (std::size_t k = 0; k < inputs_.size(); ++k) log_p += log_prior(inputs_[k], values[k]);
     if (!std::isfinite(log_p)) return kZeroDensity;
     std::vector<double>& r = residuals_[walker];
-    try {
-      const DeckValues deck =
-          inputs_.empty()
-              ? parameters_.apply(theta.data())
-              : parameters_.with_base(with_uncertain_values(parameters_.base(), inputs_, values))
-                    .apply(theta.data());
-      misfit_.residuals(models_[walker]->run(deck), r.data());
-    } catch (const Error&) {
-      return kZeroDensity;
+    // The residuals as the fit has them (a problem of this point alone).
+    std::optional<ParameterSet> drawn;
+    if (!inputs_.empty()) {
+      drawn = parameters_.with_base(with_uncertain_values(parameters_.base(), inputs_, values));
     }
+    FitProblem problem(drawn ? *drawn : parameters_, misfit_, *models_[walker]);
+    if (!problem.residuals(theta.data(), r.data())) return kZeroDensity;
     for (const TracerTerm& term : terms_) {
       double rss = 0;
       for (std::size_t i = 0; i < r.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "fit/forward_model.h"
+#include "fit/problem.h"
 #include "fit/refit.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
@@ -63,7 +64,12 @@ class SideSearch {
       for (std::size_t k = 0; k < keep_.size(); ++k) held_[keep_[k]] = others_[k];
       const ParameterSet rest = parameters_.subset(keep_, held_);
       if (rest.size() == 0) {
-        rss = misfit_.sum_of_squares(model_.run(rest.apply(nullptr)));
+        // Nothing left to fit: the residuals as the fit has them.
+        FitProblem problem(rest, misfit_, model_);
+        std::vector<double> r(misfit_.size());
+        if (!problem.residuals(nullptr, r.data())) throw Error(problem.last_failure());
+        rss = 0;
+        for (const double residual : r) rss += residual * residual;
       } else {
         const FitResult fit = refit(rest, misfit_, others_, model_, max_iterations_, pool_);
         ++side_.refits;
