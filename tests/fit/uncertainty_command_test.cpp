@@ -292,6 +292,35 @@ TEST(UncertaintyExample, TheReadmeCaseCarriesPartksErrorIntoSor) {
   EXPECT_GT(mc["variance_share"]["SOR"]["PARTK"].get<double>(), 0.9);
 }
 
+TEST(UncertaintyExample, FieldDataBootstrapTheCoverTracerAndTheMisfitsOwnValues) {
+  // The README's field case: a cover tracer on a time axis, a background and
+  // a dilution among the free values. Its residuals are resampled with A's
+  // and B's, and the misfit's own values are fitted again in every draw.
+  const testing::TempDir dir;
+  std::ostringstream out, err;
+  ASSERT_EQ(run_fit_command({"--deck", testing::source_file("docs/fit-field-base.dat").string(),
+                             "--data", testing::source_file("docs/fit-field-measured.csv").string(),
+                             "--free", "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION", "--out",
+                             (dir.path() / "field").string(), "--bootstrap", "16", "--posterior",
+                             "--steps", "100", "--residual-sd", "C=1"},
+                            out, err),
+            0)
+      << err.str();
+  const nlohmann::json json = nlohmann::json::parse(dir.read("field-fit.json"));
+  const nlohmann::json& u = json["uncertainty"];
+  EXPECT_EQ(u["monte_carlo"]["noise_level"].size(), 3u);
+  EXPECT_GT(u["monte_carlo"]["noise_level"]["CC"].get<double>(), 0);
+  EXPECT_EQ(u["monte_carlo"]["failed"], 0);
+  const nlohmann::json& bg = u["monte_carlo"]["summary"]["BG_B"];
+  EXPECT_GT(bg["sd"].get<double>(), 0);
+  EXPECT_EQ(u["posterior"]["residual_sd"]["CC"], 1);
+  EXPECT_EQ(u["posterior"]["residual_sd"]["CA"], "estimated");
+  // The draws bracket the fitted background.
+  const double fitted = json["parameters"][4]["value"].get<double>();
+  EXPECT_LT(bg["p5"].get<double>(), fitted);
+  EXPECT_GT(bg["p95"].get<double>(), fitted);
+}
+
 TEST(UncertaintyExample, TheReadmeCasesPosteriorIsAsWide) {
   const nlohmann::json json = readme_case({"--posterior", "--steps", "1000"});
   const nlohmann::json& linear = json["parameters"][0]["interval"];
