@@ -1,10 +1,10 @@
 #include "design/limits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 
+#include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
 #include "state/list_items.h"
@@ -74,10 +74,8 @@ std::vector<DesignLimit> parse_limits(const std::vector<std::string>& texts) {
       DesignLimit limit;
       limit.kind = known->kind;
       const std::string number = equals == std::string::npos ? "" : item.substr(equals + 1);
-      const auto [end, error] =
-          std::from_chars(number.data(), number.data() + number.size(), limit.most);
-      if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
-          !std::isfinite(limit.most) || !(limit.most > 0)) {
+      limit.most = parse_finite(number).value_or(0);
+      if (!(limit.most > 0)) {
         throw Error("--limit: '" + item + "': the limit must be a positive number", kUsage);
       }
       for (const DesignLimit& other : limits) {

@@ -1,8 +1,8 @@
 #include "design/noise_level.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
 
@@ -22,9 +22,8 @@ NoiseLevel parse_noise(const std::string& text) {
     number.resize(number.size() - 3);
     noise.percent = false;
   }
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), noise.value);
-  if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
-      !std::isfinite(noise.value) || !(noise.value > 0)) {
+  noise.value = parse_finite(number).value_or(0);
+  if (!(noise.value > 0)) {
     throw Error("--noise: '" + text +
                     "' is not a noise level: a positive percentage of each tracer's peak (2, 2%) "
                     "or an absolute standard deviation (0.5abs)",

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "fit/free_parameters.h"
+#include "input/whole_numbers.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"
 #include "state/list_items.h"
@@ -54,13 +54,9 @@ std::string names_list() {
 }
 
 double grid_number(const std::string& part, const std::string& text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-  if (part.empty() || error != std::errc() || end != part.data() + part.size() ||
-      !std::isfinite(value)) {
-    malformed(text);
-  }
-  return value;
+  const std::optional<double> value = parse_finite(part);
+  if (!value) malformed(text);
+  return *value;
 }
 
 // The values the plan value can mean: a deck value's physical range, a

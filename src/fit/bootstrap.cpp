@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "state/error.h"
+#include "stats/summary.h"
 
 namespace swctt {
 
@@ -25,12 +26,8 @@ BootstrapData::BootstrapData(const Misfit& misfit, const std::vector<double>& re
     if (t.residuals.empty()) continue;
     double mean = 0;
     for (const double r : t.residuals) mean += r / static_cast<double>(t.residuals.size());
-    double sum = 0;
-    for (double& r : t.residuals) {
-      r = (r - mean) * inflation;
-      sum += r * r;
-    }
-    t.level = std::sqrt(sum / static_cast<double>(t.residuals.size()));
+    for (double& r : t.residuals) r = (r - mean) * inflation;
+    t.level = root_mean_square(sum_of_squares(t.residuals), t.residuals.size());
   }
 }
 

@@ -32,34 +32,10 @@ namespace {
 
 constexpr int kNoConvergence = 3;
 
-std::vector<NamedPath> fit_paths(const std::string& prefix) {
-  return {{"fit result", prefix + "-fit.json"},
-          {"fitted deck", prefix + "-fitted.dat"},
-          {"fit table", prefix + "-fit.csv"},
-          {"fit chart", prefix + "-fit.svg"}};
-}
-
-std::vector<NamedPath> scan_paths(const std::string& prefix) {
-  return {{"scan table", prefix + "-scan.csv"}, {"scan chart", prefix + "-scan.svg"}};
-}
-
-std::vector<NamedPath> uncertainty_paths(const std::string& prefix,
-                                         const UncertaintyRequest& request) {
+std::vector<NamedPath> paths_of(const std::string& prefix, const std::vector<ResultFile>& files) {
   std::vector<NamedPath> paths;
-  for (const UncertaintyFile& file : uncertainty_files(request)) {
-    paths.push_back({file.what, prefix + file.suffix});
-  }
+  for (const ResultFile& file : files) paths.push_back({file.what, prefix + file.suffix});
   return paths;
-}
-
-// "-ensemble.csv, -uncertainty.svg": the files of the uncertainty, for the
-// line that says what was written.
-std::string uncertainty_suffixes(const UncertaintyRequest& request) {
-  std::string text;
-  for (const UncertaintyFile& file : uncertainty_files(request)) {
-    text += (text.empty() ? "" : ", ") + file.suffix;
-  }
-  return text;
 }
 
 // The files of a fit or a scan, opened (each locked, an earlier file left as
@@ -116,20 +92,20 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
 
   // No output may be an input, whatever its name.
   std::vector<NamedPath> outputs;
-  if (fitting) outputs = fit_paths(options.prefix);
+  if (fitting) outputs = paths_of(options.prefix, fit_result_files());
   if (grid) {
-    const std::vector<NamedPath> scan = scan_paths(options.prefix);
+    const std::vector<NamedPath> scan = paths_of(options.prefix, scan_result_files());
     outputs.insert(outputs.end(), scan.begin(), scan.end());
   }
-  const std::vector<NamedPath> uncertainty_outputs = uncertainty_paths(options.prefix, uncertainty);
+  const std::vector<NamedPath> uncertainty_outputs = paths_of(options.prefix, uncertainty_files(uncertainty));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
   check_distinct_outputs({{"base deck", options.deck, deck.identity},
                           {"measured data", options.data, data.identity}},
                          outputs);
   std::optional<Files> fit_files;
-  if (fitting) fit_files.emplace(fit_paths(options.prefix));
+  if (fitting) fit_files.emplace(paths_of(options.prefix, fit_result_files()));
   std::optional<Files> scan_files;
-  if (grid) scan_files.emplace(scan_paths(options.prefix));
+  if (grid) scan_files.emplace(paths_of(options.prefix, scan_result_files()));
   std::optional<Files> uncertainty_files_out;
   if (uncertainty.any()) uncertainty_files_out.emplace(uncertainty_outputs);
 
@@ -176,10 +152,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     fit_files->write({json_text(fit_json(outcome)),
                       fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
                       fit_csv(outcome), render_svg(fit_charts(outcome))});
-    out << "wrote " << options.prefix << "-fit.json, -fitted.dat, -fit.csv, -fit.svg\n";
+    out << "wrote " << written_files(options.prefix, fit_result_files()) << '\n';
     if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
       uncertainty_files_out->write(uncertainty_file_contents(*outcome.uncertainty));
-      out << "wrote " << options.prefix << uncertainty_suffixes(uncertainty) << '\n';
+      out << "wrote " << written_files(options.prefix, uncertainty_files(uncertainty)) << '\n';
     }
   }
   if (grid) {
@@ -189,7 +165,7 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     print_scan_summary(out, *grid, points);
     signals.check();
     scan_files->write({scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
-    out << "wrote " << options.prefix << "-scan.csv, -scan.svg\n";
+    out << "wrote " << written_files(options.prefix, scan_result_files()) << '\n';
   }
   if (outcome.fit && !outcome.fit->undetermined.empty()) {
     err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';

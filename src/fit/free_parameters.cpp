@@ -9,6 +9,7 @@
 
 #include "fit/measured_data.h"
 #include "fit/response_values.h"
+#include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
 #include "state/list_items.h"
@@ -75,12 +76,9 @@ constexpr double kLargestReal = std::numeric_limits<float>::max();
 
 double parse_bound(const std::string& text, double fallback, const std::string& item) {
   if (text.empty()) return fallback;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || std::isnan(value)) {
-    throw Error("--bounds: '" + item + "': '" + text + "' is not a number", kUsage);
-  }
-  return value;
+  const std::optional<double> value = parse_number(text);
+  if (!value) throw Error("--bounds: '" + item + "': '" + text + "' is not a number", kUsage);
+  return *value;
 }
 
 }  // namespace

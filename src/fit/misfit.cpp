@@ -1,24 +1,23 @@
 #include "fit/misfit.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
 #include "fit/model_curve.h"
+#include "input/whole_numbers.h"
 #include "state/error.h"
+#include "stats/summary.h"
 
 namespace swctt {
 
 namespace {
 
 double parse_factor(const std::string& text, const std::string& item) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value) || value < 0) {
+  const std::optional<double> value = parse_finite(text);
+  if (!value || *value < 0) {
     throw Error("--weights: '" + item + "': the factor is not a number >= 0", 2);
   }
-  return value;
+  return *value;
 }
 
 double peak_factor(const MeasuredData& data, Tracer tracer) {
@@ -104,9 +103,7 @@ double Misfit::sum_of_squares(const ModelResponse& response,
                               const ResponseAdjustment& adjustment) const {
   std::vector<double> r(entries_.size());
   residuals(response, adjustment, r.data());
-  double sum = 0;
-  for (const double value : r) sum += value * value;
-  return sum;
+  return swctt::sum_of_squares(r);
 }
 
 double Misfit::sum_of_squares(const DataSetResult& result) const {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fit/model_curve.h"
+#include "stats/summary.h"
 
 namespace swctt {
 
@@ -61,17 +62,13 @@ std::optional<double> tracer_rms(const FitOutcome& outcome, Tracer tracer) {
   const MeasuredData& data = outcome.data;
   if (data.count(tracer) == 0) return std::nullopt;
   const TracerModel curve(outcome.fitted_response(), outcome.fitted_adjustment, tracer);
-  double sum = 0;
-  std::size_t n = 0;
+  std::vector<double> residuals;
   for (std::size_t i = 0; i < data.points.size(); ++i) {
     const auto& value = data.value(i, tracer);
-    if (!value) continue;
-    const double r = *value - curve.at(data.points[i].volume);
-    sum += r * r;
-    ++n;
+    if (value) residuals.push_back(*value - curve.at(data.points[i].volume));
   }
-  if (n == 0) return std::nullopt;
-  return std::sqrt(sum / static_cast<double>(n));
+  if (residuals.empty()) return std::nullopt;
+  return root_mean_square(sum_of_squares(residuals), residuals.size());
 }
 
 std::optional<double> run_implied_sor(const DataSetResult& run) {

@@ -1,15 +1,16 @@
 #include "fit/scan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "fit/forward_model.h"
 #include "fit/model_curve.h"
+#include "input/whole_numbers.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
 #include "state/list_items.h"
 #include "state/stop_signal.h"
+#include "stats/summary.h"
 
 namespace swctt {
 
@@ -18,13 +19,9 @@ namespace {
 constexpr std::size_t kMostValues = 1000;
 
 double grid_number(const std::string& text, const std::string& whole) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    throw Error("--scan: '" + whole + "' is not of the form NAME=LO:HI:STEP", 2);
-  }
-  return value;
+  const std::optional<double> value = parse_finite(text);
+  if (!value) throw Error("--scan: '" + whole + "' is not of the form NAME=LO:HI:STEP", 2);
+  return *value;
 }
 
 void run_point(const ScanGrid& grid, std::size_t i, const DeckValues& deck, const DeckValues& base,
@@ -39,8 +36,7 @@ void run_point(const ScanGrid& grid, std::size_t i, const DeckValues& deck, cons
     // The scan shows the run's curves, read by the misfit or not.
     if (response.run == nullptr) response.run = &model.run(values);
     point.sum_of_squares = misfit.sum_of_squares(response, adjustment);
-    const auto n = static_cast<double>(std::max<std::size_t>(misfit.size(), 1));
-    point.rms = std::sqrt(point.sum_of_squares / n);
+    point.rms = root_mean_square(point.sum_of_squares, misfit.size());
     point.a_curve = TracerModel(response, adjustment, Tracer::kA).points();
     point.b_curve = TracerModel(response, adjustment, Tracer::kB).points();
     point.ok = std::isfinite(point.sum_of_squares);

@@ -10,6 +10,7 @@
 
 #include "fit/student_t.h"
 #include "state/error.h"
+#include "stats/summary.h"
 
 namespace swctt {
 
@@ -234,10 +235,9 @@ FitResult run_fit(FitProblem& problem, const std::vector<double>& start,
   if (!problem.residuals(x.data(), r.data())) {
     throw Error("the model cannot be run at the fitted values: " + problem.last_failure());
   }
-  double sum = 0;
-  for (const double value : r) sum += value * value;
+  const double sum = sum_of_squares(r);
   result.cost = sum / 2;
-  result.rms = std::sqrt(sum / static_cast<double>(std::max<std::size_t>(r.size(), 1)));
+  result.rms = root_mean_square(sum, r.size());
   for (std::size_t j = 0; j < parameters.size(); ++j) {
     FittedValue v;
     v.parameter = parameters[j];

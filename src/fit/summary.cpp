@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "fit/field_report.h"
+#include "fit/result_files.h"
 #include "fit/uncertainty_report.h"
 #include "output/number_text.h"
 
@@ -167,9 +168,10 @@ json fit_json(const FitOutcome& outcome) {
                                             : json(nullptr)},
                      {"implied_sor", optional_json(run_implied_sor(run))}};
   const std::string& prefix = outcome.options.prefix;
-  j["files"] = {{"fitted_deck", prefix + "-fitted.dat"},
-                {"csv", prefix + "-fit.csv"},
-                {"svg", prefix + "-fit.svg"}};
+  j["files"] = json::object();
+  for (const ResultFile& file : fit_result_files()) {
+    if (!file.key.empty()) j["files"][file.key] = prefix + file.suffix;
+  }
   add_field_json(j, outcome);
   if (outcome.uncertainty) add_uncertainty_json(j, *outcome.uncertainty, prefix);
   return j;

@@ -1,11 +1,11 @@
 #include "fit/uncertainty.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "command/progress_meter.h"
 #include "fit/forward_model.h"
 #include "fit/problem.h"
+#include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
 #include "state/list_items.h"
@@ -23,15 +23,13 @@ constexpr std::size_t kMostCount = 10'000'000;
 
 // A whole number from `lowest` to kMostCount given to `option`.
 std::size_t count_of(const std::string& text, const std::string& option, std::size_t lowest) {
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowest ||
-      value > kMostCount) {
+  const std::optional<std::size_t> value = parse_count<std::size_t>(text);
+  if (!value || *value < lowest || *value > kMostCount) {
     throw Error(option + ": '" + text + "' is not a whole number from " + std::to_string(lowest) +
                     " to " + std::to_string(kMostCount),
                 kUsage);
   }
-  return value;
+  return *value;
 }
 
 // --residual-sd A=SD,B=SD: each SD a finite number > 0.
@@ -41,10 +39,9 @@ void parse_residual_sd(const std::string& text, UncertaintyRequest& request) {
   for (const std::string& item : items) {
     const std::string tracer = upper_case(item.substr(0, item.find('=')));
     const std::string value = item.find('=') == std::string::npos ? "" : item.substr(item.find('=') + 1);
-    double sd = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), sd);
-    const bool number = !value.empty() && error == std::errc() &&
-                        end == value.data() + value.size() && std::isfinite(sd) && sd > 0;
+    const std::optional<double> parsed = parse_finite(value);
+    const double sd = parsed.value_or(0);
+    const bool number = parsed && sd > 0;
     std::optional<double>* slot = tracer == "A" || tracer == "CA"   ? &request.sd_a
                                   : tracer == "B" || tracer == "CB" ? &request.sd_b
                                   : tracer == "C" || tracer == "CC" ? &request.sd_c

@@ -6,8 +6,8 @@
 
 namespace swctt {
 
-std::vector<UncertaintyFile> uncertainty_files(const UncertaintyRequest& request) {
-  std::vector<UncertaintyFile> files;
+std::vector<ResultFile> uncertainty_files(const UncertaintyRequest& request) {
+  std::vector<ResultFile> files;
   if (!request.any()) return files;
   if (request.draws > 0) files.push_back({"ensemble table", "-ensemble.csv", "ensemble_csv"});
   if (request.posterior) files.push_back({"posterior chain", "-posterior.csv", "posterior_csv"});

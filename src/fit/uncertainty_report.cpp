@@ -291,7 +291,7 @@ void add_uncertainty_json(json& fit, const UncertaintyResult& result, const std:
   u["warnings"] = result.warnings;
   fit["uncertainty"] = u;
   if (!result.skipped.empty() || !fit.contains("files")) return;
-  for (const UncertaintyFile& file : uncertainty_files(result.request)) {
+  for (const ResultFile& file : uncertainty_files(result.request)) {
     fit["files"][file.key] = prefix + file.suffix;
   }
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "input/whole_numbers.h"
 #include "state/error.h"
 #include "state/list_items.h"
 
@@ -26,13 +27,9 @@ std::string quoted(std::string_view text) {
 }
 
 double number(std::string_view text, std::string_view item) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    refuse(item, quoted(text) + " is not a finite number");
-  }
-  return value;
+  const std::optional<double> value = parse_finite(text);
+  if (!value) refuse(item, quoted(text) + " is not a finite number");
+  return *value;
 }
 
 std::string shortest(double value) {

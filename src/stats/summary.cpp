@@ -17,6 +17,10 @@ double quantile_of_sorted(std::span<const double> sorted, double p) {
   return sorted[below] + (h - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
 }
 
+double root_mean_square(double sum_of_squares, std::size_t count) {
+  return count == 0 ? 0.0 : std::sqrt(sum_of_squares / static_cast<double>(count));
+}
+
 Summary summarize(std::span<const double> values) {
   if (values.size() < 2) throw Error("a summary needs at least two values");
   std::vector<double> sorted(values.begin(), values.end());

@@ -16,6 +16,17 @@ inline constexpr std::array<double, 5> kSummaryPercentiles{5, 10, 50, 90, 95};
 /// from 0. p = 0 and p = 1 give the smallest and the largest value.
 double quantile_of_sorted(std::span<const double> sorted, double p);
 
+/// The sum of the squares of `values`, added in order.
+inline double sum_of_squares(std::span<const double> values) {
+  double sum = 0;
+  for (const double value : values) sum += value * value;
+  return sum;
+}
+
+/// The root mean square of `count` values whose squares add up to
+/// `sum_of_squares`; 0 for no values.
+double root_mean_square(double sum_of_squares, std::size_t count);
+
 /// The spread of a set of draws of one value.
 struct Summary {
   std::size_t count = 0;

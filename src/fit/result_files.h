@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace swctt {
+
+/// A file a fit writes: PREFIX followed by its suffix.
+struct ResultFile {
+  std::string what;    ///< in messages: "fit table"
+  std::string suffix;  ///< after the prefix: "-fit.csv"
+  std::string key;     ///< under "files" in the fit's JSON; empty for the JSON itself
+};
+
+/// The files of a fit: the result, the fitted deck, the table, the chart.
+std::vector<ResultFile> fit_result_files();
+
+/// The files of a scan: its table and its chart.
+std::vector<ResultFile> scan_result_files();
+
+/// "PREFIX-fit.json, -fitted.dat, -fit.csv": the files, for the line that
+/// says what was written.
+std::string written_files(const std::string& prefix, const std::vector<ResultFile>& files);
+
+}  // namespace swctt
