@@ -21,16 +21,26 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kUsage = 2;
 
+// The free values of the deck: their names on the command line and the
+// layer value of the table of deck values that each one changes.
 struct KindName {
   std::string_view name;
   ParameterKind kind;
+  std::string_view deck_name;
 };
 constexpr std::array<KindName, 4> kKinds{{
-    {"SOR", ParameterKind::kSor},
-    {"RATEK", ParameterKind::kRatek},
-    {"XLMIX", ParameterKind::kXlmix},
-    {"FLOW", ParameterKind::kFlow},
+    {"SOR", ParameterKind::kSor, "SOR"},
+    {"RATEK", ParameterKind::kRatek, "RATEK"},
+    {"XLMIX", ParameterKind::kXlmix, "XLMIX"},
+    {"FLOW", ParameterKind::kFlow, "FFLOW"},  // FPROD follows in the base deck's proportion
 }};
+
+// The layer value a free value of the deck changes.
+const LayerQuantity& deck_quantity(ParameterKind kind) {
+  const auto found = std::find_if(kKinds.begin(), kKinds.end(),
+                                  [&](const KindName& k) { return k.kind == kind; });
+  return *find_layer_quantity(found == kKinds.end() ? "FFLOW" : found->deck_name);
+}
 
 // The items of the list, in upper case.
 std::vector<std::string> split_list(const std::string& list) {
@@ -62,13 +72,7 @@ void default_bounds(FreeParameter& p, double total_flow) {
 }
 
 float& field(LayerInputs& layer, ParameterKind kind) {
-  switch (kind) {
-    case ParameterKind::kSor: return layer.SOR;
-    case ParameterKind::kRatek: return layer.RATEK;
-    case ParameterKind::kXlmix: return layer.XLMIX;
-    default: break;
-  }
-  return layer.FFLOW;
+  return layer.*std::get<float LayerInputs::*>(deck_quantity(kind).in_inputs);
 }
 
 // The largest real a deck holds.
@@ -85,14 +89,7 @@ double parse_bound(const std::string& text, double fallback, const std::string& 
 
 const ValueRange& physical_range(ParameterKind kind) {
   if (is_response_kind(kind)) return response_range(kind);
-  const char* deck_name = "FFLOW";
-  switch (kind) {
-    case ParameterKind::kSor: deck_name = "SOR"; break;
-    case ParameterKind::kRatek: deck_name = "RATEK"; break;
-    case ParameterKind::kXlmix: deck_name = "XLMIX"; break;
-    default: break;
-  }
-  return find_layer_quantity(deck_name)->range;
+  return deck_quantity(kind).range;
 }
 
 std::string range_text(const std::string& name, const ValueRange& range) {

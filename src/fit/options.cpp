@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "command/command_line.h"
+#include "fit/uncertain_inputs.h"
 
 namespace swctt {
 
@@ -19,9 +20,10 @@ void add_uncertainty_options(CLI::App& app, FitOptions& options) {
                "below is given. With any of them, also writes PREFIX-uncertainty.svg");
   app.add_option("--uncertain", options.uncertain,
                  "measured values of the deck known only to a distribution, drawn in a Monte "
-                 "Carlo loop that fits again from the best fit (and priors of the posterior): "
-                 "PARTK, CINJ, H, POR, FFLOW (H2: layer 2's), normal NAME=MEAN:SD or uniform "
-                 "NAME=LO..HI, e.g. PARTK=4:0.3")
+                 "Carlo loop that fits again from the best fit (and priors of the posterior): " +
+                     std::string(kUncertainNames) +
+                     " (H2: layer 2's), normal NAME=MEAN:SD or uniform NAME=LO..HI, e.g. "
+                     "PARTK=4:0.3")
       ->type_name("NAME=MEAN:SD,...")
       ->check(not_an_option());
   app.add_option("--bootstrap", options.bootstrap,
