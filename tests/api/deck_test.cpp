@@ -160,10 +160,10 @@ TEST(ReadDeck, FailuresCarryTheReadersMessage) {
 TEST(ReadDeck, KeptFuzzInputsRunAsTheirWrittenDecks) {
   int written = 0;
   for (const char* folder : {"fuzz/corpus", "tests/fuzz/regressions"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(testing::source_file(folder))) {
+    for (const auto& entry : std::filesystem::directory_iterator(test::source_file(folder))) {
       if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
       SCOPED_TRACE(entry.path().string());
-      const std::string text = testing::read_file(entry.path());
+      const std::string text = test::read_file(entry.path());
       const fuzz::BoundedRun original = fuzz::run_bounded(text);
       std::string written_text;
       try {

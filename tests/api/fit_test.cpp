@@ -17,7 +17,7 @@ namespace swctt {
 namespace {
 
 TEST(FitDataSet, GivesTheCommandsJson) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const DeckValues truth = validation_deck(200);
   ForwardModel model;
   const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});

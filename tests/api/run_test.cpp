@@ -15,14 +15,14 @@
 namespace swctt {
 namespace {
 
-using testing::source_file;
-using testing::TempDir;
+using test::source_file;
+using test::TempDir;
 
 // The console program's report of the deck file `deck`.
 std::string console_report(const std::filesystem::path& deck, int& status) {
   TempDir dir;
   const auto run =
-      testing::run_with_pipes(testing::swctt_binary(), {deck.string()}, "\n", dir.path());
+      test::run_with_pipes(test::swctt_binary(), {deck.string()}, "\n", dir.path());
   status = run.status;
   return dir.read("DUNMOL.OUT");
 }
@@ -41,7 +41,7 @@ TEST(RunDeckText, WritesTheConsoleProgramsReport) {
       settings.report = (dir.path() / "R.OUT").string();
       settings.pool = &pool;
       ResultsCollector collector;
-      run_deck_text(testing::read_file(source_file(deck)), deck, settings, collector);
+      run_deck_text(test::read_file(source_file(deck)), deck, settings, collector);
       EXPECT_EQ(dir.read("R.OUT"), expected);
       ASSERT_FALSE(collector.data_sets().empty());
       EXPECT_FALSE(collector.data_sets().front().response.empty());
@@ -54,7 +54,7 @@ TEST(RunDeckText, WritesTheConsoleProgramsReport) {
 TEST(RunDeckText, FailureKeepsTheLinesWrittenBefore) {
   TempDir dir;
   // Data set 2's only layer has no water (POR = 0).
-  std::string failing = testing::read_file(source_file("examples/two_layers.dat"));
+  std::string failing = test::read_file(source_file("examples/two_layers.dat"));
   failing.replace(failing.find("10    0"), 7, "10    1");
   failing += "0.25 500. 500. 0.01\n0.5 1.0 5.0 3.0\n4.0 100.0\n10 0\n1 10.0 0 0.5 0.2 0.1\n1 1 1\n";
   const auto deck = dir.write("failing.dat", failing);
@@ -81,7 +81,7 @@ TEST(RunDeckText, ReportThatCannotBeOpenedFailsBeforeTheRun) {
   RunSettings settings;
   settings.report = "/no/such/folder/R.OUT";
   ResultsCollector collector;
-  const std::string deck = testing::read_file(source_file("examples/two_layers.dat"));
+  const std::string deck = test::read_file(source_file("examples/two_layers.dat"));
   EXPECT_THROW(run_deck_text(deck, "d", settings, collector), Error);
   EXPECT_TRUE(collector.data_sets().empty());
 }

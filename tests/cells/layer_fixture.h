@@ -15,6 +15,7 @@
 #include "report/report_output.h"
 #include "state/observer.h"
 #include "state/run_state.h"
+#include "support/report_text.h"
 
 namespace swctt::cells_testing {
 
@@ -52,21 +53,7 @@ inline RunState plain_layer() {
 /// scaled quantities of the injection rate.
 inline void start(RunState& s) { start_layer(s); }
 
-/// The report's lines, without their CR LF ends.
-inline std::vector<std::string> report_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find("\r\n", begin);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(begin) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end + 2;
-  }
-  return lines;
-}
+using test::report_lines;
 
 /// How many lines contain `needle`.
 inline int count_lines_with(const std::string& text, std::string_view needle) {
@@ -94,12 +81,7 @@ inline std::vector<std::string> lines_under(const std::string& text, std::string
   return under;
 }
 
-/// The number shown in columns first..last (1-based, both included) of a
-/// line, read back as a double.
-inline double field_value(const std::string& line, int first, int last) {
-  return std::stod(line.substr(static_cast<std::size_t>(first - 1),
-                               static_cast<std::size_t>(last - first + 1)));
-}
+using test::field_value;
 
 /// A print-interval case: NPRINT and the steps whose progress lines appear.
 struct PrintCase {

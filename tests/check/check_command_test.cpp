@@ -11,7 +11,7 @@
 #include "support/report_text.h"
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 TEST(CheckCommand, ExitStatuses) {
@@ -105,4 +105,4 @@ TEST(CheckCommand, TheJsonHoldsTheFindingsAndTheConvergence) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -131,7 +131,7 @@ TEST(ConvergencePlan, TheExampleDeckConvergesAtFirstOrder) {
 }
 
 TEST(ParallelCheck, TheSameOnAnyNumberOfThreads) {
-  const std::string text = std::string(testing::kThreeDataSets);
+  const std::string text = std::string(test::kThreeDataSets);
   const std::string one = check_json(check_text(text, true, 1)).dump();
   for (const unsigned threads : {2u, 8u}) {
     SCOPED_TRACE(threads);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace swctt::testing {
+namespace swctt::test {
 
 /// The rows of a CSV text (line feed ends a row), each split at its commas.
 inline std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
@@ -42,4 +42,4 @@ inline float csv_float(const std::string& field, bool& exact) {
   return value;
 }
 
-}  // namespace swctt::testing
+}  // namespace swctt::test

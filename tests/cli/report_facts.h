@@ -8,13 +8,9 @@
 
 #include "support/report_text.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 
-/// A value of a report field (G13.6 and the like), read from its columns
-/// (from 1, both ends included).
-inline double field_value(const std::string& line, std::size_t first, std::size_t last) {
-  return std::strtod(line.substr(first - 1, last - first + 1).c_str(), nullptr);
-}
+using test::field_value;
 
 /// Whether `value` is what a report field showing `printed` with six
 /// significant digits (G13.6, rounded half up) stands for: within half a unit
@@ -60,4 +56,4 @@ inline std::vector<ReportedDataSet> reported_data_sets(const std::string& report
   return sets;
 }
 
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -12,8 +12,8 @@
 namespace swctt {
 namespace {
 
-using testing::continued_data_set;
-using testing::response_step;
+using test::continued_data_set;
+using test::response_step;
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

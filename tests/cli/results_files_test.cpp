@@ -18,7 +18,7 @@
 namespace swctt {
 namespace {
 
-using testing::continued_data_set;
+using test::continued_data_set;
 
 TEST(ShortestText, ReadsBackToTheSameFloatInTheFewestDigits) {
   struct Case {
@@ -59,7 +59,7 @@ DataSetResult refused_data_set() {
 TEST(ResponseCsv, EveryStepOfEveryDataSetWithUnitsInTheHeader) {
   DataSetResult d = continued_data_set();
   // A step that produced no volume: no mean concentrations.
-  d.response.push_back(testing::response_step(4, 100, 0, 0, 0.5f));
+  d.response.push_back(test::response_step(4, 100, 0, 0, 0.5f));
   DataSetResult later = continued_data_set();
   later.number = 3;
   later.response.resize(1);

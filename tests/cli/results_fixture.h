@@ -5,7 +5,7 @@
 
 #include "results/run_results.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 
 /// A response step with its mean concentrations as the cumulative results
 /// define them: amount / volume / 5.615 (none without volume).
@@ -45,4 +45,4 @@ inline DataSetResult continued_data_set() {
   return d;
 }
 
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace swctt::testing {
+namespace swctt::test {
 
 /// Three data sets: the two-layer example (300 production steps, continued);
 /// one refused by the storage check (TPROD / DT = 2000); one of a single
@@ -41,4 +41,4 @@ inline constexpr const char* kMoreThenEnd =
     "1  10.0  0.25  0.5  0.2   0.1\n"
     "1.0  1.0  1\n";
 
-}  // namespace swctt::testing
+}  // namespace swctt::test

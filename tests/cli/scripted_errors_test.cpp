@@ -11,7 +11,7 @@
 #include "cli/scripted_decks.h"
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 bool contains(const std::string& text, const std::string& part) {
@@ -157,4 +157,4 @@ TEST(ScriptedMode, ArgumentsWithoutDoubleDashLeaveTheConsoleProgram) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -17,15 +17,8 @@
 #include "support/report_text.h"
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct DeckCase {
   int line;
@@ -36,7 +29,7 @@ struct DeckCase {
 
 std::vector<DeckCase> decks() {
   return {
-      {__LINE__, "the example deck", file_text(source_file("examples/two_layers.dat")), 0},
+      {__LINE__, "the example deck", read_file(source_file("examples/two_layers.dat")), 0},
       {__LINE__, "three data sets, one refused, one not continued", kThreeDataSets, 0},
       {__LINE__, "a deck that ends where MORE announced a data set", kMoreThenEnd, 1},
   };
@@ -301,4 +294,4 @@ TEST_F(ScriptedOutputs, ThePlotIsWellFormedAndShowsEveryDataSet) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

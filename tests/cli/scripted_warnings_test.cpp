@@ -13,7 +13,7 @@
 #include "support/report_text.h"
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 // The warnings of the scripted JSON are those of `swctt check`, data set by
@@ -120,4 +120,4 @@ TEST(ScriptedWarnings, AConservativeTracerBeforeAnotherDataSetEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

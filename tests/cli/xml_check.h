@@ -5,7 +5,7 @@
 
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 
 /// xmllint's verdict on a file: empty when it is well-formed XML, else
 /// xmllint's messages.
@@ -32,4 +32,4 @@ inline std::string render_problems(const std::filesystem::path& svg) {
   return "status " + std::to_string(r.status) + ": " + r.err;
 }
 
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -43,7 +43,7 @@ class DesignCommand : public ::testing::Test {
     return lines;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::filesystem::path deck_;
   std::ostringstream out_, err_;
 };
@@ -81,7 +81,7 @@ TEST_F(DesignCommand, APlanPrintsThePredictedAndTheSimulatedErrorSideBySide) {
   EXPECT_EQ(lines[0].rfind("TINJ,TFLOW,TSOAK,TPROD,QITOT,QPTOT,sample_every_bbl,samples,injected_bbl,days,", 0), 0u)
       << lines[0];
   EXPECT_EQ(lines[1].rfind("0.5,1,5,", 0), 0u) << lines[1];
-  EXPECT_EQ(testing::xml_problems(dir_.path() / "plan-design.svg"), "");
+  EXPECT_EQ(test::xml_problems(dir_.path() / "plan-design.svg"), "");
   // A point per sample of each tracer, and one in the legend for each.
   EXPECT_EQ(occurrences(dir_.read("plan-design.svg"), "<circle"), 2 * 60 + 2);
 }
@@ -118,8 +118,8 @@ TEST_F(DesignCommand, AGridSearchWritesItsTableChartAndBestDesign) {
 
   EXPECT_EQ(csv_lines().size(), 9u);
   const std::string svg = dir_.read("plan-design.svg");
-  EXPECT_EQ(testing::xml_problems(dir_.path() / "plan-design.svg"), "");
-  EXPECT_EQ(testing::render_problems(dir_.path() / "plan-design.svg"), "");
+  EXPECT_EQ(test::xml_problems(dir_.path() / "plan-design.svg"), "");
+  EXPECT_EQ(test::render_problems(dir_.path() / "plan-design.svg"), "");
   EXPECT_NE(svg.find("predicted standard error of SOR"), std::string::npos);
   EXPECT_NE(svg.find("best: TSOAK"), std::string::npos);
   // Two heat maps, each with the best cell outlined.

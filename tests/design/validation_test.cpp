@@ -21,7 +21,7 @@ class DesignValidation : public ::testing::Test {
  protected:
   static DesignOptions plan() {
     DesignOptions options;
-    options.deck = testing::source_file("docs/fit-example-base.dat").string();
+    options.deck = test::source_file("docs/fit-example-base.dat").string();
     options.sor = 0.25;
     return options;
   }

@@ -109,13 +109,6 @@ void expect_same_on_any_threads(const std::string& deck_text) {
   }
 }
 
-std::string file_text(const std::string& relative) {
-  std::ifstream in(testing::source_file(relative), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A small fast data set: injection 100 steps, soak TSOAK / 0.01, production
 // 300 steps; `layers` its layer records, MORE as given.
 std::string data_set(int more, const std::string& layers, const std::string& tsoak = "5.0",
@@ -153,7 +146,7 @@ std::string many_data_sets(int count) {
 TEST(ParallelRun, KeptDecksAreTheSame) {
   for (const char* deck : {"examples/two_layers.dat", "tests/e2e/decks/two_data_sets.dat"}) {
     SCOPED_TRACE(deck);
-    const std::string text = file_text(deck);
+    const std::string text = test::read_file(test::source_file(deck));
     ASSERT_FALSE(text.empty());
     expect_same_on_any_threads(text);
   }

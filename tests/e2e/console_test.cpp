@@ -7,7 +7,7 @@
 
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 constexpr const char* kPrompt = "INPUT FILE NAME : ";
@@ -175,4 +175,4 @@ TEST(ReportFile, ADeckThatIsTheReportFileStopsTheRun) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

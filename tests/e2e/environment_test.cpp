@@ -16,23 +16,16 @@
 
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Every file of a folder (no subfolders), by name.
 std::map<std::string, std::string> files_of(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = read_bytes(entry.path());
+    files[entry.path().filename().string()] = read_file(entry.path());
   }
   return files;
 }
@@ -156,7 +149,7 @@ TEST(Environment, TheWorkingDirectoryOnlySaysWhereTheReportGoes) {
     for (const auto& folder : folders) fs::remove(folder / "DUNMOL.OUT");
     const auto result = run_with_pipes(swctt_binary(), c.args, c.input, c.cwd);
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::string report = read_bytes(c.cwd / "DUNMOL.OUT");
+    const std::string report = read_file(c.cwd / "DUNMOL.OUT");
     EXPECT_NE(report, "");
     if (!first_report) first_report = report;
     EXPECT_EQ(report, *first_report);
@@ -187,4 +180,4 @@ TEST(Environment, TheTerminalsSizeAndTypeChangeNothing) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -21,19 +21,14 @@
 #include "support/file_size_cap.h"
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kStop = "Stop - Program terminated.\r\n";
 
-std::string example_deck() {
-  std::ifstream in(source_file("examples/two_layers.dat"), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string example_deck() { return read_file(source_file("examples/two_layers.dat")); }
 
 // The console program on the deck `deck` of `dir`, named in the reply; as
 // `user` when given.
@@ -343,4 +338,4 @@ TEST(DeckFault, NulOrInvalidUtf8InsideAValueIsAnInvalidValue) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -23,7 +23,7 @@
 #endif
 #endif
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 // `count` data sets of one layer each, every one but the last with MORE = 1.
@@ -150,4 +150,4 @@ TEST(LargeDeck, EveryResultFileOfTenThousandDataSetsInTheMemoryOfOne) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -29,8 +29,8 @@ namespace swctt {
 namespace {
 
 using test::report_lines;
-using testing::source_file;
-using testing::TempDir;
+using test::source_file;
+using test::TempDir;
 
 struct Run {
   std::string report;

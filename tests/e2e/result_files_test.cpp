@@ -21,22 +21,15 @@
 #include "support/file_size_cap.h"
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The example deck `count` times over: every data set but the last says
 // that another follows. Each data set's report is the example's own.
 std::string repeated_example(int count) {
-  const std::string one = file_text(source_file("examples/two_layers.dat"));
+  const std::string one = read_file(source_file("examples/two_layers.dat"));
   const std::size_t more = one.find("10    0");
   std::string next = one;
   next.replace(more, 7, "10    1");
@@ -378,4 +371,4 @@ TEST(StandardOutput, AWriteThatFailsIsAnErrorInEveryMode) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -9,7 +9,7 @@
 
 #include "support/run_program.h"
 
-namespace swctt::testing {
+namespace swctt::test {
 namespace {
 
 // Sets SWCTT_THREADS for the programs this test starts (each test runs in a
@@ -94,4 +94,4 @@ TEST(Threads, AnyCountGivesTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -43,7 +43,7 @@ class FitCommand : public ::testing::Test {
   }
   std::string prefix() const { return (dir_.path() / "well").string(); }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::filesystem::path data_, deck_;
   std::ostringstream out_, err_;
 };
@@ -72,7 +72,7 @@ TEST_F(FitCommand, WritesTheResultAndADeckTheConsoleProgramRuns) {
   EXPECT_NE(fitted.find("0 0                                        NPRINT MORE\n"), std::string::npos)
       << fitted;
   EXPECT_NE(fitted.find("fitted: SOR RATEK"), std::string::npos) << fitted;
-  const auto console = testing::run_with_pipes(testing::swctt_binary(), {"well-fitted.dat"}, "\n",
+  const auto console = test::run_with_pipes(test::swctt_binary(), {"well-fitted.dat"}, "\n",
                                                dir_.path());
   EXPECT_EQ(console.status, 0) << console.err;
   EXPECT_NE(console.out.find("Stop - Program terminated."), std::string::npos);
@@ -305,7 +305,7 @@ TEST_F(FitCommand, DataThatNothingFitsDetermineNothing) {
 TEST_F(FitCommand, LayersWhoseBoundsDoNotOverlapAreFitInOneStage) {
   // Each layer's SOR in bounds of its own: no shared first stage, whose
   // bounds would be empty. Every value ends inside its own bounds.
-  const std::string deck = testing::source_file("examples/two_layers.dat").string();
+  const std::string deck = test::source_file("examples/two_layers.dat").string();
   const int status = run({"--deck", deck, "--data", data_.string(), "--out", prefix(), "--free",
                           "SOR1,SOR2", "--bounds", "SOR1=0:0.1,SOR2=0.5:0.9"});
   EXPECT_TRUE(status == 0 || status == 3) << status;
@@ -332,8 +332,8 @@ TEST_F(FitCommand, ItsOwnResponseTableCanBeFitted) {
   // and CBAVE_conc are the volume and the two concentrations.
   DeckValues truth = validation_deck(200);
   dir_.write("truth.dat", deck_text(truth));
-  const auto scripted = testing::run_with_pipes(
-      testing::swctt_binary(), {"--quiet", "--deck", "truth.dat", "--csv", "truth"}, "",
+  const auto scripted = test::run_with_pipes(
+      test::swctt_binary(), {"--quiet", "--deck", "truth.dat", "--csv", "truth"}, "",
       dir_.path());
   ASSERT_EQ(scripted.status, 0) << scripted.err;
   ASSERT_EQ(run({"--deck", deck_.string(), "--data", (dir_.path() / "truth-response.csv").string(),
@@ -353,12 +353,12 @@ namespace {
 // The README's worked example: the committed deck and data, made with SOR =
 // 0.25, fit back to it from SOR = 0.10.
 TEST(FitExample, TheReadmeExampleFindsTheSorItWasMadeWith) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   std::ostringstream out;
   std::ostringstream err;
   const std::string prefix = (dir.path() / "example").string();
-  ASSERT_EQ(run_fit_command({"--deck", testing::source_file("docs/fit-example-base.dat").string(),
-                             "--data", testing::source_file("docs/fit-example-measured.csv").string(),
+  ASSERT_EQ(run_fit_command({"--deck", test::source_file("docs/fit-example-base.dat").string(),
+                             "--data", test::source_file("docs/fit-example-measured.csv").string(),
                              "--out", prefix},
                             out, err),
             0)

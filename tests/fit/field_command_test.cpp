@@ -29,9 +29,9 @@ class FieldFitCommand : public ::testing::Test {
     return out_.str().find(line) != std::string::npos;
   }
 
-  testing::TempDir dir_;
-  const std::string deck_ = testing::source_file("docs/fit-field-base.dat").string();
-  const std::string data_ = testing::source_file("docs/fit-field-measured.csv").string();
+  test::TempDir dir_;
+  const std::string deck_ = test::source_file("docs/fit-field-base.dat").string();
+  const std::string data_ = test::source_file("docs/fit-field-measured.csv").string();
   std::ostringstream out_, err_;
 };
 
@@ -122,7 +122,7 @@ TEST_F(FieldFitCommand, PerLayerMixingLengthsAreWarnedOfAsTradingAgainstTheFlow)
 
 TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
   const auto no_rate = dir_.write("no-rate.dat", [] {
-    std::string deck = testing::read_file(testing::source_file("docs/fit-field-base.dat"));
+    std::string deck = test::read_file(test::source_file("docs/fit-field-base.dat"));
     deck.replace(deck.find("500 500"), 7, "500 0");
     return deck;
   }());
@@ -194,7 +194,7 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
 
 TEST_F(FieldFitCommand, AVolumeBesideTheTimeIsUsedAndSaidSo) {
   // The time and the volume it stands for, side by side: the volume is used.
-  std::string text = testing::read_file(data_);
+  std::string text = test::read_file(data_);
   std::istringstream in(text);
   std::string line;
   std::getline(in, line);

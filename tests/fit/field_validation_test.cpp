@@ -163,9 +163,9 @@ TEST(FieldValidationFiles, TheReadmesFieldCaseIsThisValidationCase) {
   // docs/fit-field-base.dat and -measured.csv, which the README fits: the
   // far-off start and the noise sample of seed 1 (regression guards, made
   // by this file's own functions).
-  EXPECT_EQ(testing::read_file(testing::source_file("docs/fit-field-measured.csv")),
+  EXPECT_EQ(test::read_file(test::source_file("docs/fit-field-measured.csv")),
             field_csv(1, true));
-  EXPECT_EQ(testing::read_file(testing::source_file("docs/fit-field-base.dat")),
+  EXPECT_EQ(test::read_file(test::source_file("docs/fit-field-base.dat")),
             deck_text(far_off(truth_deck())));
 }
 

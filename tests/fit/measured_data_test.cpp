@@ -258,7 +258,7 @@ TEST(MeasuredData, FailuresNameTheFileTheLineAndTheColumn) {
 }
 
 TEST(MeasuredData, AFileThatCannotBeOpenedIsNamed) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   const std::string path = (dir.path() / "missing.csv").string();
   try {
     read_measured_file(path);

@@ -53,7 +53,7 @@ class FitCommandUncertainty : public ::testing::Test {
     return "accepted";
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::filesystem::path data_, deck_;
   std::ostringstream out_, err_;
 };
@@ -262,10 +262,10 @@ namespace {
 // The README's validation case (docs/fit-example-*, made with SOR = 0.25):
 // carried into SOR, PARTK's 7.5 % widens its interval severalfold.
 nlohmann::json readme_case(const std::vector<std::string>& extra) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   std::ostringstream out, err;
-  std::vector<std::string> args{"--deck", testing::source_file("docs/fit-example-base.dat").string(),
-                                "--data", testing::source_file("docs/fit-example-measured.csv").string(),
+  std::vector<std::string> args{"--deck", test::source_file("docs/fit-example-base.dat").string(),
+                                "--data", test::source_file("docs/fit-example-measured.csv").string(),
                                 "--out", (dir.path() / "example").string(), "--uncertain",
                                 "PARTK=4:0.3"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -296,10 +296,10 @@ TEST(UncertaintyExample, FieldDataBootstrapTheCoverTracerAndTheMisfitsOwnValues)
   // The README's field case: a cover tracer on a time axis, a background and
   // a dilution among the free values. Its residuals are resampled with A's
   // and B's, and the misfit's own values are fitted again in every draw.
-  const testing::TempDir dir;
+  const test::TempDir dir;
   std::ostringstream out, err;
-  ASSERT_EQ(run_fit_command({"--deck", testing::source_file("docs/fit-field-base.dat").string(),
-                             "--data", testing::source_file("docs/fit-field-measured.csv").string(),
+  ASSERT_EQ(run_fit_command({"--deck", test::source_file("docs/fit-field-base.dat").string(),
+                             "--data", test::source_file("docs/fit-field-measured.csv").string(),
                              "--free", "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION", "--out",
                              (dir.path() / "field").string(), "--bootstrap", "16", "--posterior",
                              "--steps", "100", "--residual-sd", "C=1"},

@@ -18,14 +18,8 @@
 namespace swctt::fuzz {
 namespace {
 
-using testing::source_file;
-
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
+using test::source_file;
 
 // One data set of one layer. Its steps: injection TFLOW / DT = 100, soak
 // TSOAK / DT = 500, production 300.
@@ -45,13 +39,13 @@ std::string data_sets(int count) {
 }
 
 TEST(BoundedRun, IsTheWholeProgram) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const auto deck = source_file("examples/two_layers.dat");
-  const auto console = testing::run_with_pipes(testing::swctt_binary(), {deck.string()}, "\n",
+  const auto console = test::run_with_pipes(test::swctt_binary(), {deck.string()}, "\n",
                                                dir.path());
   ASSERT_EQ(console.status, 0) << console.err;
 
-  const BoundedRun run = run_bounded(read_bytes(deck));
+  const BoundedRun run = run_bounded(read_file(deck));
   EXPECT_EQ(run.outcome, Outcome::kComplete) << run.message;
   EXPECT_EQ(run.report, dir.read("DUNMOL.OUT"));
   EXPECT_EQ(run.report_fault, "");
@@ -120,7 +114,7 @@ TEST(FuzzInputs, EveryKeptInputEndsInAnOutcomeOfTheProgram) {
   ASSERT_GT(inputs.size(), 10u) << "the kept fuzz corpus is missing";
   for (const auto& path : inputs) {
     SCOPED_TRACE(path.string());
-    const std::string deck = read_bytes(path);
+    const std::string deck = read_file(path);
     const BoundedRun run = run_bounded(deck);
     EXPECT_EQ(run.report_fault, "");
     if (run.outcome == Outcome::kFailed) {

@@ -84,11 +84,11 @@ TEST(HeatMapChart, ACellPerValueUnderTheSeriesAndAColourBar) {
   map.z_label = "standard error";
   chart.heat_map = map;
   chart.series.push_back({"best", "#d62728", SeriesStyle::kMarkers, {{4, 0.5}}});
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string svg = render_svg({chart});
   dir.write("heat.svg", svg);
-  EXPECT_EQ(testing::xml_problems(dir.path() / "heat.svg"), "");
-  EXPECT_EQ(testing::render_problems(dir.path() / "heat.svg"), "");
+  EXPECT_EQ(test::xml_problems(dir.path() / "heat.svg"), "");
+  EXPECT_EQ(test::render_problems(dir.path() / "heat.svg"), "");
   EXPECT_EQ(occurrences(svg, "fill=\"#d9d9d9\""), 1) << "the one cell without a value";
   EXPECT_EQ(occurrences(svg, "fill-opacity=\"0.3\""), 1) << "the one muted cell";
   EXPECT_EQ(occurrences(svg, "stroke-width=\"2.5\""), 1) << "the marked cell's outline";

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The names in the folder that start with a dot: temporary files.
-std::vector<std::string> hidden(const testing::TempDir& dir) {
+std::vector<std::string> hidden(const test::TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
@@ -38,7 +38,7 @@ std::string message_of(const std::function<void()>& action) {
 }
 
 TEST(OutputFile, ReplacesTheTargetOnlyWhenCommitted) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   const std::string target = (dir.path() / "r.json").string();
   dir.write("r.json", "earlier");
   {
@@ -64,7 +64,7 @@ TEST(OutputFile, ReplacesTheTargetOnlyWhenCommitted) {
 }
 
 TEST(OutputFile, ASecondWriterOfTheSameTargetIsRefusedAtOnce) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   dir.write("r.svg", "earlier");
   const std::string target = (dir.path() / "r.svg").string();
   OutputFile first("SVG file", target);
@@ -84,7 +84,7 @@ TEST(OutputFile, ASecondWriterOfTheSameTargetIsRefusedAtOnce) {
 }
 
 TEST(OutputFile, TargetsThatAreNotPlainFiles) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   // A link: the file it names is replaced, the link stays.
   dir.write("real.csv", "earlier");
   fs::create_symlink("real.csv", dir.path() / "link.csv");
@@ -106,7 +106,7 @@ TEST(OutputFile, TargetsThatAreNotPlainFiles) {
 }
 
 TEST(OutputFile, ATemporaryLeftByAKilledRunIsTakenOver) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   dir.write("r.csv", "earlier");
   dir.write(".r.csv.swctt-part", "half of a killed run's table");
   OutputFile("CSV file", (dir.path() / "r.csv").string()).write_and_commit("whole");
@@ -115,7 +115,7 @@ TEST(OutputFile, ATemporaryLeftByAKilledRunIsTakenOver) {
 }
 
 TEST(ScratchFile, HoldsTextUntilItIsCopiedAndLeavesNothing) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   OutputFile out("SVG file", (dir.path() / "c.svg").string());
   {
     ScratchFile scratch(out);
@@ -131,7 +131,7 @@ TEST(ScratchFile, HoldsTextUntilItIsCopiedAndLeavesNothing) {
 }
 
 TEST(DistinctOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   const auto deck = dir.write("deck.dat", "1");
   fs::create_hard_link(deck, dir.path() / "alias.dat");
   struct stat info {};

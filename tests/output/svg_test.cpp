@@ -83,13 +83,13 @@ TEST(RenderSvg, ChartsAreWellFormedXmlWithTheirTextEscaped) {
   for (std::size_t i = 0; i < documents.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "document " << i);
     const std::string svg = render_svg(documents[i]);
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir.write("chart.svg", svg);
-    EXPECT_EQ(testing::xml_problems(file), "");
+    EXPECT_EQ(test::xml_problems(file), "");
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
     if (documents[i].empty()) continue;
-    EXPECT_EQ(testing::render_problems(file), "");
+    EXPECT_EQ(test::render_problems(file), "");
     EXPECT_NE(svg.find("deck &lt;a&amp;b&gt;.dat &quot;one&quot;"), std::string::npos);
     EXPECT_NE(svg.find("BETA = 0.5 &amp; SOR &lt; 1"), std::string::npos);
     EXPECT_EQ(svg.find("left out"), std::string::npos);  // a marker without a place

@@ -10,7 +10,7 @@ namespace swctt {
 namespace {
 
 TEST(ReportFile, ASecondWriterIsRefusedBeforeItChangesAnything) {
-  const testing::TempDir dir;
+  const test::TempDir dir;
   const std::string path = (dir.path() / "r.out").string();
   dir.write("r.out", "an earlier report\r\n");
   {

@@ -46,14 +46,14 @@ Streamed stream(const std::string& deck_text) {
 }
 
 TEST(ResultsCollector, HandsEachFinishedDataSetOnInDeckOrderAndForgetsIt) {
-  const Streamed s = stream(testing::kThreeDataSets);
+  const Streamed s = stream(test::kThreeDataSets);
   EXPECT_EQ(s.failure, "");
   ASSERT_EQ(s.handed.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(s.handed[i].number, static_cast<int>(i) + 1);
     EXPECT_EQ(s.handed[i].response.size(),
-              static_cast<std::size_t>(testing::kThreeDataSetsSteps[i]));
+              static_cast<std::size_t>(test::kThreeDataSetsSteps[i]));
   }
   EXPECT_TRUE(s.handed[0].complete);
   EXPECT_TRUE(s.handed[1].refused);
@@ -63,7 +63,7 @@ TEST(ResultsCollector, HandsEachFinishedDataSetOnInDeckOrderAndForgetsIt) {
 
 TEST(ResultsCollector, ADataSetThatAFailureCutShortIsNotHandedOn) {
   // The second data set's records 1 to 4, then half of its layer record.
-  const Streamed s = stream(std::string(testing::kMoreThenEnd) +
+  const Streamed s = stream(std::string(test::kMoreThenEnd) +
                             "0.25  500.  500.  0.01\n0.5  1.0  5.0  3.0\n4.0  100.0\n10  0\n"
                             "1  10.0\n");
   EXPECT_NE(s.failure, "");

@@ -125,7 +125,7 @@ TEST(DeckQuantities, TheReadmeTableIsThisTable) {
       "|---|---|---|---|---|---|\n";
   add_rows(expected, kDataSetQuantities, "");
   add_rows(expected, kLayerQuantities, "layer ");
-  std::ifstream in(testing::source_file("README.md"));
+  std::ifstream in(test::source_file("README.md"));
   std::ostringstream readme;
   readme << in.rdbuf();
   const std::string text = readme.str();

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-namespace swctt::testing {
+namespace swctt::test {
 
 /// Caps the size of the files that processes started while it lives may
 /// write (RLIMIT_FSIZE is inherited), with SIGXFSZ ignored (also inherited
@@ -30,4 +30,4 @@ class FileSizeCap {
   sighandler_t old_handler_ = SIG_DFL;
 };
 
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,20 +10,36 @@
 namespace swctt::test {
 
 /// The lines of a report text, each without its CR LF; a trailing piece that
-/// is not ended by CR LF is kept as a last line so that a test sees it.
+/// is not ended by CR LF is kept as a last line, marked "<no CR LF>", so that
+/// a test sees it.
 inline std::vector<std::string> report_lines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find("\r\n", start);
     if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
+      lines.emplace_back(std::string(text.substr(start)) + "<no CR LF>");
       break;
     }
     lines.emplace_back(text.substr(start, end - start));
     start = end + 2;
   }
   return lines;
+}
+
+/// The number a report field shows in columns first..last of `line` (from
+/// 1, both ends included), blanks around it passed over; NaN for a field
+/// that holds no number (asterisks, say).
+inline double field_value(std::string_view line, std::size_t first, std::size_t last) {
+  std::string_view field = line.substr(first - 1, last - first + 1);
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (field.empty() || error != std::errc() || end != field.data() + field.size()) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return value;
 }
 
 /// How many times `needle` occurs in `text`.

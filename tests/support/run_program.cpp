@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace swctt::testing {
+namespace swctt::test {
 
 namespace {
 
@@ -251,4 +251,4 @@ std::filesystem::path source_file(const std::string& relative) {
   return std::filesystem::path(SWCTT_SOURCE_DIR) / relative;
 }
 
-}  // namespace swctt::testing
+}  // namespace swctt::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace swctt::testing {
+namespace swctt::test {
 
 /// What a run of a program left behind.
 struct ProgramResult {
@@ -105,4 +105,4 @@ std::string swctt_binary();
 /// A file of the source tree, e.g. "examples/two_layers.dat".
 std::filesystem::path source_file(const std::string& relative);
 
-}  // namespace swctt::testing
+}  // namespace swctt::test
