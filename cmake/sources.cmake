@@ -1,0 +1,284 @@
+# Every source of the program, room by room, listed by hand: a file that
+# is added must be added here (the build refuses a source under src/ or
+# tests/ that no list holds). Shared by the main build and the fuzz build.
+set(SWCTT_STATE_SOURCES
+  src/state/deck_quantities.cpp
+  src/state/failure.cpp
+  src/state/inputs.cpp
+  src/state/list_items.cpp
+  src/state/shown_text.cpp
+  src/state/stop_signal.cpp
+)
+set(SWCTT_INPUT_SOURCES
+  src/input/console.cpp
+  src/input/deck_file.cpp
+  src/input/deck_reader.cpp
+  src/input/input_file.cpp
+  src/input/value_parse.cpp
+)
+set(SWCTT_DRIVER_SOURCES
+  src/driver/console_program.cpp
+  src/driver/data_set_steps.cpp
+  src/driver/driver.cpp
+  src/driver/layer_facts.cpp
+  src/driver/layer_run.cpp
+  src/driver/layer_start.cpp
+)
+set(SWCTT_PARALLEL_SOURCES
+  src/parallel/thread_count.cpp
+  src/parallel/thread_pool.cpp
+)
+set(SWCTT_CELLS_SOURCES
+  src/cells/injection.cpp
+  src/cells/production.cpp
+  src/cells/soak.cpp
+  src/cells/step_count.cpp
+  src/cells/tables.cpp
+)
+set(SWCTT_ANALYSIS_SOURCES
+  src/analysis/accumulation.cpp
+  src/analysis/cumulative.cpp
+  src/analysis/tail.cpp
+)
+set(SWCTT_REPORT_SOURCES
+  src/report/catalogue.cpp
+  src/report/decimal_form.cpp
+  src/report/field_format.cpp
+  src/report/line_assembler.cpp
+  src/report/report.cpp
+  src/report/report_file.cpp
+)
+set(SWCTT_RESULTS_SOURCES
+  src/results/run_results.cpp
+)
+set(SWCTT_OUTPUT_SOURCES
+  src/output/chart_axis.cpp
+  src/output/csv_field.cpp
+  src/output/heat_map.cpp
+  src/output/number_text.cpp
+  src/output/output_file.cpp
+  src/output/svg_chart.cpp
+  src/output/svg_document.cpp
+)
+set(SWCTT_COMMAND_SOURCES
+  src/command/command_line.cpp
+  src/command/progress_meter.cpp
+  src/command/stop_signals.cpp
+)
+set(SWCTT_CLI_SOURCES
+  src/cli/beta_text.cpp
+  src/cli/csv_tables.cpp
+  src/cli/response_chart.cpp
+  src/cli/results_json.cpp
+  src/cli/results_stream.cpp
+  src/cli/scripted.cpp
+  src/cli/scripted_options.cpp
+)
+set(SWCTT_CHECK_SOURCES
+  src/check/check_command.cpp
+  src/check/check_json.cpp
+  src/check/check_options.cpp
+  src/check/check_run.cpp
+  src/check/check_text.cpp
+  src/check/convergence.cpp
+  src/check/deck_rules.cpp
+  src/check/diagnostic.cpp
+  src/check/diagnostic_json.cpp
+  src/check/diagnostics.cpp
+  src/check/interpretation_rules.cpp
+  src/check/plug_flow.cpp
+  src/check/richardson.cpp
+  src/check/rule_support.cpp
+  src/check/scheme_rules.cpp
+)
+set(SWCTT_STATS_SOURCES
+  src/stats/autocorrelation.cpp
+  src/stats/chain_diagnostics.cpp
+  src/stats/crossing.cpp
+  src/stats/ensemble_sampler.cpp
+  src/stats/input_distribution.cpp
+  src/stats/profile_threshold.cpp
+  src/stats/random_draws.cpp
+  src/stats/residual_likelihood.cpp
+  src/stats/summary.cpp
+)
+set(SWCTT_FIT_SOURCES
+  src/fit/bootstrap.cpp
+  src/fit/charts.cpp
+  src/fit/column_roles.cpp
+  src/fit/command.cpp
+  src/fit/concentration_unit.cpp
+  src/fit/cover_tracer.cpp
+  src/fit/deck_values.cpp
+  src/fit/ensemble.cpp
+  src/fit/field_report.cpp
+  src/fit/forward_model.cpp
+  src/fit/free_parameters.cpp
+  src/fit/identifiability.cpp
+  src/fit/measured_data.cpp
+  src/fit/misfit.cpp
+  src/fit/model_curve.cpp
+  src/fit/model_response.cpp
+  src/fit/multi_start.cpp
+  src/fit/options.cpp
+  src/fit/outcome.cpp
+  src/fit/posterior.cpp
+  src/fit/prepared_fit.cpp
+  src/fit/problem.cpp
+  src/fit/profile.cpp
+  src/fit/refit.cpp
+  src/fit/response_values.cpp
+  src/fit/result_files.cpp
+  src/fit/scan.cpp
+  src/fit/solver.cpp
+  src/fit/staged_fit.cpp
+  src/fit/student_t.cpp
+  src/fit/summary.cpp
+  src/fit/synthetic_data.cpp
+  src/fit/tables.cpp
+  src/fit/time_axis.cpp
+  src/fit/uncertain_inputs.cpp
+  src/fit/uncertainty.cpp
+  src/fit/uncertainty_chart.cpp
+  src/fit/uncertainty_files.cpp
+  src/fit/uncertainty_report.cpp
+  src/fit/uncertainty_tables.cpp
+  src/fit/verdict.cpp
+)
+set(SWCTT_DESIGN_SOURCES
+  src/design/design.cpp
+  src/design/design_charts.cpp
+  src/design/design_command.cpp
+  src/design/design_csv.cpp
+  src/design/design_evaluation.cpp
+  src/design/design_grid.cpp
+  src/design/design_json.cpp
+  src/design/design_options.cpp
+  src/design/design_text.cpp
+  src/design/limits.cpp
+  src/design/noise_level.cpp
+  src/design/plan_values.cpp
+  src/design/precision.cpp
+  src/design/sampling.cpp
+  src/design/simple_beta.cpp
+  src/design/simulation_check.cpp
+)
+set(SWCTT_API_SOURCES
+  src/api/deck.cpp
+  src/api/design.cpp
+  src/api/fit.cpp
+  src/api/run.cpp
+)
+set(SWCTT_TEST_SOURCES
+  tests/analysis/accumulation_test.cpp
+  tests/analysis/cumulative_test.cpp
+  tests/analysis/physics_test.cpp
+  tests/analysis/tail_test.cpp
+  tests/api/deck_test.cpp
+  tests/api/fit_test.cpp
+  tests/api/run_test.cpp
+  tests/cells/cell_update_test.cpp
+  tests/cells/injection_test.cpp
+  tests/cells/production_test.cpp
+  tests/cells/soak_test.cpp
+  tests/cells/step_count_test.cpp
+  tests/cells/tables_test.cpp
+  tests/check/check_command_test.cpp
+  tests/check/check_decks_test.cpp
+  tests/check/convergence_test.cpp
+  tests/check/plug_flow_test.cpp
+  tests/check/richardson_test.cpp
+  tests/cli/response_chart_test.cpp
+  tests/cli/results_files_test.cpp
+  tests/cli/scripted_errors_test.cpp
+  tests/cli/scripted_run_test.cpp
+  tests/cli/scripted_warnings_test.cpp
+  tests/design/design_command_test.cpp
+  tests/design/parallel_design_test.cpp
+  tests/design/plan_values_test.cpp
+  tests/design/precision_test.cpp
+  tests/design/validation_test.cpp
+  tests/driver/driver_test.cpp
+  tests/driver/layer_facts_test.cpp
+  tests/driver/parallel_run_test.cpp
+  tests/e2e/console_test.cpp
+  tests/e2e/environment_test.cpp
+  tests/e2e/faults_test.cpp
+  tests/e2e/large_deck_test.cpp
+  tests/e2e/report_structure_test.cpp
+  tests/e2e/result_files_test.cpp
+  tests/e2e/threads_test.cpp
+  tests/fit/bootstrap_test.cpp
+  tests/fit/command_test.cpp
+  tests/fit/cover_tracer_test.cpp
+  tests/fit/deck_values_test.cpp
+  tests/fit/field_command_test.cpp
+  tests/fit/field_validation_test.cpp
+  tests/fit/free_parameters_test.cpp
+  tests/fit/identifiability_test.cpp
+  tests/fit/measured_data_test.cpp
+  tests/fit/misfit_test.cpp
+  tests/fit/model_curve_test.cpp
+  tests/fit/multi_start_test.cpp
+  tests/fit/parallel_fit_test.cpp
+  tests/fit/posterior_test.cpp
+  tests/fit/profile_test.cpp
+  tests/fit/scan_test.cpp
+  tests/fit/student_t_test.cpp
+  tests/fit/time_axis_test.cpp
+  tests/fit/uncertain_inputs_test.cpp
+  tests/fit/uncertainty_command_test.cpp
+  tests/fit/uncertainty_threads_test.cpp
+  tests/fit/uncertainty_validation_test.cpp
+  tests/fit/validation_test.cpp
+  tests/fit/verdict_test.cpp
+  tests/fuzz/bounded_run_test.cpp
+  tests/input/deck_reader_test.cpp
+  tests/input/value_parse_test.cpp
+  tests/output/chart_axis_test.cpp
+  tests/output/heat_map_test.cpp
+  tests/output/number_text_test.cpp
+  tests/output/output_file_test.cpp
+  tests/output/svg_test.cpp
+  tests/parallel/thread_count_test.cpp
+  tests/parallel/thread_pool_test.cpp
+  tests/report/catalogue_test.cpp
+  tests/report/field_format_test.cpp
+  tests/report/field_reference_test.cpp
+  tests/report/line_assembly_test.cpp
+  tests/report/report_file_test.cpp
+  tests/results/run_results_test.cpp
+  tests/state/deck_quantities_test.cpp
+  tests/state/shown_text_test.cpp
+  tests/stats/autocorrelation_test.cpp
+  tests/stats/chain_diagnostics_test.cpp
+  tests/stats/crossing_test.cpp
+  tests/stats/ensemble_sampler_test.cpp
+  tests/stats/input_distribution_test.cpp
+  tests/stats/profile_interval_test.cpp
+  tests/stats/profile_threshold_test.cpp
+  tests/stats/random_draws_test.cpp
+  tests/stats/residual_likelihood_test.cpp
+  tests/stats/summary_test.cpp
+  tests/support/run_program.cpp
+)
+set(SWCTT_BENCH_SOURCES
+  bench/cells_bench.cpp
+  bench/design_bench.cpp
+  bench/driver_bench.cpp
+  bench/fit_bench.cpp
+  bench/heavy_deck_bench.cpp
+  bench/report_bench.cpp
+  bench/stats_bench.cpp
+  bench/uncertainty_bench.cpp
+)
+set(SWCTT_PYTHON_SOURCES
+  python/deck_objects.cpp
+  python/design_binding.cpp
+  python/errors.cpp
+  python/fit_binding.cpp
+  python/module.cpp
+  python/run_objects.cpp
+  python/thread_pools.cpp
+  python/values.cpp
+)
