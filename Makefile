@@ -15,7 +15,7 @@ FUZZ_JOBS    ?= 1
 FUZZ_RUNS    ?= 60000
 
 .PHONY: all setup configure build python build-asan build-tsan build-fuzz run test test-unit \
-        test-asan test-tsan test-fuzz fuzz lint lint-core bench bench-python clean
+        test-asan test-tsan test-fuzz fuzz lint lint-core format bench bench-python clean
 
 all: build
 
@@ -95,9 +95,9 @@ test-fuzz: build-fuzz
 fuzz: build-fuzz
 	@fuzz/fuzz.sh long $(FUZZ_BUILD)/swctt_fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# clang-tidy (.clang-tidy), one process per file, all files side by side, and
-# the check that nothing in src/ converts numbers by the locale; over the whole
-# tree: the program, its tests, benchmarks, fuzz target and Python module
+# clang-tidy (.clang-tidy), one process per file, all files side by side, the
+# layout (.clang-format) and the check that nothing in src/ converts numbers
+# by the locale; over the whole tree: the program, its tests, benchmarks, fuzz target and Python module
 # (about 40 s on 15 cores: the scripted mode's, the fit's and pybind11's
 # library headers are heavy).
 # `make lint-core` covers the simulator's core alone, in a few seconds.
@@ -110,6 +110,11 @@ lint: build
 
 lint-core: build
 	@scripts/lint.sh $(BUILD) $(JOBS) $(CORE_SOURCES)
+
+# Lays out every source and header of the tree as .clang-format says (the
+# lint refuses any other layout).
+format:
+	@find $(LINT_PATHS) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 bench: build
 	@$(BUILD)/bench/swctt_bench

@@ -167,8 +167,8 @@ void BM_ChainOfNewA(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(can);
   }
-  state.counters["per_link"] =
-      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_link"] = benchmark::Counter(
+      1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChainOfNewA);
 
@@ -182,8 +182,8 @@ void BM_ChainOfTracerInPlace(benchmark::State& state) {
     benchmark::DoNotOptimize(mbin);
     mbin = 0.0f;
   }
-  state.counters["per_link"] =
-      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_link"] = benchmark::Counter(
+      1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChainOfTracerInPlace);
 

@@ -44,8 +44,8 @@ void BM_HeavyDataSet(benchmark::State& state) {
     report_bytes = output.text().size();
     benchmark::DoNotOptimize(s->BETA);
   }
-  state.counters["data_sets/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+  state.counters["data_sets/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["report_bytes"] = static_cast<double>(report_bytes);
   state.counters["NMAX"] = s->NMAX;
 }

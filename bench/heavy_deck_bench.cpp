@@ -51,7 +51,11 @@ void BM_HeavyDeck(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(pool.threads());
   state.counters["report_bytes"] = static_cast<double>(output.text().size());
 }
-BENCHMARK(BM_HeavyDeck)->Arg(1)->Arg(static_cast<int>(all_cores()))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeavyDeck)
+    ->Arg(1)
+    ->Arg(static_cast<int>(all_cores()))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace swctt

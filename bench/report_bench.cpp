@@ -67,8 +67,9 @@ void write_line(swctt::Report& report, Record record, std::size_t i) {
     report.write(Record::kProductionProgress,
                  {real_at(i), real_at(i + 1), real_at(i + 2), real_at(i + 3), real_at(i + 4)});
   } else {
-    report.write(Record::kCumulativeProgress, {real_at(i), real_at(i + 1), real_at(i + 2), real_at(i + 3),
-                               real_at(i + 4), real_at(i + 5), real_at(i + 6)});
+    report.write(Record::kCumulativeProgress,
+                 {real_at(i), real_at(i + 1), real_at(i + 2), real_at(i + 3), real_at(i + 4),
+                  real_at(i + 5), real_at(i + 6)});
   }
 }
 

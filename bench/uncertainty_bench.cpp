@@ -28,8 +28,8 @@ void run_case(benchmark::State& state, bool posterior) {
   } else {
     options.bootstrap = "200";
   }
-  const auto threads = static_cast<unsigned>(state.range(0) > 0 ? state.range(0)
-                                                                 : std::thread::hardware_concurrency());
+  const auto threads = static_cast<unsigned>(
+      state.range(0) > 0 ? state.range(0) : std::thread::hardware_concurrency());
   ThreadPool pool(threads);
   double sd = 0;
   for (auto _ : state) {
@@ -45,8 +45,18 @@ void BM_UncertainPartkBootstrap200(benchmark::State& state) { run_case(state, fa
 void BM_UncertainPartkPosterior(benchmark::State& state) { run_case(state, true); }
 
 // 0: every core.
-BENCHMARK(BM_UncertainPartkBootstrap200)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_UncertainPartkPosterior)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_UncertainPartkBootstrap200)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_UncertainPartkPosterior)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace swctt

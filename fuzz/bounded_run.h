@@ -11,9 +11,9 @@ namespace swctt::fuzz {
 /// go beyond these limits is stopped before the work starts (inside this
 /// runner only: the program itself has no such limits).
 struct Budget {
-  int data_sets = 4;                 ///< data sets started, refused ones included
-  int layers = 8;                    ///< layers started, over all data sets
-  std::int64_t phase_steps = 5000;   ///< injection plus soak steps, over all layers
+  int data_sets = 4;                ///< data sets started, refused ones included
+  int layers = 8;                   ///< layers started, over all data sets
+  std::int64_t phase_steps = 5000;  ///< injection plus soak steps, over all layers
 };
 
 /// How a run ended.
@@ -26,12 +26,12 @@ enum class Outcome {
 /// What a bounded run left.
 struct BoundedRun {
   Outcome outcome = Outcome::kComplete;
-  std::string message;        ///< the failure's message (kFailed only)
-  std::string report;         ///< the report written up to the end of the run
-  int data_sets = 0;          ///< data sets started
-  int refused = 0;            ///< data sets refused by the storage check (R30)
-  int layers = 0;             ///< layers started
-  std::string report_fault;   ///< empty, or what is wrong with the report's lines
+  std::string message;       ///< the failure's message (kFailed only)
+  std::string report;        ///< the report written up to the end of the run
+  int data_sets = 0;         ///< data sets started
+  int refused = 0;           ///< data sets refused by the storage check (R30)
+  int layers = 0;            ///< layers started
+  std::string report_fault;  ///< empty, or what is wrong with the report's lines
 };
 
 /// Runs the bytes `deck` as an input deck through the whole program, with

@@ -120,7 +120,8 @@ void def_quantities(py::class_<Object>& cls, Inputs Object::*member,
 }
 
 template <class Inputs, std::size_t N>
-std::string values_repr(const Inputs& values, const std::array<DeckQuantity<Inputs>, N>& quantities) {
+std::string values_repr(const Inputs& values,
+                        const std::array<DeckQuantity<Inputs>, N>& quantities) {
   std::string text;
   for (const DeckQuantity<Inputs>& q : quantities) {
     if (!text.empty()) text += ", ";
@@ -132,7 +133,8 @@ std::string values_repr(const Inputs& values, const std::array<DeckQuantity<Inpu
 template <class Inputs, std::size_t N>
 py::dict values_dict(const Inputs& values, const std::array<DeckQuantity<Inputs>, N>& quantities) {
   py::dict dict;
-  for (const DeckQuantity<Inputs>& q : quantities) dict[py::str(std::string(q.name))] = get(values, q);
+  for (const DeckQuantity<Inputs>& q : quantities)
+    dict[py::str(std::string(q.name))] = get(values, q);
   return dict;
 }
 
@@ -202,7 +204,8 @@ Deck read_argument(const py::handle& arg, const std::string& text_name) {
 // copy(), and the same for the copy module: every copy is a deep one.
 template <class Object>
 void def_copies(py::class_<Object>& cls, const char* doc) {
-  cls.def("copy", [](const Object& o) { return copied(o); }, docstring(doc).c_str());
+  cls.def(
+      "copy", [](const Object& o) { return copied(o); }, docstring(doc).c_str());
   cls.def("__copy__", [](const Object& o) { return copied(o); });
   cls.def("__deepcopy__", [](const Object& o, const py::handle&) { return copied(o); });
 }
@@ -252,7 +255,9 @@ py::object deck_object(const Deck& deck) {
   return py::cast(std::move(object));
 }
 
-py::dict inputs_dict(const DataSetInputs& values) { return values_dict(values, kDataSetQuantities); }
+py::dict inputs_dict(const DataSetInputs& values) {
+  return values_dict(values, kDataSetQuantities);
+}
 
 py::dict inputs_dict(const LayerInputs& values) { return values_dict(values, kLayerQuantities); }
 

@@ -19,20 +19,23 @@ namespace {
 // A number's exact text, for an option's value.
 std::string number_text(const py::handle& value) {
   if (!py::isinstance<py::float_>(value) && !PyIndex_Check(value.ptr())) {
-    throw py::type_error("a number was expected, not " + py::str(value.get_type()).cast<std::string>());
+    throw py::type_error("a number was expected, not " +
+                         py::str(value.get_type()).cast<std::string>());
   }
   return double_text(value.cast<double>());
 }
 
 // Items as the options take them, NAME=TEXT: from a str, an iterable of str,
 // or a mapping of name to a number or a tuple of numbers joined by `separator`.
-std::vector<std::string> option_items(const py::handle& value, const char* what, const char* separator) {
+std::vector<std::string> option_items(const py::handle& value, const char* what,
+                                      const char* separator) {
   if (value.is_none()) return {};
   if (py::isinstance<py::str>(value)) return {value.cast<std::string>()};
   std::vector<std::string> items;
   if (!py::isinstance<py::dict>(value)) {
     for (const py::handle item : value) {
-      if (!py::isinstance<py::str>(item)) throw py::type_error(std::string(what) + " items are str");
+      if (!py::isinstance<py::str>(item))
+        throw py::type_error(std::string(what) + " items are str");
       items.push_back(item.cast<std::string>());
     }
     return items;
@@ -41,7 +44,8 @@ std::vector<std::string> option_items(const py::handle& value, const char* what,
     std::string text = py::str(name).cast<std::string>() + "=";
     if (py::isinstance<py::tuple>(given) || py::isinstance<py::list>(given)) {
       std::string joined;
-      for (const py::handle part : given) joined += (joined.empty() ? "" : separator) + number_text(part);
+      for (const py::handle part : given)
+        joined += (joined.empty() ? "" : separator) + number_text(part);
       text += joined;
     } else {
       text += number_text(given);
@@ -84,7 +88,8 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
   }
   if (!sample_every.is_none()) {
     options.sample_every = sample_every.cast<double>();
-    if (!(*options.sample_every > 0)) throw py::value_error("sample_every is a positive volume (bbl)");
+    if (!(*options.sample_every > 0))
+      throw py::value_error("sample_every is a positive volume (bbl)");
   }
   if (!uncertain.is_none()) {
     const std::vector<std::string> items = option_items(uncertain, "uncertain", ":");
@@ -111,9 +116,9 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
 void bind_design(py::module_& m) {
   m.def("design", &design, py::arg("deck"), py::arg("sor") = py::none(), py::arg("noise") = 2,
         py::arg("samples") = py::none(), py::arg("sample_every") = py::none(),
-        py::arg("uncertain") = py::none(), py::arg("free") = "SOR,RATEK", py::arg("vary") = py::none(),
-        py::arg("limit") = py::none(), py::arg("check") = 100, py::arg("seed") = 1,
-        py::arg("threads") = py::none(),
+        py::arg("uncertain") = py::none(), py::arg("free") = "SOR,RATEK",
+        py::arg("vary") = py::none(), py::arg("limit") = py::none(), py::arg("check") = 100,
+        py::arg("seed") = 1, py::arg("threads") = py::none(),
         docstring(
             "design(deck, sor=None, noise=2, samples=None, sample_every=None, uncertain=None, "
             "free='SOR,RATEK', vary=None, limit=None, check=100, seed=1, threads=None) -> dict\n\n"

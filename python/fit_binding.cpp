@@ -10,8 +10,8 @@
 #include "api/fit.h"
 #include "deck_objects.h"
 #include "errors.h"
-#include "thread_pools.h"
 #include "fit/summary.h"
+#include "thread_pools.h"
 #include "values.h"
 
 namespace swctt::python {
@@ -199,8 +199,8 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   options.columns = column_roles_text(columns);
   const std::vector<ColumnAssignment> roles =
       raising<FitFailure>([&] { return parse_column_roles(options.columns); });
-  set_uncertainty_options(options, {profile, uncertain, bootstrap, noise, draws, posterior,
-                                    walkers, steps, residual_sd});
+  set_uncertainty_options(options, {profile, uncertain, bootstrap, noise, draws, posterior, walkers,
+                                    steps, residual_sd});
   MeasuredData measured = measured_data(data, roles);
   options.data = measured.name;
   ThreadPool* pool = shared_pool(thread_count(threads));
@@ -208,7 +208,8 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   FitOutcome outcome;
   {
     const py::gil_scoped_release release;
-    outcome = raising<FitFailure>([&] { return fit_data_set(base, std::move(measured), options, pool); });
+    outcome =
+        raising<FitFailure>([&] { return fit_data_set(base, std::move(measured), options, pool); });
   }
   nlohmann::json json = fit_json(outcome);
   json.erase("files");  // none are written

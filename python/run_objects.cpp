@@ -308,7 +308,8 @@ void bind_run(py::module_& m) {
           "(1 to 1024; 1: all on the calling thread), None for the program's default: "
           "SWCTT_THREADS when it is set, else every core; the results and the report are the "
           "same for any number. The interpreter lock is released during the run, so Python "
-          "threads can run decks side by side. Raises DeckError when the deck cannot be read or written as "
+          "threads can run decks side by side. Raises DeckError when the deck cannot be read or "
+          "written as "
           "it stands (before anything runs: no report is written), RunError with the program's "
           "message when the run fails or the report cannot be written (the report then keeps the "
           "lines written before the failure, as the console program's does).")

@@ -30,7 +30,8 @@ std::string joined_names(const py::handle& value, const char* what) {
   if (py::isinstance<py::str>(value)) return value.cast<std::string>();
   std::string text;
   for (const py::handle item : value) {
-    if (!py::isinstance<py::str>(item)) throw py::type_error(std::string(what) + " are names (str)");
+    if (!py::isinstance<py::str>(item))
+      throw py::type_error(std::string(what) + " are names (str)");
     if (!text.empty()) text += ',';
     text += item.cast<std::string>();
   }

@@ -12,8 +12,8 @@ packages=(
   # the Python module (for Debian's python3) and its tests; numpy is optional
   # at run time, the tests use it when it is there
   pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest
-  # the fuzz target (libFuzzer, sanitizers) and the static checks
-  clang libclang-rt-14-dev clang-tidy
+  # the fuzz target (libFuzzer, sanitizers), the static checks and the layout
+  clang libclang-rt-14-dev clang-tidy clang-format
   # de_DE.UTF-8, a locale whose decimal separator is a comma
   locales
 )

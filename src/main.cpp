@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/console_program.h"
-#include "parallel/thread_count.h"
-#include "state/error.h"
 #include "check/check_command.h"
 #include "cli/scripted.h"
 #include "design/design_command.h"
+#include "driver/console_program.h"
 #include "fit/command.h"
+#include "parallel/thread_count.h"
+#include "state/error.h"
 
 namespace {
 

@@ -30,7 +30,8 @@ void write_step_line(RunState& s, Report& report, std::int32_t K) {
   }
   s.CAAVE = step_mean_concentration(s.CAQ[K], s.QSTEP[K]);
   s.CBAVE = step_mean_concentration(s.CBQ[K], s.QSTEP[K]);
-  report.write(Record::kCumulativeProgress, {s.QCUM[K], s.CAAVE, s.CBAVE, s.SUMA, s.SUMQA, s.SUMB, s.SUMQB});
+  report.write(Record::kCumulativeProgress,
+               {s.QCUM[K], s.CAAVE, s.CBAVE, s.SUMA, s.SUMQA, s.SUMB, s.SUMQB});
 }
 
 }  // namespace

@@ -44,12 +44,14 @@ bool continue_tracer(RunState& s, const StepTable& amount, float& sum, float& mo
 /// Refuses continued mean volumes with a zero divisor.
 void check_continued_sums(const RunState& s) {
   if (s.SUMA == 0.0f) {
-    throw data_set_failure(s, "the amount of tracer A, tail included, is zero, so the continued "
-                              "BETA cannot be calculated");
+    throw data_set_failure(s,
+                           "the amount of tracer A, tail included, is zero, so the continued "
+                           "BETA cannot be calculated");
   }
   if (s.SUMB == 0.0f) {
-    throw data_set_failure(s, "the amount of tracer B, tail included, is zero, so the continued "
-                              "BETA cannot be calculated");
+    throw data_set_failure(s,
+                           "the amount of tracer B, tail included, is zero, so the continued "
+                           "BETA cannot be calculated");
   }
 }
 
@@ -92,8 +94,9 @@ bool continue_tail(RunState& s, Report& report) {
   s.QBARA = to_real(wide(s.SUMQA) / wide(s.SUMA));
   s.QBARB = to_real(wide(s.SUMQB) / wide(s.SUMB));
   if (s.QBARB == 0.0f) {
-    throw data_set_failure(s, "the mean produced volume of tracer B, tail included, is zero, so "
-                              "the continued BETA cannot be calculated");
+    throw data_set_failure(s,
+                           "the mean produced volume of tracer B, tail included, is zero, so "
+                           "the continued BETA cannot be calculated");
   }
   report.write(Record::kMeanVolumes, {s.QBARA, s.QBARB});
   // From the stored mean volumes, one chain rounded once.

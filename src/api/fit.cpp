@@ -27,9 +27,9 @@ FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOpti
   settings.pool = pool;
   run_prepared_fit(outcome, prepared, model, settings, FitReporter{});
   if (uncertainty.any()) {
-    outcome.uncertainty = assess_uncertainty(uncertainty, prepared.parameters, prepared.misfit,
-                                             *outcome.fit, options.max_iterations,
-                                             {pool, nullptr, nullptr});
+    outcome.uncertainty =
+        assess_uncertainty(uncertainty, prepared.parameters, prepared.misfit, *outcome.fit,
+                           options.max_iterations, {pool, nullptr, nullptr});
   }
   return outcome;
 }

@@ -12,11 +12,11 @@ namespace swctt {
 /// I + 1 inward). New B uses the new A just stored, before the floor.
 /// Only products and sums: the weights were worked out by the table build.
 inline void update_cell(RunState& s, std::int32_t I, std::int32_t U) {
-  s.CAN[I] = to_real((wide(s.CA[U]) + wide(s.CAN[U])) * wide(s.PA[I]) +
-                     wide(s.CA[I]) * wide(s.QA[I]));
-  s.CBN[I] = to_real((wide(s.CB[U]) + wide(s.CBN[U])) * wide(s.RB[I]) +
-                     (wide(s.CA[I]) + wide(s.CAN[I])) * wide(s.SB[I]) +
-                     wide(s.TB[I]) * wide(s.CB[I]));
+  s.CAN[I] =
+      to_real((wide(s.CA[U]) + wide(s.CAN[U])) * wide(s.PA[I]) + wide(s.CA[I]) * wide(s.QA[I]));
+  s.CBN[I] =
+      to_real((wide(s.CB[U]) + wide(s.CBN[U])) * wide(s.RB[I]) +
+              (wide(s.CA[I]) + wide(s.CAN[I])) * wide(s.SB[I]) + wide(s.TB[I]) * wide(s.CB[I]));
 }
 
 /// Floors the new levels of a swept cell (a level below EPS, negative ones

@@ -51,9 +51,11 @@ void injection_step(RunState& s, Report& report, std::int32_t N) {
   const bool prints = s.IPR + 1 == s.NPRINT;
   const std::int32_t I = prints ? sweep_outward<true>(s) : sweep_outward<false>(s);
   if (I > kCells) {
-    throw layer_failure(s, "the tracer has reached the outer edge of the model (cell 250) "
-                           "during injection step " + std::to_string(N) +
-                               "; use a larger mixing length XLMIX or a shorter injection");
+    throw layer_failure(s,
+                        "the tracer has reached the outer edge of the model (cell 250) "
+                        "during injection step " +
+                            std::to_string(N) +
+                            "; use a larger mixing length XLMIX or a shorter injection");
   }
 
   // Cell ISTART - 1 is the upstream neighbour the next sweep reads.

@@ -17,12 +17,14 @@ void rescale_to_production(RunState& s) {
   s.FLUX = to_real(flux);
   s.DTAU = to_real(flux * wide(s.DT) / (wide(s.XLMIX) * wide(s.XLMIX)));  // unrounded FLUX
   if (s.QPROD == 0.0f) {
-    throw layer_failure(s, "the layer produces nothing (QPTOT x FPROD = 0), so its production "
-                           "phase cannot be run");
+    throw layer_failure(s,
+                        "the layer produces nothing (QPTOT x FPROD = 0), so its production "
+                        "phase cannot be run");
   }
   if (s.DTAU == 0.0f) {
-    throw layer_failure(s, "the production time step DT x FLUX / XLMIX^2 is zero at the layer's "
-                           "production rate; check DT, XLMIX and QPTOT x FPROD");
+    throw layer_failure(s,
+                        "the production time step DT x FLUX / XLMIX^2 is zero at the layer's "
+                        "production rate; check DT, XLMIX and QPTOT x FPROD");
   }
   // The quotient is doubled before it is rounded; it divides by the stored DTAU.
   s.TWOB = to_real(((wide(s.BETA) + 1.0L) / wide(s.DTAU)) * 2.0L);
@@ -46,8 +48,9 @@ void begin_production(RunState& s, Report& report) {
   s.NPROD = phase_steps(s, s.TPROD, "production");
   if (s.NPROD > kSteps) {
     // The driver's storage check keeps TPROD / DT within the step tables.
-    throw layer_failure(s, "the production phase needs more steps than the step tables hold "
-                           "(1000); TPROD / DT is too large");
+    throw layer_failure(s,
+                        "the production phase needs more steps than the step tables hold "
+                        "(1000); TPROD / DT is too large");
   }
   s.MBIN = 0.0f;
   s.DV2 = to_real(wide(s.DVOL) / 2.0L * wide(kFt3PerBbl));  // from the stored DVOL

@@ -17,8 +17,8 @@ void soak_step(RunState& s) {
   for (std::int32_t I = s.ISTART; I <= s.NFRONT; ++I) {
     s.CAN[I] = to_real(wide(s.CA[I]) * wide(s.DECAY));
     // One expression: CA x DECAY enters unrounded, not as stored in CAN.
-    s.CB[I] = to_real(wide(s.CB[I]) +
-                      (wide(s.CA[I]) - wide(s.CA[I]) * wide(s.DECAY)) * wide(s.BETA1));
+    s.CB[I] =
+        to_real(wide(s.CB[I]) + (wide(s.CA[I]) - wide(s.CA[I]) * wide(s.DECAY)) * wide(s.BETA1));
     if (s.CAN[I] < s.EPS) s.CAN[I] = 0.0f;  // B gets no floor in the soak
     if constexpr (kSumInPlace) add_in_place(s, I, s.CAN[I], s.CB[I]);
     s.CA[I] = s.CAN[I];

@@ -4,8 +4,8 @@
 
 #include "check/diagnostic_json.h"
 #include "check/rule_support.h"
-#include "output/number_text.h"
 #include "command/version.h"
+#include "output/number_text.h"
 
 namespace swctt {
 
@@ -81,8 +81,7 @@ Json data_set_json(const CheckedDataSet& checked) {
        {{"calculated", sor(calculated, partk)}, {"continued", sor(d.continued_beta, partk)}}},
       {"beta_cause", d.beta_cause ? Json(*d.beta_cause) : Json()},
       {"findings", diagnostics_json(checked.findings)},
-      {"convergence",
-       checked.convergence ? convergence_json(*checked.convergence, partk) : Json()},
+      {"convergence", checked.convergence ? convergence_json(*checked.convergence, partk) : Json()},
   };
 }
 

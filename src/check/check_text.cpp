@@ -31,8 +31,8 @@ std::string beta_pair(std::optional<float> beta, float partk) {
 
 std::string extrapolated_text(std::optional<double> beta, float partk) {
   if (!beta) return "none";
-  return significant_text(*beta, 7) + " (SOR = " +
-         significant_text(check_rules::sor_of(*beta, partk), 5) + ")";
+  return significant_text(*beta, 7) +
+         " (SOR = " + significant_text(check_rules::sor_of(*beta, partk), 5) + ")";
 }
 
 std::string order_text(const RefinementEstimate& e) {
@@ -130,7 +130,8 @@ void write_check_text(std::ostream& out, const CheckOutcome& outcome) {
     out << "data set " << outcome.reaction_note->data_set << ", ";
     write_finding(out, *outcome.reaction_note, "");
   }
-  if (outcome.failure) out << "the run ended early; the data sets after its failure are not checked\n";
+  if (outcome.failure)
+    out << "the run ended early; the data sets after its failure are not checked\n";
   out << outcome.warnings << (outcome.warnings == 1 ? " warning, " : " warnings, ") << outcome.notes
       << (outcome.notes == 1 ? " note" : " notes") << " in " << outcome.data_sets.size()
       << (outcome.data_sets.size() == 1 ? " data set" : " data sets") << '\n';

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "cells/injection.h"
-#include "check/diagnostics.h"
 #include "cells/step_count.h"
-#include "output/number_text.h"
+#include "check/diagnostics.h"
 #include "driver/data_set_steps.h"
 #include "driver/driver.h"
+#include "output/number_text.h"
 #include "parallel/thread_pool.h"
 #include "report/report.h"
 #include "report/report_output.h"
@@ -46,9 +46,8 @@ std::optional<std::string> dt_obstacle(const DataSetResult& d, int power) {
   set_data_set_inputs(*s, d.inputs);
   s->DT = DT;
   if (storage_refused(*s)) {
-    return "TPROD / DT would be " +
-           significant_text(static_cast<double>(d.inputs.TPROD) / DT, 5) + ", above the " +
-           std::to_string(kSteps) + " steps of the step tables";
+    return "TPROD / DT would be " + significant_text(static_cast<double>(d.inputs.TPROD) / DT, 5) +
+           ", above the " + std::to_string(kSteps) + " steps of the step tables";
   }
   try {
     const StepCounts deck = step_counts(d.inputs, d.inputs.DT);
@@ -64,8 +63,8 @@ std::optional<std::string> dt_obstacle(const DataSetResult& d, int power) {
     compare("TSOAK", deck.NSOAK, level.NSOAK);
     compare("TPROD", deck.NPROD, level.NPROD);
     if (!changed.empty()) {
-      return changed + " would not keep " + (changed.find(',') == std::string::npos ? "its" : "their") +
-             " length in whole steps";
+      return changed + " would not keep " +
+             (changed.find(',') == std::string::npos ? "its" : "their") + " length in whole steps";
     }
   } catch (const Error& error) {
     return std::string(error.what());
@@ -79,9 +78,9 @@ std::optional<std::string> xlmix_obstacle(const DataSetResult& d, int power) {
   for (std::size_t i = 0; i < d.layers.size(); ++i) {
     const double cells = std::ldexp(static_cast<double>(d.layers[i].front_cell), -power);
     if (cells >= kCells) {
-      return "the tracer front, at cell " + std::to_string(d.layers[i].front_cell) +
-             " of layer " + std::to_string(i + 1) + ", would reach about cell " +
-             significant_text(cells, 4) + ", beyond the " + std::to_string(kCells) + " cells";
+      return "the tracer front, at cell " + std::to_string(d.layers[i].front_cell) + " of layer " +
+             std::to_string(i + 1) + ", would reach about cell " + significant_text(cells, 4) +
+             ", beyond the " + std::to_string(kCells) + " cells";
     }
   }
   return std::nullopt;
@@ -143,7 +142,7 @@ void run_level(const DataSetResult& d, ConvergenceRun& run) {
 
 // The estimates of one BETA from the deck's value and the runs.
 BetaConvergence estimate(const std::vector<ConvergenceRun>& runs, std::optional<float> deck,
-                         std::optional<float> ConvergenceRun::* beta) {
+                         std::optional<float> ConvergenceRun::*beta) {
   BetaConvergence b;
   if (!deck) return b;
   const auto along = [&](RefinedStep step) {
@@ -193,7 +192,7 @@ std::vector<std::optional<Convergence>> study_convergence(
       return a.step != b.step ? a.step < b.step : a.power < b.power;
     });
     c.calculated = estimate(c.runs, std::optional<float>(data_sets[i].calculated_beta),
-                           &ConvergenceRun::calculated_beta);
+                            &ConvergenceRun::calculated_beta);
     c.continued = estimate(c.runs, data_sets[i].continued_beta, &ConvergenceRun::continued_beta);
   }
   return studies;

@@ -25,10 +25,9 @@ void check_storage(const DataSetResult& d, Findings& out) {
 
 void check_beta_cause(const DataSetResult& d, Findings& out) {
   if (!d.beta_cause) return;
-  const bool conservative =
-      response_without_b(d) && std::all_of(d.layers.begin(), d.layers.end(), [](const LayerResult& l) {
-        return l.inputs.RATEK == 0;
-      });
+  const bool conservative = response_without_b(d) &&
+                            std::all_of(d.layers.begin(), d.layers.end(),
+                                        [](const LayerResult& l) { return l.inputs.RATEK == 0; });
   if (conservative) {
     out.push_back(data_set_finding(
         d, "no-beta", Severity::kNote,
@@ -124,8 +123,10 @@ void check_partial_steps(const DataSetResult& d, Findings& out) {
     ++count;
     message += std::string(duration.name) + " / DT = " + significant_text(duration.asked_steps, 6);
     if (is_slug && slug_to_the_end) {
-      message += ": the slug lasts the whole injection, whose first step averages the empty "
-                 "inlet and CINJ, so it injects " + figure(duration.run_steps) + " steps' worth";
+      message +=
+          ": the slug lasts the whole injection, whose first step averages the empty "
+          "inlet and CINJ, so it injects " +
+          figure(duration.run_steps) + " steps' worth";
     } else if (std::fabs(duration.asked_steps - std::round(duration.asked_steps)) <=
                kWholeStepTolerance + noise) {
       // Whole in decimal, but not as the model compares its end times.
@@ -138,8 +139,8 @@ void check_partial_steps(const DataSetResult& d, Findings& out) {
                       " days) keeps the slug's last step";
       }
     } else {
-      message += std::string(" is not whole: ") + duration.what + " " +
-                 figure(duration.run_steps) + " steps";
+      message += std::string(" is not whole: ") + duration.what + " " + figure(duration.run_steps) +
+                 " steps";
     }
     message += ", " + figure(duration.run_steps * DT) + " days against " +
                figure(duration.asked_steps * DT);
@@ -159,13 +160,14 @@ void check_partial_steps(const DataSetResult& d, Findings& out) {
     }
   }
   if (message.empty()) return;
-  out.push_back(data_set_finding(d, "partial-step", Severity::kWarning, message,
-                                 "make " + names + (count == 1 ? " a whole multiple" : " whole multiples") + " of DT" +
-                                     (slug_to_the_end ? ", with the slug ending at least a "
-                                                        "step before the injection"
-                                                      : "") +
-                                     edge_advice,
-                                 figures));
+  out.push_back(data_set_finding(
+      d, "partial-step", Severity::kWarning, message,
+      "make " + names + (count == 1 ? " a whole multiple" : " whole multiples") + " of DT" +
+          (slug_to_the_end ? ", with the slug ending at least a "
+                             "step before the injection"
+                           : "") +
+          edge_advice,
+      figures));
 }
 
 }  // namespace swctt::check_rules

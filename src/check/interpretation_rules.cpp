@@ -24,8 +24,7 @@ std::optional<double> tail_share(float before, float with_tail) {
 
 std::string tail_text(const char* tracer, double share) {
   if (share >= 0) {
-    return "the tail continuation supplies " + percent(share) + " of " + tracer +
-           "'s first moment";
+    return "the tail continuation supplies " + percent(share) + " of " + tracer + "'s first moment";
   }
   return std::string(tracer) + "'s concentration still rises at the end, and its continuation " +
          "takes away " + percent(-share) + " of its produced first moment";
@@ -125,17 +124,20 @@ void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
   std::string advice =
       std::isfinite(needed)
           ? "a soak of at least " + figure(needed) + " days keeps the SOR within 0.01"
-          : std::string("no soak, however long, keeps the SOR within 0.01 for this slug and "
-                        "rate");
-  advice += "; or read the SOR off the relation between BETA and the calculated BETA "
-            "(docs/apparent-beta.md)";
+          : std::string(
+                "no soak, however long, keeps the SOR within 0.01 for this slug and "
+                "rate");
+  advice +=
+      "; or read the SOR off the relation between BETA and the calculated BETA "
+      "(docs/apparent-beta.md)";
   out.push_back(layer_finding(
       d, i, "short-soak", Severity::kWarning,
       "the soak (" + figure(T) + " days) is short against the slug's flow time in and out (" +
-          figure(flow) + " days): the ester hydrolyses while it flows too, and without "
-          "dispersion the calculated BETA would be " + figure(beta) + " against the layer's " +
-          figure(layer.BETA) + ", SOR " + figure(sor) + " against " + figure(layer.inputs.SOR) +
-          " (" + figure(bias) + ")",
+          figure(flow) +
+          " days): the ester hydrolyses while it flows too, and without "
+          "dispersion the calculated BETA would be " +
+          figure(beta) + " against the layer's " + figure(layer.BETA) + ", SOR " + figure(sor) +
+          " against " + figure(layer.inputs.SOR) + " (" + figure(bias) + ")",
       advice,
       {{"predicted_beta", beta},
        {"predicted_sor", sor},
@@ -155,9 +157,10 @@ std::optional<Diagnostic> reaction_note(const DataSetResult& d) {
     return check_rules::layer_finding(
         d, i, "reaction-rate", Severity::kNote,
         "RATEK acts on the ester in the water, so the total ester, in the water and in the "
-        "oil, decays at RATEK / (1 + BETA): here " + check_rules::figure(ratek) + " / (1 + " +
-            check_rules::figure(beta) + ") = " + check_rules::figure(total) +
-            " per day, a half-life of " + check_rules::figure(std::log(2.0) / total) + " days",
+        "oil, decays at RATEK / (1 + BETA): here " +
+            check_rules::figure(ratek) + " / (1 + " + check_rules::figure(beta) +
+            ") = " + check_rules::figure(total) + " per day, a half-life of " +
+            check_rules::figure(std::log(2.0) / total) + " days",
         "", {{"RATEK", ratek}, {"BETA", beta}, {"total_rate", total}});
   }
   return std::nullopt;

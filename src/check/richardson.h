@@ -16,12 +16,12 @@ struct RefinedValue {
 /// What the levels of one refinement say about a result: the observed order
 /// of convergence and the Richardson extrapolation to a step of zero.
 struct RefinementEstimate {
-  std::vector<int> powers;       ///< the levels used, finest first
-  std::optional<double> order;   ///< observed from three levels; none otherwise
-  double order_used = 1;         ///< the observed order, or 1 assumed
-  std::string assumed;           ///< why the order was assumed; empty when observed
+  std::vector<int> powers;             ///< the levels used, finest first
+  std::optional<double> order;         ///< observed from three levels; none otherwise
+  double order_used = 1;               ///< the observed order, or 1 assumed
+  std::string assumed;                 ///< why the order was assumed; empty when observed
   std::optional<double> extrapolated;  ///< the value at a step of zero
-  std::optional<double> error;   ///< the deck's value (power 0) minus the extrapolated
+  std::optional<double> error;         ///< the deck's value (power 0) minus the extrapolated
 };
 
 /// Observed orders outside this range are not used: first order is assumed.

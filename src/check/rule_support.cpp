@@ -8,8 +8,7 @@
 namespace swctt::check_rules {
 
 Diagnostic data_set_finding(const DataSetResult& d, std::string code, Severity severity,
-                            std::string message, std::string advice,
-                            std::vector<Figure> figures) {
+                            std::string message, std::string advice, std::vector<Figure> figures) {
   Diagnostic f;
   f.code = std::move(code);
   f.severity = severity;

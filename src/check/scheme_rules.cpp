@@ -55,7 +55,8 @@ std::string negative_text(const TableFacts& t, const LayerResult& layer, const c
 double least_weight(const TableFacts& t, const LayerResult& layer) {
   double least = 0;
   for (std::size_t k = 0; k < t.tables.size(); ++k) {
-    if (matters(static_cast<WeightTable>(k), layer)) least = std::min<double>(least, t.tables[k].least);
+    if (matters(static_cast<WeightTable>(k), layer))
+      least = std::min<double>(least, t.tables[k].least);
   }
   return least;
 }
@@ -67,7 +68,7 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
   const LayerFacts& f = layer.facts;
   std::vector<std::string> parts;
   for (const std::string& part : {negative_text(f.injection, layer, "injection"),
-                           negative_text(f.production, layer, "production")}) {
+                                  negative_text(f.production, layer, "production")}) {
     if (!part.empty()) parts.push_back(part);
   }
   if (f.NSOAK > 0 && f.DECAY < 0) parts.push_back("the soak factor DECAY = " + figure(f.DECAY));
@@ -106,9 +107,8 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
   const double soak_number =
       f.injection.TWOB != 0 ? 2 * static_cast<double>(f.injection.ALPHA) / f.injection.TWOB : 0;
   const bool makes_b = layer.inputs.RATEK != 0;
-  const double largest =
-      std::max({at_injection.A, at_production.A, makes_b ? at_injection.B : 0.0,
-                makes_b ? at_production.B : 0.0, makes_b ? soak_number : 0.0});
+  const double largest = std::max({at_injection.A, at_production.A, makes_b ? at_injection.B : 0.0,
+                                   makes_b ? at_production.B : 0.0, makes_b ? soak_number : 0.0});
   std::string advice;
   if (largest > 2) {
     const double limit = static_cast<double>(d.inputs.DT) * 2 / largest;
@@ -116,11 +116,12 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
              ") keeps every weight positive, or a larger XLMIX";
     figures.push_back({"DT_limit", limit});
   } else {
-    advice = "no Courant number exceeds 2, so a negative deck value makes the weight negative: "
-             "check RATEK, the rates and DT";
+    advice =
+        "no Courant number exceeds 2, so a negative deck value makes the weight negative: "
+        "check RATEK, the rates and DT";
   }
-  out.push_back(layer_finding(d, i, "negative-weight", Severity::kWarning, message, advice,
-                              figures));
+  out.push_back(
+      layer_finding(d, i, "negative-weight", Severity::kWarning, message, advice, figures));
 }
 
 void check_front(const DataSetResult& d, std::size_t i, Findings& out) {
@@ -150,8 +151,7 @@ void check_stranded_tracer(const DataSetResult& d, std::size_t i, Findings& out)
       "after production step " + std::to_string(f.stranded_step) +
       " the outer boundary of the sweeps moved in to cell " +
       std::to_string(f.stranded_first_cell) + " while cells out to " +
-      std::to_string(f.stranded_last_cell) +
-      " still held tracer: " + percent(share) +
+      std::to_string(f.stranded_last_cell) + " still held tracer: " + percent(share) +
       " of the layer's material balance is left where no later sweep reaches, and is never "
       "produced";
   if (f.clean_cell_at_start > 0) {
@@ -159,8 +159,8 @@ void check_stranded_tracer(const DataSetResult& d, std::size_t i, Findings& out)
                " was clean at the start of production, inside the tracer band)";
   }
   if (layer.end == ProductionEnd::kDepletion) {
-    message += "; production then ended by depletion after step " +
-               std::to_string(f.recorded_steps);
+    message +=
+        "; production then ended by depletion after step " + std::to_string(f.recorded_steps);
   }
   out.push_back(layer_finding(
       d, i, "stranded-tracer", Severity::kWarning, message,

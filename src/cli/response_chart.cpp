@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "analysis/tail.h"
 #include "cli/beta_text.h"
@@ -134,7 +134,8 @@ Chart response_chart(const DataSetResult& d, const std::string& deck) {
   chart.series.push_back(response_series(d, Tracer::kA));
   chart.series.push_back(response_series(d, Tracer::kB));
   const std::size_t steps = d.response.size();
-  chart.caption.push_back("PARTK = " + significant_text(d.inputs.PARTK, 5) + "; " + std::to_string(steps) +
+  chart.caption.push_back("PARTK = " + significant_text(d.inputs.PARTK, 5) + "; " +
+                          std::to_string(steps) +
                           (steps == 1 ? " production step of " : " production steps of ") +
                           significant_text(d.inputs.DT, 5) + " days");
   add_tails(d, chart);
@@ -145,10 +146,10 @@ Chart response_chart(const DataSetResult& d, const std::string& deck) {
     // Without a continuation: the mean volumes of the produced response alone.
     const double mean_a = static_cast<double>(d.SUMQA) / static_cast<double>(d.SUMA);
     const double mean_b = static_cast<double>(d.SUMQB) / static_cast<double>(d.SUMB);
-    add_marker(chart, mean_a, "mean volume of A = " + significant_text(mean_a, 5) + " bbl (no tail)",
-               kColorMeanA);
-    add_marker(chart, mean_b, "mean volume of B = " + significant_text(mean_b, 5) + " bbl (no tail)",
-               kColorMeanB);
+    add_marker(chart, mean_a,
+               "mean volume of A = " + significant_text(mean_a, 5) + " bbl (no tail)", kColorMeanA);
+    add_marker(chart, mean_b,
+               "mean volume of B = " + significant_text(mean_b, 5) + " bbl (no tail)", kColorMeanB);
   }
   return chart;
 }

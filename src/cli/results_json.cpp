@@ -5,9 +5,9 @@
 
 #include "check/diagnostic_json.h"
 #include "cli/beta_text.h"
+#include "command/version.h"
 #include "output/json_text.h"
 #include "output/number_text.h"
-#include "command/version.h"
 #include "state/deck_quantities.h"
 
 namespace swctt {
@@ -39,8 +39,9 @@ template <class Table, class Inputs>
 Json inputs_json(const Table& table, const Inputs& in) {
   Json values = Json::object();
   for (const auto& quantity : table) {
-    visit_member(quantity.in_inputs, in,
-                 [&](const auto& value) { values[std::string(quantity.name)] = value_json(value); });
+    visit_member(quantity.in_inputs, in, [&](const auto& value) {
+      values[std::string(quantity.name)] = value_json(value);
+    });
   }
   return values;
 }

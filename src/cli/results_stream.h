@@ -3,9 +3,9 @@
 #include <optional>
 #include <ostream>
 
-#include "output/output_file.h"
 #include "cli/results_json.h"
 #include "cli/scripted_options.h"
+#include "output/output_file.h"
 #include "output/svg_chart.h"
 #include "results/run_results.h"
 

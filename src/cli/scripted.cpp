@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "check/diagnostics.h"
-#include "input/input_file.h"
-#include "output/output_file.h"
 #include "cli/results_stream.h"
 #include "cli/scripted_options.h"
 #include "command/stop_signals.h"
 #include "driver/driver.h"
 #include "input/deck_file.h"
 #include "input/deck_reader.h"
+#include "input/input_file.h"
+#include "output/output_file.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "report/report.h"

@@ -21,19 +21,24 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
       ->type_name("FILE")
       ->check(not_an_option());
   app.add_option("--report", options.report, "report file (default: DUNMOL.OUT)")
-      ->type_name("FILE")->check(not_an_option());
+      ->type_name("FILE")
+      ->check(not_an_option());
   app.add_option("--csv", options.csv_prefix,
                  "write PREFIX-response.csv (the well's response per step) and "
                  "PREFIX-layers.csv (every production step of every layer)")
-      ->type_name("PREFIX")->check(not_an_option());
+      ->type_name("PREFIX")
+      ->check(not_an_option());
   app.add_option("--json", options.json, "write every data set's inputs and results as JSON")
-      ->type_name("FILE")->check(not_an_option());
+      ->type_name("FILE")
+      ->check(not_an_option());
   app.add_option("--plot", options.plot, "write a chart of the produced response per data set")
-      ->type_name("FILE.svg")->check(not_an_option());
+      ->type_name("FILE.svg")
+      ->check(not_an_option());
   app.add_option("--threads", options.threads,
                  "threads that simulate the layers (default: SWCTT_THREADS, else every core; "
                  "1: all on one thread); the results do not depend on it")
-      ->type_name("N")->check(not_an_option());
+      ->type_name("N")
+      ->check(not_an_option());
   app.add_flag("--quiet", options.quiet, "print nothing on success");
   app.footer(
       "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "

@@ -41,8 +41,8 @@ void set_guess(DesignRequest& request, const std::optional<double>& sor) {
   } else {
     const ValueRange& range = find_layer_quantity("SOR")->range;
     if (!range.contains(*sor)) {
-      throw Error("--sor: " + significant_text(*sor, 6) + " is not a residual oil saturation: it must be in " +
-                      range.text(),
+      throw Error("--sor: " + significant_text(*sor, 6) +
+                      " is not a residual oil saturation: it must be in " + range.text(),
                   kUsage);
     }
     request.guess = *sor;
@@ -92,9 +92,10 @@ DesignRequest design_request(const DeckValues& base, const DesignOptions& option
   }
   for (const std::string& text : options.vary) request.axes.push_back(parse_vary(text));
   check_axes(request.axes);
-  const bool sampling_varied = std::any_of(request.axes.begin(), request.axes.end(), [](const DesignAxis& a) {
-    return a.value == PlanValue::kSamples || a.value == PlanValue::kSampleEvery;
-  });
+  const bool sampling_varied =
+      std::any_of(request.axes.begin(), request.axes.end(), [](const DesignAxis& a) {
+        return a.value == PlanValue::kSamples || a.value == PlanValue::kSampleEvery;
+      });
   const std::size_t samples = design_totals(request.plan).samples;
   if (!sampling_varied && samples > kMostSamples) {
     throw Error("the plan takes " + std::to_string(samples) + " samples, more than " +

@@ -22,8 +22,8 @@ class ThreadPool;
 /// A design job, read and checked.
 struct DesignRequest {
   std::string deck_name;
-  Design plan;        ///< the first data set with the guess and PARTK's mean written in
-  double guess = 0;   ///< the SOR designed for
+  Design plan;       ///< the first data set with the guess and PARTK's mean written in
+  double guess = 0;  ///< the SOR designed for
   DesignAssumptions assumptions;
   std::vector<std::string> free_names;  ///< the free values, one name each (FLOW expanded)
   std::vector<DesignAxis> axes;

@@ -103,8 +103,10 @@ Chart heat_chart(const DesignOutcome& outcome, const std::string& title, const s
   chart.heat_map = map;
   if (grid.best) {
     const GridDesign& best = grid.designs[*grid.best];
-    chart.series.push_back({"best: " + design_values_text(grid.axes, best.values), kBestColor,
-                            SeriesStyle::kMarkers, {{best.values[0], best.values[1]}}});
+    chart.series.push_back({"best: " + design_values_text(grid.axes, best.values),
+                            kBestColor,
+                            SeriesStyle::kMarkers,
+                            {{best.values[0], best.values[1]}}});
   }
   chart.caption = plan_caption(outcome);
   if (std::any_of(map.z.begin(), map.z.end(), [](double z) { return !std::isfinite(z); })) {
@@ -124,7 +126,8 @@ std::vector<Chart> two_axis_charts(const DesignOutcome& outcome) {
     hi = std::max(hi, e);
   }
   const bool log_z = hi > 10 * lo;
-  return {heat_chart(outcome, "predicted standard error of SOR", "standard error of SOR", sor_error, log_z),
+  return {heat_chart(outcome, "predicted standard error of SOR", "standard error of SOR", sor_error,
+                     log_z),
           heat_chart(outcome, "bias of the SOR from the simple calculated BETA", "SOR bias",
                      simple_bias, false)};
 }
@@ -141,10 +144,13 @@ Chart response_chart(const DesignOutcome& outcome) {
     if (!(a ? e.samples.has_a : e.samples.has_b)) continue;
     ChartSeries curve{a ? "CA at the guess" : "CB at the guess", a ? kColorA : kColorB,
                       SeriesStyle::kLine, ModelCurve(e.run, tracer).points()};
-    ChartSeries samples{a ? "samples of CA" : "samples of CB", a ? "#0b3a75" : "#8f1d0e",
-                        SeriesStyle::kMarkers, {}};
+    ChartSeries samples{a ? "samples of CA" : "samples of CB",
+                        a ? "#0b3a75" : "#8f1d0e",
+                        SeriesStyle::kMarkers,
+                        {}};
     for (std::size_t i = 0; i < e.samples.points.size(); ++i) {
-      if (const auto& v = e.samples.value(i, tracer)) samples.points.emplace_back(e.samples.points[i].volume, *v);
+      if (const auto& v = e.samples.value(i, tracer))
+        samples.points.emplace_back(e.samples.points[i].volume, *v);
     }
     chart.series.push_back(curve);
     chart.series.push_back(samples);
@@ -154,8 +160,8 @@ Chart response_chart(const DesignOutcome& outcome) {
                           " bbl; noise SD CA " + significant_text(e.sd_a, 3) + ", CB " +
                           significant_text(e.sd_b, 3));
   if (outcome.grid && outcome.grid->best) {
-    chart.caption.push_back(design_values_text(outcome.grid->axes,
-                                               outcome.grid->designs[*outcome.grid->best].values));
+    chart.caption.push_back(
+        design_values_text(outcome.grid->axes, outcome.grid->designs[*outcome.grid->best].values));
   }
   const double error = e.prediction.sor_error();
   chart.caption.push_back(std::isfinite(error)

@@ -21,9 +21,11 @@ std::string row(const Design& design, const DesignTotals& totals, bool within, b
                 const std::string& failure, const Prediction& prediction, const SimpleBeta& simple,
                 std::size_t free_values) {
   std::string text;
-  for (const PlanValue v : kColumns) text += shortest_text(static_cast<float>(plan_value(v, design))) + ',';
+  for (const PlanValue v : kColumns)
+    text += shortest_text(static_cast<float>(plan_value(v, design))) + ',';
   text += (design.sampling.every ? cell(*design.sampling.every) : std::string()) + ',';
-  text += std::to_string(totals.samples) + ',' + cell(totals.injected) + ',' + cell(totals.days) + ',';
+  text +=
+      std::to_string(totals.samples) + ',' + cell(totals.injected) + ',' + cell(totals.days) + ',';
   text += std::string(within ? "1" : "0") + ',';
   const bool determined = evaluated && prediction.determined;
   const double error = prediction.sor_error();
@@ -39,11 +41,14 @@ std::string row(const Design& design, const DesignTotals& totals, bool within, b
   text += cell(low) + ',' + cell(high) + ',';
   // A cell per free value, also for a design that did not run.
   for (std::size_t j = 0; j < free_values; ++j) {
-    text += cell(determined && j < prediction.values.size() ? prediction.values[j].standard_error : kNone) + ',';
+    text += cell(determined && j < prediction.values.size() ? prediction.values[j].standard_error
+                                                            : kNone) +
+            ',';
   }
   const bool beta = evaluated && simple.has_beta;
-  text += cell(beta ? simple.calculated_beta : kNone) + ',' + cell(beta ? simple.sor : kNone) + ',' +
-          cell(beta ? simple.sor_bias : kNone) + ',' + cell(evaluated ? simple.relation_sor_bias : kNone) + ',';
+  text += cell(beta ? simple.calculated_beta : kNone) + ',' + cell(beta ? simple.sor : kNone) +
+          ',' + cell(beta ? simple.sor_bias : kNone) + ',' +
+          cell(evaluated ? simple.relation_sor_bias : kNone) + ',';
   std::string why = failure;
   if (evaluated && !prediction.determined) why = "undetermined: " + prediction.undetermined;
   text += csv_field(why) + '\n';
@@ -56,7 +61,9 @@ std::string design_csv(const DesignOutcome& outcome) {
   const DesignRequest& r = outcome.request;
   std::string text;
   for (const PlanValue v : kColumns) text += std::string(plan_value_name(v)) + ',';
-  text += "sample_every_bbl,samples,injected_bbl,days,within_limits,sor_standard_error,sor_low,sor_high,";
+  text +=
+      "sample_every_bbl,samples,injected_bbl,days,within_limits,sor_standard_error,sor_low,sor_"
+      "high,";
   for (const std::string& name : r.free_names) text += name + "_standard_error,";
   text += "calculated_beta,simple_sor,simple_sor_bias,relation_sor_bias,failure\n";
   if (outcome.grid) {

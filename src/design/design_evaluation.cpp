@@ -42,7 +42,8 @@ std::vector<double> partk_column(const DeckValues& deck, const Misfit& misfit, F
   }
   runs += 2;
   std::vector<double> column(misfit.size());
-  for (std::size_t i = 0; i < column.size(); ++i) column[i] = (residuals[0][i] - residuals[1][i]) / span;
+  for (std::size_t i = 0; i < column.size(); ++i)
+    column[i] = (residuals[0][i] - residuals[1][i]) / span;
   return column;
 }
 
@@ -50,7 +51,8 @@ std::vector<double> partk_column(const DeckValues& deck, const Misfit& misfit, F
 
 DesignEvaluation evaluate_design(const Design& design, const DesignAssumptions& assumptions,
                                  ForwardModel& model, ThreadPool* pool) {
-  const std::size_t samples = sample_count(design.sampling, planned_production(design.deck.data_set));
+  const std::size_t samples =
+      sample_count(design.sampling, planned_production(design.deck.data_set));
   if (samples > kMostSamples) {
     throw Error("the design takes " + std::to_string(samples) + " samples, more than " +
                 std::to_string(kMostSamples));
@@ -88,8 +90,8 @@ DesignEvaluation evaluate_design(const Design& design, const DesignAssumptions& 
   weights.b = e.sd_b > 0 ? 1 / e.sd_b : 0;
   const Misfit misfit(e.samples, weights);
   if (misfit.size() <= parameters.size()) {
-    return undetermined("the samples give " + std::to_string(misfit.size()) + " measured values for " +
-                        std::to_string(parameters.size()) +
+    return undetermined("the samples give " + std::to_string(misfit.size()) +
+                        " measured values for " + std::to_string(parameters.size()) +
                         " free values: the fit needs more values than it fits to give intervals");
   }
   FitProblem problem(parameters, misfit, model, pool);

@@ -27,9 +27,9 @@ struct DesignAssumptions {
 /// One design at its guess: what the fit would see without noise, and the
 /// precision it would reach.
 struct DesignEvaluation {
-  Design design;          ///< the free values written in as the fit starts from them
-  DataSetResult run;      ///< the first data set run at the guess
-  MeasuredData samples;   ///< the planned samples without noise
+  Design design;              ///< the free values written in as the fit starts from them
+  DataSetResult run;          ///< the first data set run at the guess
+  MeasuredData samples;       ///< the planned samples without noise
   double sd_a = 0, sd_b = 0;  ///< the noise of each tracer, concentration units
   Prediction prediction;
   SimpleBeta simple;

@@ -16,8 +16,8 @@ namespace {
 void evaluate(const Design& design, const DesignAssumptions& assumptions, GridDesign& out) {
   const DataSetInputs& d = design.deck.data_set;
   if (d.TINJ > d.TFLOW) {
-    out.failure = "the slug (TINJ " + shortest_text(d.TINJ) + " days) is longer than the injection (TFLOW " +
-                  shortest_text(d.TFLOW) + " days)";
+    out.failure = "the slug (TINJ " + shortest_text(d.TINJ) +
+                  " days) is longer than the injection (TFLOW " + shortest_text(d.TFLOW) + " days)";
     return;
   }
   try {
@@ -45,7 +45,8 @@ void check_limits_met(const Design& plan, const std::vector<DesignAxis>& axes,
                       const std::vector<DesignLimit>& limits) {
   if (limits.empty()) return;
   const std::size_t size = grid_size(axes);
-  DesignTotals least{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+  DesignTotals least{std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::infinity(),
                      std::numeric_limits<std::size_t>::max()};
   for (std::size_t i = 0; i < size; ++i) {
     const DesignTotals totals = design_totals(grid_design(plan, axes, grid_values(axes, i)));

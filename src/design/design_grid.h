@@ -21,7 +21,7 @@ struct GridDesign {
   std::vector<double> values;  ///< one per axis
   DesignTotals totals;
   bool within_limits = false;
-  bool evaluated = false;      ///< the design ran; else `failure` says why not
+  bool evaluated = false;  ///< the design ran; else `failure` says why not
   std::string failure;
   Prediction prediction;
   SimpleBeta simple;

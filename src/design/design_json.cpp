@@ -25,9 +25,11 @@ json totals_json(const DesignTotals& t) {
 
 json design_values_json(const Design& design) {
   json values = json::object();
-  for (const PlanValue v : kPlanValues) values[plan_value_name(v)] = deck_number(static_cast<float>(plan_value(v, design)));
-  values["sampling"] = {{"samples", design.sampling.every ? json(nullptr) : json(design.sampling.count)},
-                        {"sample_every_bbl", design.sampling.every ? json(*design.sampling.every) : json(nullptr)}};
+  for (const PlanValue v : kPlanValues)
+    values[plan_value_name(v)] = deck_number(static_cast<float>(plan_value(v, design)));
+  values["sampling"] = {
+      {"samples", design.sampling.every ? json(nullptr) : json(design.sampling.count)},
+      {"sample_every_bbl", design.sampling.every ? json(*design.sampling.every) : json(nullptr)}};
   return values;
 }
 
@@ -78,12 +80,14 @@ json simple_json(const SimpleBeta& s) {
                         {"relation_sor", number(b.relation_sor)},
                         {"sor_bias", number(b.sor_bias)}});
   }
-  return {{"calculated_beta", s.has_beta ? json(shortest_double(static_cast<float>(s.calculated_beta))) : json(nullptr)},
-          {"implied_sor", s.has_beta ? json(s.sor) : json(nullptr)},
-          {"true_sor", s.true_sor},
-          {"sor_bias", s.has_beta ? json(s.sor_bias) : json(nullptr)},
-          {"relation", relation},
-          {"relation_sor_bias", number(s.relation_sor_bias)}};
+  return {
+      {"calculated_beta",
+       s.has_beta ? json(shortest_double(static_cast<float>(s.calculated_beta))) : json(nullptr)},
+      {"implied_sor", s.has_beta ? json(s.sor) : json(nullptr)},
+      {"true_sor", s.true_sor},
+      {"sor_bias", s.has_beta ? json(s.sor_bias) : json(nullptr)},
+      {"relation", relation},
+      {"relation_sor_bias", number(s.relation_sor_bias)}};
 }
 
 json chosen_json(const DesignEvaluation& e) {
@@ -136,18 +140,22 @@ json search_json(const DesignGrid& grid) {
   for (const GridDesign& g : grid.designs) {
     within += g.within_limits ? 1 : 0;
     json values = json::object();
-    for (std::size_t k = 0; k < grid.axes.size(); ++k) values[plan_value_name(grid.axes[k].value)] = g.values[k];
+    for (std::size_t k = 0; k < grid.axes.size(); ++k)
+      values[plan_value_name(grid.axes[k].value)] = g.values[k];
     const double error = g.prediction.sor_error();
-    designs.push_back({{"values", values},
-                       {"totals", totals_json(g.totals)},
-                       {"within_limits", g.within_limits},
-                       {"evaluated", g.evaluated},
-                       {"failure", g.evaluated ? json(nullptr) : json(g.failure)},
-                       {"determined", g.evaluated && g.prediction.determined},
-                       {"undetermined", g.evaluated && !g.prediction.determined ? json(g.prediction.undetermined) : json(nullptr)},
-                       {"sor_standard_error", number(error)},
-                       {"simple_sor_bias", g.evaluated && g.simple.has_beta ? json(g.simple.sor_bias) : json(nullptr)},
-                       {"relation_sor_bias", g.evaluated ? number(g.simple.relation_sor_bias) : json(nullptr)}});
+    designs.push_back(
+        {{"values", values},
+         {"totals", totals_json(g.totals)},
+         {"within_limits", g.within_limits},
+         {"evaluated", g.evaluated},
+         {"failure", g.evaluated ? json(nullptr) : json(g.failure)},
+         {"determined", g.evaluated && g.prediction.determined},
+         {"undetermined", g.evaluated && !g.prediction.determined ? json(g.prediction.undetermined)
+                                                                  : json(nullptr)},
+         {"sor_standard_error", number(error)},
+         {"simple_sor_bias",
+          g.evaluated && g.simple.has_beta ? json(g.simple.sor_bias) : json(nullptr)},
+         {"relation_sor_bias", g.evaluated ? number(g.simple.relation_sor_bias) : json(nullptr)}});
   }
   json best = nullptr;
   if (grid.best) {
@@ -157,7 +165,11 @@ json search_json(const DesignGrid& grid) {
             {"sor_standard_error", g.prediction.sor_error()},
             {"text", design_values_text(grid.axes, g.values)}};
   }
-  return {{"vary", vary}, {"limits", limits}, {"designs", designs}, {"within_limits", within}, {"best", best}};
+  return {{"vary", vary},
+          {"limits", limits},
+          {"designs", designs},
+          {"within_limits", within},
+          {"best", best}};
 }
 
 }  // namespace
@@ -176,13 +188,15 @@ json design_json(const DesignOutcome& outcome) {
   json partk{{"value", deck_number(r.plan.deck.data_set.PARTK)}, {"uncertain", nullptr}};
   if (r.assumptions.partk) {
     const InputDistribution& d = *r.assumptions.partk;
-    partk["uncertain"] = {{"distribution", d.shape() == InputDistribution::Shape::kNormal ? "normal" : "uniform"},
-                          {"text", d.text()},
-                          {"mean", d.mean()},
-                          {"sd", d.sd()}};
+    partk["uncertain"] = {
+        {"distribution", d.shape() == InputDistribution::Shape::kNormal ? "normal" : "uniform"},
+        {"text", d.text()},
+        {"mean", d.mean()},
+        {"sd", d.sd()}};
   }
   j["partk"] = partk;
-  j["plan"] = {{"values", design_values_json(r.plan)}, {"totals", totals_json(design_totals(r.plan))}};
+  j["plan"] = {{"values", design_values_json(r.plan)},
+               {"totals", totals_json(design_totals(r.plan))}};
   j["search"] = outcome.grid ? search_json(*outcome.grid) : json(nullptr);
   j["design"] = outcome.chosen ? chosen_json(*outcome.chosen) : json(nullptr);
   j["determined"] = determines_sor(outcome);

@@ -43,11 +43,10 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
                      "(default 100)")
           ->type_name("N")
           ->check(CLI::Range(1, static_cast<int>(kMostSamples)));
-  CLI::Option* every =
-      app.add_option("--sample-every", options.sample_every,
-                     "a sample every BBL of produced volume instead")
-          ->type_name("BBL")
-          ->check(CLI::PositiveNumber);
+  CLI::Option* every = app.add_option("--sample-every", options.sample_every,
+                                      "a sample every BBL of produced volume instead")
+                           ->type_name("BBL")
+                           ->check(CLI::PositiveNumber);
   samples->excludes(every);
   app.add_option("--uncertain", options.uncertain,
                  "PARTK's uncertainty, normal MEAN:SD or uniform LO..HI: the fit takes PARTK at "

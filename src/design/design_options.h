@@ -12,20 +12,20 @@ namespace swctt {
 
 /// What `swctt design` is asked to do, as the command line gives it.
 struct DesignOptions {
-  std::string deck;                     ///< --deck PLAN
-  std::optional<double> sor;            ///< --sor GUESS; default the deck's
-  std::string noise = "2";              ///< --noise PCT | SDabs
-  std::optional<int> samples;           ///< --samples N (default 100)
-  std::optional<double> sample_every;   ///< --sample-every BBL
-  std::optional<std::string> uncertain; ///< --uncertain PARTK=MEAN:SD
-  std::string free = "SOR,RATEK";       ///< --free LIST
-  std::vector<std::string> vary;        ///< --vary NAME=LO:HI:STEP, at most two
-  std::vector<std::string> limits;      ///< --limit NAME=MOST[,...], may repeat
-  int check = 100;                      ///< --check N; 0: no simulated tests
-  std::uint64_t seed = 1;               ///< --seed S
-  std::optional<std::string> threads;   ///< --threads N
-  std::string prefix;                   ///< --out PREFIX; default the deck without its extension
-  bool quiet = false;                   ///< --quiet
+  std::string deck;                      ///< --deck PLAN
+  std::optional<double> sor;             ///< --sor GUESS; default the deck's
+  std::string noise = "2";               ///< --noise PCT | SDabs
+  std::optional<int> samples;            ///< --samples N (default 100)
+  std::optional<double> sample_every;    ///< --sample-every BBL
+  std::optional<std::string> uncertain;  ///< --uncertain PARTK=MEAN:SD
+  std::string free = "SOR,RATEK";        ///< --free LIST
+  std::vector<std::string> vary;         ///< --vary NAME=LO:HI:STEP, at most two
+  std::vector<std::string> limits;       ///< --limit NAME=MOST[,...], may repeat
+  int check = 100;                       ///< --check N; 0: no simulated tests
+  std::uint64_t seed = 1;                ///< --seed S
+  std::optional<std::string> threads;    ///< --threads N
+  std::string prefix;                    ///< --out PREFIX; default the deck without its extension
+  bool quiet = false;                    ///< --quiet
 };
 
 /// Reads the arguments after "design" (CLI11).

@@ -41,8 +41,8 @@ std::string error_cell(const GridDesign& g) {
 void print_plan(std::ostream& out, const DesignOutcome& outcome) {
   const DesignRequest& r = outcome.request;
   const DataSetInputs& d = r.plan.deck.data_set;
-  out << "design of the first data set of " << shown_name(r.deck_name) << " for SOR = "
-      << significant_text(r.guess, 6) << ": " << r.plan.sampling.text() << " of "
+  out << "design of the first data set of " << shown_name(r.deck_name)
+      << " for SOR = " << significant_text(r.guess, 6) << ": " << r.plan.sampling.text() << " of "
       << significant_text(planned_production(d), 6) << " bbl produced, noise "
       << r.assumptions.noise.text() << ", PARTK ";
   if (r.assumptions.partk) {
@@ -59,7 +59,8 @@ void print_grid_table(std::ostream& out, const DesignGrid& grid) {
   if (axes.size() == 1) {
     if (grid.designs.size() > kMostPrintedRows) return;
     out << "  " << std::left << std::setw(14) << plan_value_name(axes[0].value) << std::setw(14)
-        << "SOR error" << std::setw(16) << "simple SOR bias" << "limits" << std::right << '\n';
+        << "SOR error" << std::setw(16) << "simple SOR bias"
+        << "limits" << std::right << '\n';
     for (std::size_t i = 0; i < grid.designs.size(); ++i) {
       const GridDesign& g = grid.designs[i];
       out << "  " << std::left << std::setw(14) << significant_text(g.values[0], 6) << std::setw(14)
@@ -105,11 +106,12 @@ void print_search(std::ostream& out, const DesignOutcome& outcome) {
   for (std::size_t k = 0; k < grid.axes.size(); ++k) {
     const DesignAxis& axis = grid.axes[k];
     out << (k ? " x " : "") << plan_value_name(axis.value) << " "
-        << significant_text(axis.values.front(), 6) << " .. " << significant_text(axis.values.back(), 6)
-        << " (" << axis.values.size() << " values)";
+        << significant_text(axis.values.front(), 6) << " .. "
+        << significant_text(axis.values.back(), 6) << " (" << axis.values.size() << " values)";
   }
   out << ": " << grid.designs.size() << " designs";
-  if (!grid.limits.empty()) out << ", " << within << " within the limits (" << limits_text(grid.limits) << ")";
+  if (!grid.limits.empty())
+    out << ", " << within << " within the limits (" << limits_text(grid.limits) << ")";
   out << '\n';
   print_grid_table(out, grid);
   if (!grid.best) {
@@ -119,9 +121,9 @@ void print_search(std::ostream& out, const DesignOutcome& outcome) {
   const GridDesign& best = grid.designs[*grid.best];
   out << "best design" << (grid.limits.empty() ? "" : " within the limits") << ": "
       << design_values_text(grid.axes, best.values) << ": SOR standard error "
-      << figure(best.prediction.sor_error()) << " (INJECTED " << significant_text(best.totals.injected, 6)
-      << " bbl, DAYS " << significant_text(best.totals.days, 6) << ", SAMPLES " << best.totals.samples
-      << ")\n";
+      << figure(best.prediction.sor_error()) << " (INJECTED "
+      << significant_text(best.totals.injected, 6) << " bbl, DAYS "
+      << significant_text(best.totals.days, 6) << ", SAMPLES " << best.totals.samples << ")\n";
 }
 
 void print_prediction(std::ostream& out, const DesignEvaluation& e, bool uncertain) {
@@ -163,8 +165,8 @@ void print_simple(std::ostream& out, const SimpleBeta& s) {
     return;
   }
   out << "simple calculated BETA " << figure(s.calculated_beta) << ": SOR " << figure(s.sor)
-      << " from BETA / (PARTK + BETA), a bias of " << significant_text(s.sor_bias, 3)
-      << " against " << significant_text(s.true_sor, 6);
+      << " from BETA / (PARTK + BETA), a bias of " << significant_text(s.sor_bias, 3) << " against "
+      << significant_text(s.true_sor, 6);
   if (std::isfinite(s.relation_sor_bias)) {
     out << "; the dispersion-free relation predicts " << significant_text(s.relation_sor_bias, 3);
   }
@@ -172,14 +174,15 @@ void print_simple(std::ostream& out, const SimpleBeta& s) {
 }
 
 void print_check(std::ostream& out, const SimulationCheck& c) {
-  out << "checked by " << c.draws << " simulated tests (seed " << c.seed << "), each fitted: "
-      << c.fitted << " converged";
+  out << "checked by " << c.draws << " simulated tests (seed " << c.seed
+      << "), each fitted: " << c.fitted << " converged";
   if (c.failed > 0) out << ", " << c.failed << " failed or did not converge";
   out << '\n';
   if (c.values.empty()) return;
   out << "  " << std::left << std::setw(8) << "value" << std::setw(15) << "predicted SE"
       << std::setw(15) << "simulated SD" << std::setw(8) << "ratio" << std::setw(14)
-      << "mean fitted" << "within the predicted 95 % interval" << std::right << '\n';
+      << "mean fitted"
+      << "within the predicted 95 % interval" << std::right << '\n';
   for (const CheckedValue& v : c.values) {
     out << "  " << std::left << std::setw(8) << v.name << std::setw(15)
         << significant_text(v.predicted_error, 3) << std::setw(15)
@@ -219,8 +222,9 @@ std::vector<std::string> design_warnings(const DesignOutcome& outcome) {
   if (!outcome.check) return warnings;
   const SimulationCheck& c = *outcome.check;
   if (c.failed > 0) {
-    warnings.push_back(std::to_string(c.failed) + " of " + std::to_string(c.draws) +
-                       " simulated tests failed or did not converge (the first: " + c.first_failure + ")");
+    warnings.push_back(
+        std::to_string(c.failed) + " of " + std::to_string(c.draws) +
+        " simulated tests failed or did not converge (the first: " + c.first_failure + ")");
   }
   if (c.values.empty() && c.draws > 0) {
     warnings.push_back("fewer than two simulated tests converged: no spread to compare");

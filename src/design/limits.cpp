@@ -36,9 +36,12 @@ const LimitName& entry(LimitKind kind) {
 
 double total(const DesignTotals& totals, LimitKind kind) {
   switch (kind) {
-    case LimitKind::kInjected: return totals.injected;
-    case LimitKind::kDays: return totals.days;
-    case LimitKind::kSamples: break;
+    case LimitKind::kInjected:
+      return totals.injected;
+    case LimitKind::kDays:
+      return totals.days;
+    case LimitKind::kSamples:
+      break;
   }
   return static_cast<double>(totals.samples);
 }
@@ -51,8 +54,8 @@ DesignTotals design_totals(const Design& design) {
   const DataSetInputs& d = design.deck.data_set;
   DesignTotals totals;
   totals.injected = static_cast<double>(d.QITOT) * static_cast<double>(d.TFLOW);
-  totals.days = static_cast<double>(d.TFLOW) + static_cast<double>(d.TSOAK) +
-                static_cast<double>(d.TPROD);
+  totals.days =
+      static_cast<double>(d.TFLOW) + static_cast<double>(d.TSOAK) + static_cast<double>(d.TPROD);
   totals.samples = sample_count(design.sampling, planned_production(d));
   return totals;
 }

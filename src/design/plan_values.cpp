@@ -62,7 +62,8 @@ double grid_number(const std::string& part, const std::string& text) {
 // The values the plan value can mean: a deck value's physical range, a
 // sample count of at least 1, a stretch above 0.
 ValueRange range_of(const PlanValueName& e) {
-  if (e.value == PlanValue::kSamples) return between(1, true, static_cast<double>(kMostSamples), true);
+  if (e.value == PlanValue::kSamples)
+    return between(1, true, static_cast<double>(kMostSamples), true);
   if (e.value == PlanValue::kSampleEvery) return above(0);
   return find_data_set_quantity(e.name)->range;
 }
@@ -74,10 +75,14 @@ const char* plan_value_name(PlanValue value) { return entry(value).name.data(); 
 const char* plan_value_unit(PlanValue value) {
   switch (value) {
     case PlanValue::kQITOT:
-    case PlanValue::kQPTOT: return "bbl/day";
-    case PlanValue::kSamples: return "";
-    case PlanValue::kSampleEvery: return "bbl";
-    default: return "days";
+    case PlanValue::kQPTOT:
+      return "bbl/day";
+    case PlanValue::kSamples:
+      return "";
+    case PlanValue::kSampleEvery:
+      return "bbl";
+    default:
+      return "days";
   }
 }
 
@@ -109,8 +114,9 @@ DesignAxis parse_vary(const std::string& text) {
   const auto found = std::find_if(kPlanValues.begin(), kPlanValues.end(),
                                   [&](const PlanValueName& e) { return e.name == name; });
   if (found == kPlanValues.end()) {
-    throw Error("--vary: '" + text.substr(0, equals) + "' is not a value of the plan that a design " +
-                    "may change: one of " + names_list(),
+    throw Error("--vary: '" + text.substr(0, equals) +
+                    "' is not a value of the plan that a design " + "may change: one of " +
+                    names_list(),
                 kUsage);
   }
   const std::string rest = text.substr(equals + 1);
@@ -120,7 +126,8 @@ DesignAxis parse_vary(const std::string& text) {
   const double lo = grid_number(rest.substr(0, first), text);
   const double hi = grid_number(rest.substr(first + 1, second - first - 1), text);
   const double step = grid_number(rest.substr(second + 1), text);
-  if (!(step > 0) || hi < lo) throw Error("--vary: '" + text + "': needs STEP > 0 and HI >= LO", kUsage);
+  if (!(step > 0) || hi < lo)
+    throw Error("--vary: '" + text + "': needs STEP > 0 and HI >= LO", kUsage);
   const ValueRange range = range_of(*found);
   if (!range.contains(lo) || !range.contains(hi)) {
     throw Error("--vary: '" + text + "': " + range_text(name, range), kUsage);
@@ -160,7 +167,8 @@ void check_axes(const std::vector<DesignAxis>& axes) {
       return a.value == PlanValue::kSamples || a.value == PlanValue::kSampleEvery;
     };
     if (sampling(axes[0]) && sampling(axes[1])) {
-      throw Error("--vary: SAMPLES and SAMPLE_EVERY are two ways of one sampling; vary one", kUsage);
+      throw Error("--vary: SAMPLES and SAMPLE_EVERY are two ways of one sampling; vary one",
+                  kUsage);
     }
   }
   // In doubles: two axes of 10,000 values each do not overflow.

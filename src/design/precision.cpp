@@ -43,7 +43,8 @@ Prediction predict_precision(const std::vector<std::string>& names,
     throw Error("the Jacobian of a design does not match its free values");
   }
   const auto m = static_cast<Eigen::Index>(jacobian.size() / names.size());
-  constexpr const char* kDependent = "the free values are not independently determined by the samples";
+  constexpr const char* kDependent =
+      "the free values are not independently determined by the samples";
   Prediction prediction = undetermined_prediction(names, values, kDependent);
   prediction.measured_values = static_cast<std::size_t>(m);
   const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> J(

@@ -12,12 +12,12 @@ inline constexpr double kNormal95 = 1.959963984540054;
 
 /// The predicted precision of one fitted value.
 struct PredictedValue {
-  std::string name;          ///< as --free names it
-  double value = 0;          ///< the guess, as the deck holds it
-  double standard_error = 0; ///< of the noise and PARTK together
-  double noise_error = 0;    ///< the share of the measurement noise
-  double partk_error = 0;    ///< the share of PARTK's uncertainty (0 when it is known)
-  double low = 0, high = 0;  ///< the 95 % interval, value -+ kNormal95 x standard_error
+  std::string name;           ///< as --free names it
+  double value = 0;           ///< the guess, as the deck holds it
+  double standard_error = 0;  ///< of the noise and PARTK together
+  double noise_error = 0;     ///< the share of the measurement noise
+  double partk_error = 0;     ///< the share of PARTK's uncertainty (0 when it is known)
+  double low = 0, high = 0;   ///< the 95 % interval, value -+ kNormal95 x standard_error
 };
 
 /// The precision a plan gives its fit, to first order.
@@ -27,7 +27,7 @@ struct Prediction {
   std::vector<PredictedValue> values;  ///< the errors only when determined
   /// Correlations of the values' errors, row by row (values.size() squared).
   std::vector<double> correlation;
-  std::size_t measured_values = 0;     ///< the samples' values of A and B
+  std::size_t measured_values = 0;  ///< the samples' values of A and B
 
   /// The largest standard error of a free SOR value (SOR, SOR1, ...); NaN
   /// when the values are not determined or none of them is a SOR.

@@ -29,9 +29,9 @@ std::vector<double> sample_volumes(const Sampling& sampling, double produced) {
   std::vector<double> volumes;
   const std::size_t count = sample_count(sampling, produced);
   if (count == 0) return volumes;
-  const double stretch =
-      sampling.every ? *sampling.every : produced / static_cast<double>(count);
-  for (std::size_t i = 0; i < count; ++i) volumes.push_back((static_cast<double>(i) + 0.5) * stretch);
+  const double stretch = sampling.every ? *sampling.every : produced / static_cast<double>(count);
+  for (std::size_t i = 0; i < count; ++i)
+    volumes.push_back((static_cast<double>(i) + 0.5) * stretch);
   return volumes;
 }
 

@@ -59,11 +59,12 @@ SimulationCheck check_by_simulation(const DesignEvaluation& design,
                                     std::uint64_t seed, ThreadPool* pool,
                                     const std::function<void()>& done, const StopSignal* stop) {
   std::vector<Draw> results(draws);
-  for_each_draw(pool, draws, seed, DrawStream::kDesignTests, [&](std::size_t i, RandomStream& random) {
-    check_stop(stop);
-    results[i] = simulated_test(design, assumptions, random);
-    if (done) done();
-  });
+  for_each_draw(pool, draws, seed, DrawStream::kDesignTests,
+                [&](std::size_t i, RandomStream& random) {
+                  check_stop(stop);
+                  results[i] = simulated_test(design, assumptions, random);
+                  if (done) done();
+                });
   SimulationCheck check;
   check.draws = draws;
   check.seed = seed;

@@ -35,9 +35,9 @@ struct CheckedValue {
 struct SimulationCheck {
   std::size_t draws = 0;
   std::uint64_t seed = 0;
-  std::size_t fitted = 0;      ///< fits that converged: the spread is theirs
-  std::size_t failed = 0;      ///< fits that failed or did not converge
-  std::string first_failure;   ///< why the first of them did (lowest draw)
+  std::size_t fitted = 0;            ///< fits that converged: the spread is theirs
+  std::size_t failed = 0;            ///< fits that failed or did not converge
+  std::string first_failure;         ///< why the first of them did (lowest draw)
   std::vector<CheckedValue> values;  ///< empty with fewer than two converged fits
   std::int64_t forward_runs = 0;
 };

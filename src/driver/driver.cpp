@@ -19,11 +19,11 @@ namespace {
 struct DeckItem {
   enum class Kind { kDataSet, kLayer, kRefused, kFailure };
   Kind kind = Kind::kFailure;
-  DataSetInputs data_set;       ///< kDataSet
-  LayerInputs layer;            ///< kLayer, kRefused
-  std::future<LayerRun> queued; ///< kLayer on the pool
-  std::optional<LayerRun> done; ///< kLayer run at once
-  std::exception_ptr failure;   ///< kFailure: a reading failure, or what a hook threw
+  DataSetInputs data_set;        ///< kDataSet
+  LayerInputs layer;             ///< kLayer, kRefused
+  std::future<LayerRun> queued;  ///< kLayer on the pool
+  std::optional<LayerRun> done;  ///< kLayer run at once
+  std::exception_ptr failure;    ///< kFailure: a reading failure, or what a hook threw
 };
 
 /// Reads the deck ahead of the report, one item at a time, and hands each
@@ -92,9 +92,7 @@ class DeckCursor {
     if (r.LAST == 1) end_data_set();
   }
 
-  void end_data_set() {
-    next_ = reader_->MORE >= 1 && !first_only_ ? Next::kDataSet : Next::kEnd;
-  }
+  void end_data_set() { next_ = reader_->MORE >= 1 && !first_only_ ? Next::kDataSet : Next::kEnd; }
 
   DeckReader& deck_;
   RunObserver& observer_;

@@ -33,13 +33,13 @@ struct TableFacts {
 /// Figures of a layer's run that the report does not show: where the scheme
 /// met its limits. Gathered as the phases go, whatever the run is for.
 struct LayerFacts {
-  TableFacts injection;   ///< the table build, for the injection rate
-  TableFacts production;  ///< the table rebuild, for the production rate
-  std::int32_t NINJ = 0;        ///< injection steps
-  std::int32_t slug_steps = 0;  ///< injection steps whose inlet holds CINJ
-  std::int32_t NSOAK = 0;       ///< soak steps
-  std::int32_t NPROD = 0;       ///< production steps
-  float DECAY = 0;              ///< soak factor of A per step
+  TableFacts injection;             ///< the table build, for the injection rate
+  TableFacts production;            ///< the table rebuild, for the production rate
+  std::int32_t NINJ = 0;            ///< injection steps
+  std::int32_t slug_steps = 0;      ///< injection steps whose inlet holds CINJ
+  std::int32_t NSOAK = 0;           ///< soak steps
+  std::int32_t NPROD = 0;           ///< production steps
+  float DECAY = 0;                  ///< soak factor of A per step
   std::int32_t recorded_steps = 0;  ///< production steps recorded
   float first_MBTOT = 0;            ///< material balance of the first recorded step
   float largest_MBTOT = 0;          ///< the largest material balance of a recorded step

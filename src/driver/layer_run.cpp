@@ -35,7 +35,8 @@ class StepRecorder final : public LayerObserver {
   void on_production_start(const RunState& s) override { facts_.at_production_start(s); }
 
   void on_production_step(const RunState& s) override {
-    if (keep_) result_.steps.push_back(ProductionStep{s.NLAST, s.TIME, s.BBLS, s.MBTOT, s.CA2Q, s.CB2Q});
+    if (keep_)
+      result_.steps.push_back(ProductionStep{s.NLAST, s.TIME, s.BBLS, s.MBTOT, s.CA2Q, s.CB2Q});
     facts_.at_production_step(s);
   }
 

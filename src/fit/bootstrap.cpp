@@ -14,8 +14,7 @@ BootstrapData::BootstrapData(const Misfit& misfit, const std::vector<double>& re
   if (n <= free_values || residuals.size() != n) {
     throw Error("a bootstrap needs more measured values than free values, and their residuals");
   }
-  const double inflation =
-      std::sqrt(static_cast<double>(n) / static_cast<double>(n - free_values));
+  const double inflation = std::sqrt(static_cast<double>(n) / static_cast<double>(n - free_values));
   for (std::size_t i = 0; i < n; ++i) {
     // residual = weight x (measured - model)
     const double concentration = residuals[i] / misfit.weights().of(misfit.tracer(i));

@@ -45,7 +45,8 @@ std::string family_color(std::size_t i, std::size_t n) {
 ChartSeries measured_series(const MeasuredData& data, Tracer tracer) {
   ChartSeries s{"measured", kMeasuredColor, SeriesStyle::kMarkers, {}};
   for (std::size_t i = 0; i < data.points.size(); ++i) {
-    if (const auto& value = data.value(i, tracer)) s.points.emplace_back(data.points[i].volume, *value);
+    if (const auto& value = data.value(i, tracer))
+      s.points.emplace_back(data.points[i].volume, *value);
   }
   return s;
 }
@@ -101,8 +102,8 @@ std::vector<Chart> fit_charts(const FitOutcome& outcome) {
   for (const Tracer tracer : kMeasuredTracers) {
     if (outcome.data.count(tracer) == 0) continue;
     Chart chart;
-    chart.title = std::string(tracer_name(tracer)) + ", " + tracer_title(tracer) +
-                  ": measured and fitted";
+    chart.title =
+        std::string(tracer_name(tracer)) + ", " + tracer_title(tracer) + ": measured and fitted";
     chart.x_label = x.label;
     chart.y_label = std::string(tracer_name(tracer)) + " produced concentration";
     chart.series.push_back(x.on_it(ChartSeries{
@@ -135,10 +136,10 @@ std::vector<Chart> scan_charts(const ScanGrid& grid, const std::vector<ScanPoint
   for (std::size_t i = 0; i < points.size(); ++i) {
     const ScanPoint& p = points[i];
     if (!p.ok) continue;
-    family.series.push_back(ChartSeries{
-        grid.parameter.name + " = " + shortest_text(static_cast<float>(p.value)),
-        family_color(i, points.size()), SeriesStyle::kLine,
-        tracer == Tracer::kB ? p.b_curve : p.a_curve});
+    family.series.push_back(
+        ChartSeries{grid.parameter.name + " = " + shortest_text(static_cast<float>(p.value)),
+                    family_color(i, points.size()), SeriesStyle::kLine,
+                    tracer == Tracer::kB ? p.b_curve : p.a_curve});
     rms.points.emplace_back(p.value, p.rms);
   }
   family.series.push_back(measured_series(data, tracer));

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "output/svg_chart.h"
 #include "fit/outcome.h"
 #include "fit/scan.h"
+#include "output/svg_chart.h"
 
 namespace swctt {
 

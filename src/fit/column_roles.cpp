@@ -46,27 +46,48 @@ struct Name {
 // underscore. The cover tracer is an alcohol that neither partitions nor
 // reacts; ethanol is left out, being the product of the commonest ester.
 constexpr std::array<Name, 43> kNames{{
-    {"qcum", ColumnRole::kVolume},      {"q", ColumnRole::kVolume},
-    {"volume", ColumnRole::kVolume},    {"bbl", ColumnRole::kVolume},
-    {"bbls", ColumnRole::kVolume},      {"cumulativevolume", ColumnRole::kVolume},
-    {"ca", ColumnRole::kA},             {"caave", ColumnRole::kA},
-    {"a", ColumnRole::kA},              {"cb", ColumnRole::kB},
-    {"cbave", ColumnRole::kB},          {"b", ColumnRole::kB},
-    {"cc", ColumnRole::kC},             {"ccave", ColumnRole::kC},
-    {"c", ColumnRole::kC},              {"cover", ColumnRole::kC},
-    {"covertracer", ColumnRole::kC},    {"methanol", ColumnRole::kC},
-    {"meoh", ColumnRole::kC},           {"propanol", ColumnRole::kC},
-    {"npropanol", ColumnRole::kC},      {"isopropanol", ColumnRole::kC},
-    {"2propanol", ColumnRole::kC},      {"ipa", ColumnRole::kC},
-    {"time", ColumnRole::kDays},        {"t", ColumnRole::kDays},
-    {"days", ColumnRole::kDays},        {"day", ColumnRole::kDays},
-    {"timedays", ColumnRole::kDays},    {"elapsed", ColumnRole::kDays},
-    {"elapsedtime", ColumnRole::kDays}, {"productiontime", ColumnRole::kDays},
-    {"hours", ColumnRole::kHours},      {"hour", ColumnRole::kHours},
-    {"hrs", ColumnRole::kHours},        {"hr", ColumnRole::kHours},
-    {"timehours", ColumnRole::kHours},  {"qcumbbl", ColumnRole::kVolume},
-    {"caaveconc", ColumnRole::kA},      {"cbaveconc", ColumnRole::kB},
-    {"qstep", ColumnRole::kStep},       {"qstepbbl", ColumnRole::kStep},
+    {"qcum", ColumnRole::kVolume},
+    {"q", ColumnRole::kVolume},
+    {"volume", ColumnRole::kVolume},
+    {"bbl", ColumnRole::kVolume},
+    {"bbls", ColumnRole::kVolume},
+    {"cumulativevolume", ColumnRole::kVolume},
+    {"ca", ColumnRole::kA},
+    {"caave", ColumnRole::kA},
+    {"a", ColumnRole::kA},
+    {"cb", ColumnRole::kB},
+    {"cbave", ColumnRole::kB},
+    {"b", ColumnRole::kB},
+    {"cc", ColumnRole::kC},
+    {"ccave", ColumnRole::kC},
+    {"c", ColumnRole::kC},
+    {"cover", ColumnRole::kC},
+    {"covertracer", ColumnRole::kC},
+    {"methanol", ColumnRole::kC},
+    {"meoh", ColumnRole::kC},
+    {"propanol", ColumnRole::kC},
+    {"npropanol", ColumnRole::kC},
+    {"isopropanol", ColumnRole::kC},
+    {"2propanol", ColumnRole::kC},
+    {"ipa", ColumnRole::kC},
+    {"time", ColumnRole::kDays},
+    {"t", ColumnRole::kDays},
+    {"days", ColumnRole::kDays},
+    {"day", ColumnRole::kDays},
+    {"timedays", ColumnRole::kDays},
+    {"elapsed", ColumnRole::kDays},
+    {"elapsedtime", ColumnRole::kDays},
+    {"productiontime", ColumnRole::kDays},
+    {"hours", ColumnRole::kHours},
+    {"hour", ColumnRole::kHours},
+    {"hrs", ColumnRole::kHours},
+    {"hr", ColumnRole::kHours},
+    {"timehours", ColumnRole::kHours},
+    {"qcumbbl", ColumnRole::kVolume},
+    {"caaveconc", ColumnRole::kA},
+    {"cbaveconc", ColumnRole::kB},
+    {"qstep", ColumnRole::kStep},
+    {"qstepbbl", ColumnRole::kStep},
     {"qstepbbls", ColumnRole::kStep},
 }};
 
@@ -101,9 +122,8 @@ std::string header_unit(std::string_view header) {
   const auto open = header.find('(');
   if (open == std::string_view::npos) return {};
   const auto close = header.find(')', open);
-  return lower_without_separators(header.substr(open + 1, close == std::string_view::npos
-                                                               ? std::string_view::npos
-                                                               : close - open - 1));
+  return lower_without_separators(header.substr(
+      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
 ColumnRole role_of(std::string_view header, const std::vector<ColumnAssignment>& assigned,
@@ -127,14 +147,21 @@ ColumnRole role_of(std::string_view header, const std::vector<ColumnAssignment>&
 
 std::string role_text(ColumnRole role) {
   switch (role) {
-    case ColumnRole::kVolume: return "the volume";
-    case ColumnRole::kStep: return "the volume of a step";
+    case ColumnRole::kVolume:
+      return "the volume";
+    case ColumnRole::kStep:
+      return "the volume of a step";
     case ColumnRole::kDays:
-    case ColumnRole::kHours: return "the time";
-    case ColumnRole::kA: return "the concentration of A";
-    case ColumnRole::kB: return "the concentration of B";
-    case ColumnRole::kC: return "the concentration of the cover tracer";
-    case ColumnRole::kOther: break;
+    case ColumnRole::kHours:
+      return "the time";
+    case ColumnRole::kA:
+      return "the concentration of A";
+    case ColumnRole::kB:
+      return "the concentration of B";
+    case ColumnRole::kC:
+      return "the concentration of the cover tracer";
+    case ColumnRole::kOther:
+      break;
   }
   return "nothing";
 }

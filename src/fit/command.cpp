@@ -3,24 +3,24 @@
 #include <deque>
 #include <sstream>
 
-#include "input/input_file.h"
-#include "output/json_text.h"
-#include "output/output_file.h"
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "fit/charts.h"
 #include "fit/field_report.h"
-#include "fit/prepared_fit.h"
-#include "fit/time_axis.h"
-#include "fit/options.h"
-#include "fit/summary.h"
-#include "fit/tables.h"
 #include "fit/forward_model.h"
+#include "fit/options.h"
+#include "fit/prepared_fit.h"
 #include "fit/scan.h"
 #include "fit/staged_fit.h"
+#include "fit/summary.h"
+#include "fit/tables.h"
+#include "fit/time_axis.h"
 #include "fit/uncertainty.h"
 #include "fit/uncertainty_files.h"
 #include "fit/uncertainty_report.h"
+#include "input/input_file.h"
+#include "output/json_text.h"
+#include "output/output_file.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
@@ -97,11 +97,12 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     const std::vector<NamedPath> scan = paths_of(options.prefix, scan_result_files());
     outputs.insert(outputs.end(), scan.begin(), scan.end());
   }
-  const std::vector<NamedPath> uncertainty_outputs = paths_of(options.prefix, uncertainty_files(uncertainty));
+  const std::vector<NamedPath> uncertainty_outputs =
+      paths_of(options.prefix, uncertainty_files(uncertainty));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
-  check_distinct_outputs({{"base deck", options.deck, deck.identity},
-                          {"measured data", options.data, data.identity}},
-                         outputs);
+  check_distinct_outputs(
+      {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
+      outputs);
   std::optional<Files> fit_files;
   if (fitting) fit_files.emplace(paths_of(options.prefix, fit_result_files()));
   std::optional<Files> scan_files;
@@ -142,9 +143,9 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     print_fit_summary(out, outcome);
     if (uncertainty.any()) {
       ProgressMeter meter(err, err_is_terminal && !options.quiet);
-      outcome.uncertainty = assess_uncertainty(uncertainty, parameters, misfit, *outcome.fit,
-                                               options.max_iterations,
-                                               {&pool, &signals.flag(), &meter});
+      outcome.uncertainty =
+          assess_uncertainty(uncertainty, parameters, misfit, *outcome.fit, options.max_iterations,
+                             {&pool, &signals.flag(), &meter});
       meter.finish();
       print_uncertainty(out, *outcome.uncertainty);
     }
@@ -159,12 +160,12 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     }
   }
   if (grid) {
-    const std::vector<ScanPoint> points =
-        run_scan(*grid, outcome.fitted_deck, base, misfit, pool, &signals.flag(),
-                 outcome.fitted_adjustment);
+    const std::vector<ScanPoint> points = run_scan(*grid, outcome.fitted_deck, base, misfit, pool,
+                                                   &signals.flag(), outcome.fitted_adjustment);
     print_scan_summary(out, *grid, points);
     signals.check();
-    scan_files->write({scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
+    scan_files->write(
+        {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
     out << "wrote " << written_files(options.prefix, scan_result_files()) << '\n';
   }
   if (outcome.fit && !outcome.fit->undetermined.empty()) {

@@ -66,12 +66,14 @@ void print_fit_start(std::ostream& out, const FitOutcome& outcome, const Paramet
       << data.count(Tracer::kB) << " of CB";
   if (data.has_c) out << ", " << data.count(Tracer::kC) << " of CC (the cover tracer)";
   out << '\n';
-  if (data.axis != MeasuredAxis::kVolume) out << "the rows stand at " << axis_text(data, outcome.QPTOT) << '\n';
+  if (data.axis != MeasuredAxis::kVolume)
+    out << "the rows stand at " << axis_text(data, outcome.QPTOT) << '\n';
   for (const std::string& note : data.notes) out << "measured data: " << note << '\n';
   if (outcome.options.starts > 1) {
     const std::vector<std::string> stages = stage_lines(parameters, outcome.cover_stage);
     out << "fitting from " << outcome.options.starts << " starts side by side"
-        << (stages.empty() ? "" : ", each in " + std::to_string(stages.size()) + " stages") << ":\n";
+        << (stages.empty() ? "" : ", each in " + std::to_string(stages.size()) + " stages")
+        << ":\n";
     for (const std::string& line : stages) out << "  " << line << '\n';
   }
 }
@@ -79,8 +81,8 @@ void print_fit_start(std::ostream& out, const FitOutcome& outcome, const Paramet
 std::string start_line(std::size_t index, std::size_t count, const std::vector<std::string>& names,
                        const StartFit& start) {
   std::string line = "start " + std::to_string(index + 1) + " of " + std::to_string(count) +
-                     (index == 0 ? " (the deck's)" : "") + " from " + values_text(names, start.start) +
-                     ": ";
+                     (index == 0 ? " (the deck's)" : "") + " from " +
+                     values_text(names, start.start) + ": ";
   if (!start.fit) return line + "failed: " + start.failure;
   const FitResult& f = *start.fit;
   std::ostringstream cost;
@@ -120,7 +122,8 @@ void print_field_summary(std::ostream& out, const FitOutcome& outcome) {
       }
     }
   }
-  for (const std::string& warning : all_warnings(outcome, id)) out << "warning: " << warning << '\n';
+  for (const std::string& warning : all_warnings(outcome, id))
+    out << "warning: " << warning << '\n';
 }
 
 void add_field_json(json& j, const FitOutcome& outcome) {
@@ -130,24 +133,27 @@ void add_field_json(json& j, const FitOutcome& outcome) {
                {"unit", data.axis == MeasuredAxis::kVolume  ? "bbl"
                         : data.axis == MeasuredAxis::kHours ? "hours"
                                                             : "days"},
-               {"QPTOT", data.axis == MeasuredAxis::kVolume ? json(nullptr)
-                                                            : json(shortest_double(
-                                                                  static_cast<float>(outcome.QPTOT)))}};
+               {"QPTOT", data.axis == MeasuredAxis::kVolume
+                             ? json(nullptr)
+                             : json(shortest_double(static_cast<float>(outcome.QPTOT)))}};
   j["cover_tracer"] =
-      data.has_c ? json{{"slug_days", outcome.cover.slug ? json(*outcome.cover.slug) : json(nullptr)},
-                        {"stage", outcome.cover_stage}}
-                 : json(nullptr);
+      data.has_c
+          ? json{{"slug_days", outcome.cover.slug ? json(*outcome.cover.slug) : json(nullptr)},
+                 {"stage", outcome.cover_stage}}
+          : json(nullptr);
   j["notes"] = data.notes;
   const ResponseAdjustment& a = outcome.fitted_adjustment;
-  j["adjustment"] = {{"DILUTION", a.dilution},
-                     {"BG", {{"CA", a.background[0]}, {"CB", a.background[1]}, {"CC", a.background[2]}}},
-                     {"SCALE", {{"CA", a.scale[0]}, {"CB", a.scale[1]}, {"CC", a.scale[2]}}}};
+  j["adjustment"] = {
+      {"DILUTION", a.dilution},
+      {"BG", {{"CA", a.background[0]}, {"CB", a.background[1]}, {"CC", a.background[2]}}},
+      {"SCALE", {{"CA", a.scale[0]}, {"CB", a.scale[1]}, {"CC", a.scale[2]}}}};
   std::vector<std::string> warnings = outcome.warnings;
   if (outcome.fit) {
     const FitResult& fit = *outcome.fit;
     json stages = json::array();
     for (const FitStage& s : fit.stages) {
-      stages.push_back({{"name", s.name}, {"free", s.free}, {"iterations", s.iterations}, {"cost", s.cost}});
+      stages.push_back(
+          {{"name", s.name}, {"free", s.free}, {"iterations", s.iterations}, {"cost", s.cost}});
     }
     j["stages"] = stages;
     const Identifiability id = identifiability(fit);
@@ -183,9 +189,10 @@ void add_field_json(json& j, const FitOutcome& outcome) {
     const FitResult& f = *m.starts[i].fit;
     json values = json::array();
     for (const FittedValue& v : f.values) {
-      values.push_back({{"name", v.parameter.name},
-                        {"value", shortest_double(static_cast<float>(v.value))},
-                        {"standard_error", v.standard_error ? json(*v.standard_error) : json(nullptr)}});
+      values.push_back(
+          {{"name", v.parameter.name},
+           {"value", shortest_double(static_cast<float>(v.value))},
+           {"standard_error", v.standard_error ? json(*v.standard_error) : json(nullptr)}});
     }
     alternatives.push_back({{"start", i + 1}, {"cost", f.cost}, {"values", values}});
   }

@@ -37,8 +37,8 @@ constexpr std::array<KindName, 4> kKinds{{
 
 // The layer value a free value of the deck changes.
 const LayerQuantity& deck_quantity(ParameterKind kind) {
-  const auto found = std::find_if(kKinds.begin(), kKinds.end(),
-                                  [&](const KindName& k) { return k.kind == kind; });
+  const auto found =
+      std::find_if(kKinds.begin(), kKinds.end(), [&](const KindName& k) { return k.kind == kind; });
   return *find_layer_quantity(found == kKinds.end() ? "FFLOW" : found->deck_name);
 }
 
@@ -67,7 +67,8 @@ void default_bounds(FreeParameter& p, double total_flow) {
       p.lower = 0.001 * total_flow;
       p.upper = total_flow;
       break;
-    default: break;  // the misfit's values bring their own
+    default:
+      break;  // the misfit's values bring their own
   }
 }
 
@@ -105,7 +106,8 @@ FreeParameter parse_parameter_name(const std::string& name, int layers) {
     p.name = name;
     p.kind = k.kind;
     if (!digits.empty()) {
-      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), p.layer);
+      const auto [end, error] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), p.layer);
       if (error != std::errc() || end != digits.data() + digits.size() || p.layer < 1) break;
       if (p.layer > layers) {
         throw Error("'" + name + "': the data set has " + std::to_string(layers) +
@@ -118,8 +120,7 @@ FreeParameter parse_parameter_name(const std::string& name, int layers) {
                   kUsage);
     }
     if (p.kind == ParameterKind::kFlow && p.layer == layers) {
-      throw Error("'" + name + "': the last layer's flow fraction follows from the others",
-                  kUsage);
+      throw Error("'" + name + "': the last layer's flow fraction follows from the others", kUsage);
     }
     return p;
   }
@@ -291,14 +292,14 @@ std::vector<std::string> ParameterSet::layer_remarks() const {
     std::string names;
     for (const FreeParameter& p : parameters_) {
       if (is_response_kind(p.kind)) continue;
-      const bool here = p.layer == 0 ? p.kind != ParameterKind::kFlow
-                                     : p.layer == static_cast<int>(i) + 1;
+      const bool here =
+          p.layer == 0 ? p.kind != ParameterKind::kFlow : p.layer == static_cast<int>(i) + 1;
       const bool last_flow = p.kind == ParameterKind::kFlow && i + 1 == remarks.size();
       if (!here && !last_flow) continue;
-      const std::string what = p.kind == ParameterKind::kFlow ? "FFLOW FPROD"
-                               : p.kind == ParameterKind::kSor ? "SOR"
+      const std::string what = p.kind == ParameterKind::kFlow    ? "FFLOW FPROD"
+                               : p.kind == ParameterKind::kSor   ? "SOR"
                                : p.kind == ParameterKind::kRatek ? "RATEK"
-                                                                  : "XLMIX";
+                                                                 : "XLMIX";
       if (names.find(what) == std::string::npos) names += (names.empty() ? "" : " ") + what;
     }
     if (!names.empty()) remarks[i] = "fitted: " + names;
@@ -381,7 +382,8 @@ void balance_last_flow(const DeckValues& base, DeckValues& deck) {
   const double rest = total - others;
   if (!(rest > 0)) {
     throw Error("the flow fractions " + significant_text(others, 6) +
-                " leave nothing for the last layer (the total is " + significant_text(total, 6) + ")");
+                " leave nothing for the last layer (the total is " + significant_text(total, 6) +
+                ")");
   }
   const LayerInputs& was = base.layers.back();
   LayerInputs& last = deck.layers.back();

@@ -29,9 +29,9 @@ enum class ParameterKind {
 struct FreeParameter {
   std::string name;  ///< as on the command line: "SOR", "SOR2", "RATEK", "FLOW1", ...
   ParameterKind kind = ParameterKind::kSor;
-  int layer = 0;       ///< position of the layer in the data set, from 1; 0: all layers
-  double start = 0;    ///< the base deck's value
-  double lower = 0;    ///< bounds; infinite where open
+  int layer = 0;     ///< position of the layer in the data set, from 1; 0: all layers
+  double start = 0;  ///< the base deck's value
+  double lower = 0;  ///< bounds; infinite where open
   double upper = 0;
   Tracer tracer = Tracer::kA;  ///< the tracer of a background or a scale
 };
@@ -90,7 +90,8 @@ class ParameterSet {
 
   /// The start of this set's fit from the fitted values `x` of tied(): a
   /// tied layer value takes its shared value, every other value its own.
-  std::vector<double> start_from_tied(const ParameterSet& coarse, const std::vector<double>& x) const;
+  std::vector<double> start_from_tied(const ParameterSet& coarse,
+                                      const std::vector<double>& x) const;
 
   /// Per layer, the names of the values set by the fit (for deck remarks).
   std::vector<std::string> layer_remarks() const;

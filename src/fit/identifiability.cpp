@@ -25,8 +25,8 @@ Identifiability identifiability(const FitResult& fit) {
       for (std::size_t k = j + 1; k < p; ++k) {
         const double r = id.correlation[j][k];
         if (std::abs(r) <= kHighCorrelation) continue;
-        id.warnings.push_back(id.names[j] + " and " + id.names[k] + " are correlated (r = " +
-                              significant_text(r, 3) +
+        id.warnings.push_back(id.names[j] + " and " + id.names[k] +
+                              " are correlated (r = " + significant_text(r, 3) +
                               "): the data hardly tell them apart; fix one, or fit a shared value");
       }
     }
@@ -34,8 +34,8 @@ Identifiability identifiability(const FitResult& fit) {
   for (const FittedValue& v : fit.values) {
     const double stretch = v.parameter.upper - v.parameter.lower;
     if (!v.standard_error || !std::isfinite(stretch) || !(v.high - v.low > stretch / 2)) continue;
-    id.warnings.push_back("the interval of " + v.parameter.name + ", " + interval_text(v.low, v.high) +
-                          ", spans more than half its bounds, " +
+    id.warnings.push_back("the interval of " + v.parameter.name + ", " +
+                          interval_text(v.low, v.high) + ", spans more than half its bounds, " +
                           interval_text(v.parameter.lower, v.parameter.upper) +
                           ": the data determine it poorly");
   }

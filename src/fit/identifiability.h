@@ -15,8 +15,9 @@ inline constexpr double kHighCorrelation = 0.95;
 /// How well the data determine the fitted values, and how well the model
 /// does for the number of its values.
 struct Identifiability {
-  std::vector<std::string> names;                ///< the fitted values, in order
-  std::vector<std::vector<double>> correlation;  ///< names.size() squared; empty without a covariance
+  std::vector<std::string> names;  ///< the fitted values, in order
+  std::vector<std::vector<double>>
+      correlation;  ///< names.size() squared; empty without a covariance
   /// Every pair with |correlation| > kHighCorrelation, and every value whose
   /// interval spans more than half the stretch between its bounds.
   std::vector<std::string> warnings;

@@ -124,14 +124,21 @@ class CsvReader {
     int volume = 0, step = 0, time = 0, a = 0, b = 0, c = 0;
     int* of(ColumnRole role) {
       switch (role) {
-        case ColumnRole::kVolume: return &volume;
-        case ColumnRole::kStep: return &step;
+        case ColumnRole::kVolume:
+          return &volume;
+        case ColumnRole::kStep:
+          return &step;
         case ColumnRole::kDays:
-        case ColumnRole::kHours: return &time;
-        case ColumnRole::kA: return &a;
-        case ColumnRole::kB: return &b;
-        case ColumnRole::kC: return &c;
-        case ColumnRole::kOther: break;
+        case ColumnRole::kHours:
+          return &time;
+        case ColumnRole::kA:
+          return &a;
+        case ColumnRole::kB:
+          return &b;
+        case ColumnRole::kC:
+          return &c;
+        case ColumnRole::kOther:
+          break;
       }
       return nullptr;
     }
@@ -143,8 +150,8 @@ class CsvReader {
     for (const std::string& header : split(line)) {
       const int index = static_cast<int>(columns_.size()) + 1;
       const std::string where = "measured data " + shown_name(data_.name) + " line " +
-                                std::to_string(number) + " column " + std::to_string(index) +
-                                " (" + header + ")";
+                                std::to_string(number) + " column " + std::to_string(index) + " (" +
+                                header + ")";
       Column column{role_of(header, assigned_, where), header};
       int* column_seen = seen.of(column.role);
       if (column_seen != nullptr && *column_seen != 0) {
@@ -177,11 +184,10 @@ class CsvReader {
     if (seen.volume != 0) {
       axis_ = static_cast<std::size_t>(seen.volume - 1);
       if (seen.time != 0) {
-        data_.notes.push_back(
-            "columns " + std::to_string(seen.volume) + " (" + columns_[axis_].header + ") and " +
-            std::to_string(seen.time) + " (" +
-            columns_[static_cast<std::size_t>(seen.time - 1)].header +
-            ") both place the rows: the volume is used, the time is passed over");
+        data_.notes.push_back("columns " + std::to_string(seen.volume) + " (" +
+                              columns_[axis_].header + ") and " + std::to_string(seen.time) + " (" +
+                              columns_[static_cast<std::size_t>(seen.time - 1)].header +
+                              ") both place the rows: the volume is used, the time is passed over");
         columns_[static_cast<std::size_t>(seen.time - 1)].role = ColumnRole::kOther;
       }
     } else {
@@ -214,7 +220,8 @@ class CsvReader {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
       if (column.role == ColumnRole::kOther) continue;
-      const std::string_view text = i < fields.size() ? std::string_view(fields[i]) : std::string_view{};
+      const std::string_view text =
+          i < fields.size() ? std::string_view(fields[i]) : std::string_view{};
       if (i == axis_) {
         if (text.empty()) fail(number, i, "the " + axis_name() + " is blank");
         const double value = number_in(text, number, i);
@@ -238,10 +245,12 @@ class CsvReader {
       const MeasuredPoint& before = data_.points.back();
       const bool volume = data_.axis == MeasuredAxis::kVolume;
       if (!((volume ? point.volume : point.time) > (volume ? before.volume : before.time))) {
-        const double shown =
-            volume ? before.volume : data_.axis == MeasuredAxis::kHours ? before.time * 24 : before.time;
-        fail(number, axis_, "the " + axis_name() + " does not increase (the row before has " +
-                                double_text(shown) + ")");
+        const double shown = volume                               ? before.volume
+                             : data_.axis == MeasuredAxis::kHours ? before.time * 24
+                                                                  : before.time;
+        fail(number, axis_,
+             "the " + axis_name() + " does not increase (the row before has " + double_text(shown) +
+                 ")");
       }
     }
     data_.points.push_back(point);
@@ -269,8 +278,8 @@ class CsvReader {
   }
   [[noreturn]] void fail(int line, std::size_t column, const std::string& what) const {
     throw Error("measured data " + shown_name(data_.name) + " line " + std::to_string(line) +
-                " column " +
-                std::to_string(column + 1) + " (" + columns_[column].header + "): " + what);
+                " column " + std::to_string(column + 1) + " (" + columns_[column].header +
+                "): " + what);
   }
 
   const std::vector<ColumnAssignment>& assigned_;

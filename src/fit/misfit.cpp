@@ -66,8 +66,7 @@ Misfit::Misfit(const MeasuredData& data, Weights weights, CoverTracer cover)
 }
 
 ModelResponse Misfit::respond(ForwardModel& model, const DeckValues& deck) const {
-  return run_response(model, deck, cover_, uses(Tracer::kA) || uses(Tracer::kB),
-                      uses(Tracer::kC));
+  return run_response(model, deck, cover_, uses(Tracer::kA) || uses(Tracer::kB), uses(Tracer::kC));
 }
 
 void Misfit::model_values(const ModelResponse& response, double* out) const {

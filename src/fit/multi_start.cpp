@@ -81,12 +81,13 @@ std::vector<std::vector<double>> latin_hypercube_starts(const ParameterSet& para
     const std::vector<std::size_t> strata = permutation(points, random);
     const StartRange& r = ranges[j];
     for (std::size_t i = 0; i < points; ++i) {
-      const double place = (static_cast<double>(strata[i]) + random.uniform()) /
-                           static_cast<double>(points);
+      const double place =
+          (static_cast<double>(strata[i]) + random.uniform()) / static_cast<double>(points);
       starts[i + 1][j] = static_cast<float>(r.low + place * (r.high - r.low));
     }
   });
-  for (std::size_t i = 1; i < starts.size(); ++i) leave_the_last_layer_its_share(parameters, starts[i]);
+  for (std::size_t i = 1; i < starts.size(); ++i)
+    leave_the_last_layer_its_share(parameters, starts[i]);
   return starts;
 }
 
@@ -110,7 +111,8 @@ std::vector<std::size_t> distinct_optima(const std::vector<StartFit>& starts, st
       const FittedValue& u = a.values[j];
       const FittedValue& v = b.values[j];
       const double noise = 1e-4 * std::max({std::abs(u.value), std::abs(v.value), 0.01});
-      const double apart = std::max({u.standard_error.value_or(0), v.standard_error.value_or(0), noise});
+      const double apart =
+          std::max({u.standard_error.value_or(0), v.standard_error.value_or(0), noise});
       if (std::abs(u.value - v.value) > apart) return true;
     }
     return false;

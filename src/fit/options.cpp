@@ -138,9 +138,10 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
                  "cover tracer alone, then every free value on every tracer")
       ->type_name("all|cover,all")
       ->check(not_an_option());
-  app.add_option("--columns", options.columns,
-                 "roles of measured columns the reader does not know by name: HEADER=ROLE, ROLE "
-                 "one of volume, step, days, hours, A, B, C, none; e.g. 'MeOH (ppm)=C,Elapsed=hours'")
+  app.add_option(
+         "--columns", options.columns,
+         "roles of measured columns the reader does not know by name: HEADER=ROLE, ROLE "
+         "one of volume, step, days, hours, A, B, C, none; e.g. 'MeOH (ppm)=C,Elapsed=hours'")
       ->type_name("HEADER=ROLE,...")
       ->check(not_an_option());
   app.add_option("--starts", options.starts,

@@ -29,8 +29,10 @@ std::vector<SorLine> sor_lines(const FitOutcome& outcome) {
   bool same = true;
   for (const LayerInputs& layer : layers) same = same && layer.SOR == layers.front().SOR;
   bool any_fitted = false;
-  for (int n = 1; n <= static_cast<int>(layers.size()); ++n) any_fitted = any_fitted || fitted_line(n);
-  if (same && !any_fitted) return {SorLine{0, layers.front().SOR, false, std::nullopt, std::nullopt}};
+  for (int n = 1; n <= static_cast<int>(layers.size()); ++n)
+    any_fitted = any_fitted || fitted_line(n);
+  if (same && !any_fitted)
+    return {SorLine{0, layers.front().SOR, false, std::nullopt, std::nullopt}};
   for (int n = 1; n <= static_cast<int>(layers.size()); ++n) {
     const auto line = fitted_line(n);
     lines.push_back(line ? *line

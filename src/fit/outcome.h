@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "fit/deck_values.h"
-#include "fit/options.h"
 #include "fit/free_parameters.h"
 #include "fit/measured_data.h"
 #include "fit/misfit.h"
 #include "fit/model_response.h"
 #include "fit/multi_start.h"
+#include "fit/options.h"
 #include "fit/solver.h"
 #include "fit/uncertainty.h"
 
@@ -32,16 +32,19 @@ struct FitOutcome {
   /// the cover tracer.
   std::optional<DataSetResult> start_cover, fitted_cover;
   ResponseAdjustment start_adjustment, fitted_adjustment;  ///< the misfit's own values
-  double QPTOT = 0;                       ///< the deck's production rate, for a time axis
+  double QPTOT = 0;                        ///< the deck's production rate, for a time axis
   std::optional<MultiStartResult> starts;  ///< with several starts
-  bool cover_stage = false;               ///< the fit began on the cover tracer alone
-  std::vector<std::string> warnings;      ///< about the deck and the data (the concentration unit)
+  bool cover_stage = false;                ///< the fit began on the cover tracer alone
+  std::vector<std::string> warnings;       ///< about the deck and the data (the concentration unit)
 
-  ModelResponse start_response() const { return {&start_run, start_cover ? &*start_cover : nullptr}; }
+  ModelResponse start_response() const {
+    return {&start_run, start_cover ? &*start_cover : nullptr};
+  }
   ModelResponse fitted_response() const {
     return {&fitted_run, fitted_cover ? &*fitted_cover : nullptr};
   }
-  std::optional<UncertaintyResult> uncertainty;  ///< --profile, --uncertain, --bootstrap, --posterior
+  std::optional<UncertaintyResult>
+      uncertainty;  ///< --profile, --uncertain, --bootstrap, --posterior
 };
 
 /// Writes the start and the fit (when there is one) of `parameters` into

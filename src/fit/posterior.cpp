@@ -99,7 +99,8 @@ std::vector<double> walker_start(std::size_t w, const PosteriorDensity& density,
   for (int attempt = 0; attempt < kStartTries; ++attempt) {
     check_stop(settings.stop);
     std::vector<double> values;
-    for (const UncertainValue& input : inputs) values.push_back(draw_uncertain_value(input, random));
+    for (const UncertainValue& input : inputs)
+      values.push_back(draw_uncertain_value(input, random));
     std::vector<double> x = best.x;
     if (!inputs.empty()) {
       try {
@@ -153,9 +154,9 @@ PosteriorResult sample_posterior(const ParameterSet& parameters, const Misfit& m
     check_stop(settings.stop);
     if (settings.progress) settings.progress(done);
   };
-  result.chain = run_ensemble([&](std::size_t w, const std::vector<double>& theta) {
-    return density(w, theta);
-  }, start, sampler);
+  result.chain = run_ensemble(
+      [&](std::size_t w, const std::vector<double>& theta) { return density(w, theta); }, start,
+      sampler);
   result.diagnostics = diagnose_chain(result.chain, result.names);
   for (std::size_t j = 0; j < result.names.size(); ++j) {
     const std::vector<double> kept =

@@ -43,8 +43,8 @@ struct PosteriorResult {
   std::vector<std::string> names;  ///< the free values, then the uncertain inputs
   std::size_t walkers = 0, steps = 0;
   EnsembleChain chain;
-  ChainDiagnostics diagnostics;  ///< burn-in, thinning, autocorrelation times, warnings
-  std::size_t kept = 0;          ///< samples after the burn-in, thinned, of all walkers
+  ChainDiagnostics diagnostics;    ///< burn-in, thinning, autocorrelation times, warnings
+  std::size_t kept = 0;            ///< samples after the burn-in, thinned, of all walkers
   std::vector<Summary> summaries;  ///< per name, of the kept samples
   /// Per tracer fitted, "estimated" or the SD given (concentration units).
   std::vector<std::pair<Tracer, std::optional<double>>> residual_sd;

@@ -46,8 +46,9 @@ PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base) {
     check_cover_slug(*options.cover_slug, base);
     outcome.cover.slug = options.cover_slug;
   }
-  PreparedFit fit{parameters_of(options, base, outcome.data),
-                  Misfit(outcome.data, parse_weights(options.weights, outcome.data), outcome.cover)};
+  PreparedFit fit{
+      parameters_of(options, base, outcome.data),
+      Misfit(outcome.data, parse_weights(options.weights, outcome.data), outcome.cover)};
   outcome.weights = fit.misfit.weights();
   check_values(outcome.data, fit.misfit);
   outcome.free.clear();
@@ -57,18 +58,18 @@ PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base) {
   if (const auto warning = concentration_unit_warning(base.data_set)) {
     outcome.warnings.push_back(*warning);
   }
-  if (const auto warning = time_axis_warning(outcome.data, base)) outcome.warnings.push_back(*warning);
+  if (const auto warning = time_axis_warning(outcome.data, base))
+    outcome.warnings.push_back(*warning);
   return fit;
 }
 
 void run_prepared_fit(FitOutcome& outcome, const PreparedFit& fit, ForwardModel& model,
-                      FitSettings settings, const FitReporter& reporter,
-                      const StartReporter& done,
+                      FitSettings settings, const FitReporter& reporter, const StartReporter& done,
                       const StopSignal* stop) {
   settings.cover_stage = outcome.cover_stage;
-  MultiStartResult starts = fit_from_starts(fit.parameters, fit.misfit, settings,
-                                            outcome.options.starts, outcome.options.seed, reporter,
-                                            done, stop);
+  MultiStartResult starts =
+      fit_from_starts(fit.parameters, fit.misfit, settings, outcome.options.starts,
+                      outcome.options.seed, reporter, done, stop);
   outcome.fit = starts.starts[starts.best].fit;
   outcome.forward_runs = starts.forward_runs;
   if (starts.starts.size() > 1) outcome.starts = std::move(starts);

@@ -33,7 +33,6 @@ PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base);
 /// (run_start_and_fit); `done` and `stop` as fit_from_starts takes them.
 void run_prepared_fit(FitOutcome& outcome, const PreparedFit& fit, ForwardModel& model,
                       FitSettings settings, const FitReporter& reporter,
-                      const StartReporter& done = {},
-                      const StopSignal* stop = nullptr);
+                      const StartReporter& done = {}, const StopSignal* stop = nullptr);
 
 }  // namespace swctt

@@ -72,7 +72,8 @@ void FitProblem::run_all(std::vector<Probe>& probes) {
 FitProblem::Point& FitProblem::point(const double* x) {
   std::vector<float> key(parameters_.size());
   for (std::size_t j = 0; j < key.size(); ++j) key[j] = static_cast<float>(x[j]);
-  auto found = std::find_if(cache_.begin(), cache_.end(), [&](const Point& p) { return p.key == key; });
+  auto found =
+      std::find_if(cache_.begin(), cache_.end(), [&](const Point& p) { return p.key == key; });
   if (found == cache_.end()) {
     if (cache_.size() == kCached) cache_.pop_back();
     Point fresh;
@@ -150,7 +151,8 @@ bool FitProblem::jacobian(const double* x, double* residuals_out, double* jacobi
       const std::vector<double>& plus = sides[j].up < 0 ? centre : probe_at(sides[j].up).residuals;
       const std::vector<double>& minus =
           sides[j].down < 0 ? centre : probe_at(sides[j].down).residuals;
-      for (std::size_t i = 0; i < m; ++i) jacobian[i * n + j] = (plus[i] - minus[i]) / sides[j].span;
+      for (std::size_t i = 0; i < m; ++i)
+        jacobian[i * n + j] = (plus[i] - minus[i]) / sides[j].span;
     }
     const std::vector<double> x_here(here.begin(), here.end());
     point(x_here.data()).jacobian = std::move(jacobian);

@@ -58,8 +58,8 @@ class FitProblem {
  private:
   /// What is known at one point.
   struct Point {
-    std::vector<float> key;  ///< the values rounded to reals
-    bool ok = false;         ///< the model ran there
+    std::vector<float> key;     ///< the values rounded to reals
+    bool ok = false;            ///< the model ran there
     std::vector<double> model;  ///< the run's curves at the residuals (Misfit::model_values)
     std::vector<double> residuals;
     std::vector<double> jacobian;  ///< empty until asked for

@@ -91,7 +91,7 @@ class SideSearch {
   const StopSignal* stop_;
   Side& side_;
   ForwardModel model_;
-  std::vector<double> others_;  ///< where the last point left the other values
+  std::vector<double> others_;     ///< where the last point left the other values
   std::vector<std::size_t> keep_;  ///< the other values' indices
   std::vector<double> held_;       ///< every value, the held one at the point's
 };
@@ -142,15 +142,18 @@ void search_side(const ParameterSet& parameters, const Misfit& misfit, const Fit
 
 const char* profile_end_name(ProfileEnd end) {
   switch (end) {
-    case ProfileEnd::kFound: return "found";
-    case ProfileEnd::kAtBound: return "bound";
-    case ProfileEnd::kNotFound: break;
+    case ProfileEnd::kFound:
+      return "found";
+    case ProfileEnd::kAtBound:
+      return "bound";
+    case ProfileEnd::kNotFound:
+      break;
   }
   return "not found";
 }
 
-std::vector<ProfileInterval> profile_intervals(const ParameterSet& parameters,
-                                               const Misfit& misfit, const FitResult& best,
+std::vector<ProfileInterval> profile_intervals(const ParameterSet& parameters, const Misfit& misfit,
+                                               const FitResult& best,
                                                const std::vector<std::size_t>& which, double level,
                                                int max_iterations, ThreadPool* pool,
                                                const StopSignal* stop) {

@@ -38,11 +38,11 @@ struct ProfileInterval {
   std::size_t index = 0;  ///< of the free value
   std::string name;
   double level = 0.95;
-  double best_sum_of_squares = 0;  ///< RSS_min, at the best fit
-  double threshold = 0;            ///< the sum of squares at the ends
+  double best_sum_of_squares = 0;   ///< RSS_min, at the best fit
+  double threshold = 0;             ///< the sum of squares at the ends
   std::optional<double> low, high;  ///< none where the search failed
   ProfileEnd low_end = ProfileEnd::kNotFound, high_end = ProfileEnd::kNotFound;
-  std::string note;                  ///< why an end was not found
+  std::string note;                 ///< why an end was not found
   std::vector<ProfilePoint> curve;  ///< every point evaluated and the best fit, by value
   std::size_t refits = 0;           ///< of the other values, both sides
   /// An end lies further than a quarter of the linearised interval's width
@@ -59,8 +59,8 @@ struct ProfileInterval {
 /// independent and run on the pool, as do the refits' difference runs; the
 /// result does not depend on the number of threads. When `stop` is set the
 /// search throws the stop before its next point.
-std::vector<ProfileInterval> profile_intervals(const ParameterSet& parameters,
-                                               const Misfit& misfit, const FitResult& best,
+std::vector<ProfileInterval> profile_intervals(const ParameterSet& parameters, const Misfit& misfit,
+                                               const FitResult& best,
                                                const std::vector<std::size_t>& which, double level,
                                                int max_iterations, ThreadPool* pool,
                                                const StopSignal* stop = nullptr);

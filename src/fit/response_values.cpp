@@ -61,10 +61,17 @@ const ValueRange& response_range(ParameterKind kind) {
 void set_response_value(const FreeParameter& p, double value, ResponseAdjustment& adjustment) {
   const auto t = static_cast<std::size_t>(p.tracer);
   switch (p.kind) {
-    case ParameterKind::kBackground: adjustment.background[t] = value; break;
-    case ParameterKind::kScale: adjustment.scale[t] = value; break;
-    case ParameterKind::kDilution: adjustment.dilution = value; break;
-    default: break;
+    case ParameterKind::kBackground:
+      adjustment.background[t] = value;
+      break;
+    case ParameterKind::kScale:
+      adjustment.scale[t] = value;
+      break;
+    case ParameterKind::kDilution:
+      adjustment.dilution = value;
+      break;
+    default:
+      break;
   }
 }
 

@@ -57,8 +57,9 @@ ScanGrid parse_scan(const std::string& text, int layers) {
   ScanGrid grid;
   grid.parameter = parse_parameter_name(name, layers);
   if (is_response_kind(grid.parameter.kind)) {
-    throw Error("--scan: '" + name + "' is a value of the misfit alone; scan a deck value (SOR, "
-                "RATEK, XLMIX or a flow fraction)",
+    throw Error("--scan: '" + name +
+                    "' is a value of the misfit alone; scan a deck value (SOR, "
+                    "RATEK, XLMIX or a flow fraction)",
                 2);
   }
   if (grid.parameter.kind == ParameterKind::kFlow && grid.parameter.layer == 0) {

@@ -20,7 +20,8 @@ class ModelCost final : public ceres::CostFunction {
  public:
   explicit ModelCost(FitProblem& problem) : problem_(problem) {
     set_num_residuals(static_cast<int>(problem.residual_count()));
-    mutable_parameter_block_sizes()->push_back(static_cast<std::int32_t>(problem.parameter_count()));
+    mutable_parameter_block_sizes()->push_back(
+        static_cast<std::int32_t>(problem.parameter_count()));
   }
 
   bool Evaluate(double const* const* parameters, double* residuals,
@@ -183,7 +184,8 @@ void refuse_undetermined(FitProblem& problem, const std::vector<double>& start) 
     return std::abs(c.direction[a]) > std::abs(c.direction[b]);
   });
   throw Error("the measured data cannot tell '" + parameters[order[0]].name + "' and '" +
-              parameters[order[1]].name + "' apart at the start: fit one of them, or a shared value");
+              parameters[order[1]].name +
+              "' apart at the start: fit one of them, or a shared value");
 }
 
 FitResult run_fit(FitProblem& problem, const std::vector<double>& start,

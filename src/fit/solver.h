@@ -12,9 +12,9 @@ namespace swctt {
 
 /// How the fit is run.
 struct FitSettings {
-  int max_iterations = 50;      ///< iterations of the least-squares solver
-  double level = 0.95;          ///< confidence level of the intervals
-  ThreadPool* pool = nullptr;   ///< runs the difference steps; none: the calling thread
+  int max_iterations = 50;     ///< iterations of the least-squares solver
+  double level = 0.95;         ///< confidence level of the intervals
+  ThreadPool* pool = nullptr;  ///< runs the difference steps; none: the calling thread
   /// Fit the flow values on the cover tracer alone first (fit_in_stages).
   bool cover_stage = false;
   bool standard_errors = true;  ///< false: the values alone (a refit of a draw or a profile point)
@@ -22,21 +22,22 @@ struct FitSettings {
 
 /// Called once per solver iteration (0 is the start) with the cost (half the
 /// sum of squared residuals) and the current values.
-using ProgressFunction = std::function<void(int iteration, double cost, const std::vector<double>& x)>;
+using ProgressFunction =
+    std::function<void(int iteration, double cost, const std::vector<double>& x)>;
 
 /// A fitted value with its uncertainty.
 struct FittedValue {
   FreeParameter parameter;
-  double value = 0;                     ///< as written into the deck (a real)
-  std::optional<double> standard_error; ///< none when the covariance is not available
-  double low = 0, high = 0;             ///< the interval value -+ t x standard error
-  bool at_bound = false;                ///< the value sits on one of its bounds
-  bool interval_clipped = false;        ///< the interval reached past a bound and ends there
+  double value = 0;                      ///< as written into the deck (a real)
+  std::optional<double> standard_error;  ///< none when the covariance is not available
+  double low = 0, high = 0;              ///< the interval value -+ t x standard error
+  bool at_bound = false;                 ///< the value sits on one of its bounds
+  bool interval_clipped = false;         ///< the interval reached past a bound and ends there
 };
 
 /// One stage of a fit in stages (fit_in_stages).
 struct FitStage {
-  std::string name;               ///< "cover" (the cover tracer alone), "tied" (one value for all layers), "all"
+  std::string name;  ///< "cover" (the cover tracer alone), "tied" (one value for all layers), "all"
   std::vector<std::string> free;  ///< the values it fitted
   int iterations = 0;
   double cost = 0;  ///< at its end, half the sum of squares of its own residuals
@@ -60,7 +61,7 @@ struct FitResult {
   std::vector<double> covariance;
   /// The stages, in order, when the fit had several.
   std::vector<FitStage> stages;
-  std::string undetermined;           ///< why the data determine none of the values, if so
+  std::string undetermined;  ///< why the data determine none of the values, if so
 };
 
 /// Refuses, before a fit, values the data cannot determine: RATEK without a

@@ -29,10 +29,11 @@ FitResult fit_stage(const ParameterSet& parameters, const std::vector<double>& s
   FitProblem problem(parameters, misfit, model, settings.pool);
   refuse_undetermined(problem, start);
   const std::vector<std::string> names = names_of(parameters);
-  FitResult result =
-      run_fit(problem, start, settings, [&](int iteration, double cost, const std::vector<double>& x) {
-        if (reporter.iteration) reporter.iteration(iteration, cost, names, x);
-      });
+  FitResult result = run_fit(problem, start, settings,
+                             [&](int iteration, double cost, const std::vector<double>& x) {
+                               if (reporter.iteration)
+                                 reporter.iteration(iteration, cost, names, x);
+                             });
   result.forward_runs = problem.forward_runs();
   return result;
 }
@@ -42,8 +43,7 @@ struct Stages {
   std::vector<std::size_t> cover;  ///< values of the cover tracer's stage; empty: no such stage
   std::optional<ParameterSet> tied;
 
-  Stages(const ParameterSet& parameters, bool cover_stage)
-      : tied(parameters.tied()) {
+  Stages(const ParameterSet& parameters, bool cover_stage) : tied(parameters.tied()) {
     if (cover_stage) cover = cover_stage_values(parameters);
   }
   int count() const { return 1 + (cover.empty() ? 0 : 1) + (tied ? 1 : 0); }
@@ -73,9 +73,10 @@ bool cover_stage_wanted(const std::optional<std::string>& stages, const Paramete
     throw Error("--stages: '" + *stages + "' is not all or cover,all", kUsage);
   }
   if (!misfit.uses(Tracer::kC)) {
-    throw Error("--stages cover,all: the cover tracer's stage needs measured values of the cover "
-                "tracer (a CC column)",
-                kUsage);
+    throw Error(
+        "--stages cover,all: the cover tracer's stage needs measured values of the cover "
+        "tracer (a CC column)",
+        kUsage);
   }
   if (!possible) {
     throw Error("--stages cover,all: none of the free values (" + joined(names_of(parameters)) +
@@ -92,14 +93,15 @@ std::vector<std::string> stage_lines(const ParameterSet& parameters, bool cover_
   if (count == 1) return lines;
   int stage = 0;
   if (!stages.cover.empty()) {
-    lines.push_back(stage_line(++stage, count, "the cover tracer alone: ",
-                               names_at(parameters, stages.cover)));
+    lines.push_back(
+        stage_line(++stage, count, "the cover tracer alone: ", names_at(parameters, stages.cover)));
   }
   if (stages.tied) {
-    lines.push_back(stage_line(++stage, count, "one value for all layers: ", names_of(*stages.tied)));
+    lines.push_back(
+        stage_line(++stage, count, "one value for all layers: ", names_of(*stages.tied)));
   }
-  lines.push_back(stage_line(++stage, count, stages.cover.empty() ? "" : "all tracers: ",
-                             names_of(parameters)));
+  lines.push_back(stage_line(++stage, count,
+                             stages.cover.empty() ? "" : "all tracers: ", names_of(parameters)));
   return lines;
 }
 

@@ -33,7 +33,8 @@ int best_point(const std::vector<ScanPoint>& points) {
   int best = -1;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!points[i].ok) continue;
-    if (best < 0 || points[i].sum_of_squares < points[static_cast<std::size_t>(best)].sum_of_squares) {
+    if (best < 0 ||
+        points[i].sum_of_squares < points[static_cast<std::size_t>(best)].sum_of_squares) {
       best = static_cast<int>(i);
     }
   }
@@ -57,8 +58,8 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
   if (!outcome.fit) return;
   const FitResult& fit = *outcome.fit;
   if (!fit.undetermined.empty()) {
-    out << "the data determine nothing: " << fit.undetermined << " (the solver: "
-        << fit.termination << ")\n";
+    out << "the data determine nothing: " << fit.undetermined << " (the solver: " << fit.termination
+        << ")\n";
   } else {
     out << (fit.converged ? "converged: " : "did not converge: ") << fit.termination << '\n';
   }
@@ -161,12 +162,12 @@ json fit_json(const FitOutcome& outcome) {
   }
   j["rms"] = rms;
   const DataSetResult& run = outcome.fitted_run;
-  j["fitted_run"] = {{"calculated_beta",
-                      run.beta_cause ? json(nullptr) : json(shortest_double(run.calculated_beta))},
-                     {"continued_beta", run.continued_beta
-                                            ? json(shortest_double(*run.continued_beta))
-                                            : json(nullptr)},
-                     {"implied_sor", optional_json(run_implied_sor(run))}};
+  j["fitted_run"] = {
+      {"calculated_beta",
+       run.beta_cause ? json(nullptr) : json(shortest_double(run.calculated_beta))},
+      {"continued_beta",
+       run.continued_beta ? json(shortest_double(*run.continued_beta)) : json(nullptr)},
+      {"implied_sor", optional_json(run_implied_sor(run))}};
   const std::string& prefix = outcome.options.prefix;
   j["files"] = json::object();
   for (const ResultFile& file : fit_result_files()) {
@@ -182,7 +183,8 @@ void print_scan_summary(std::ostream& out, const ScanGrid& grid,
   out << "scan of " << grid.parameter.name << ": value, residual RMS\n";
   for (const ScanPoint& p : points) {
     out << "  " << std::left << std::setw(10) << shortest_text(static_cast<float>(p.value))
-        << std::right << ' ' << (p.ok ? significant_text(p.rms, 5) : "failed: " + p.failure) << '\n';
+        << std::right << ' ' << (p.ok ? significant_text(p.rms, 5) : "failed: " + p.failure)
+        << '\n';
   }
   const int best = best_point(points);
   if (best >= 0) {

@@ -13,12 +13,12 @@ namespace swctt {
 
 /// How to sample a model run as if it were measured.
 struct SamplingPlan {
-  int stride = 3;               ///< every stride-th production step, from the first
-  double noise = 0.02;          ///< standard deviation of the noise, as a fraction of the tracer's peak
-  std::uint64_t seed = 1;       ///< of the noise; the same seed gives the same data everywhere
-  bool with_a = true;           ///< sample A
-  bool with_b = true;           ///< sample B
-  bool with_c = false;          ///< sample the cover tracer (from the cover run)
+  int stride = 3;          ///< every stride-th production step, from the first
+  double noise = 0.02;     ///< standard deviation of the noise, as a fraction of the tracer's peak
+  std::uint64_t seed = 1;  ///< of the noise; the same seed gives the same data everywhere
+  bool with_a = true;      ///< sample A
+  bool with_b = true;      ///< sample B
+  bool with_c = false;     ///< sample the cover tracer (from the cover run)
   /// The misfit's own values the samples are made with (recovery,
   /// backgrounds, scales); the noise is of the peaks so made.
   ResponseAdjustment adjustment;

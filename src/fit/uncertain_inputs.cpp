@@ -69,8 +69,8 @@ UncertainValue resolve(const UncertainInput& given, const DeckValues& base,
     refuse(given.name, deck_name + " is the data set's value, not a layer's");
   }
   if (layer > layers) {
-    refuse(given.name, "the data set has " + std::to_string(layers) +
-                           (layers == 1 ? " layer" : " layers"));
+    refuse(given.name,
+           "the data set has " + std::to_string(layers) + (layers == 1 ? " layer" : " layers"));
   }
   UncertainValue input{given.name, deck_name, layer, given.distribution, kAnyValue, 0};
   if (deck_name == "FFLOW") {
@@ -127,9 +127,9 @@ std::vector<UncertainValue> resolve_uncertain_values(const std::string& list,
       const bool same_value = other.deck_name == input.deck_name &&
                               (other.layer == input.layer || other.layer == 0 || input.layer == 0);
       if (same_value) {
-        throw Error("--uncertain: '" + other.name + "' and '" + input.name +
-                        "' both set the same value",
-                    kUsage);
+        throw Error(
+            "--uncertain: '" + other.name + "' and '" + input.name + "' both set the same value",
+            kUsage);
       }
     }
     inputs.push_back(std::move(input));
@@ -175,8 +175,8 @@ double draw_uncertain_value(const UncertainValue& input, RandomStream& random) {
     const double value = input.distribution.draw(random);
     if (input.range.contains(value)) return value;
   }
-  throw Error("--uncertain: '" + input.name + "=" + input.distribution.text() + "': " +
-              std::to_string(kMostRedraws) + " draws in a row fell outside " +
+  throw Error("--uncertain: '" + input.name + "=" + input.distribution.text() +
+              "': " + std::to_string(kMostRedraws) + " draws in a row fell outside " +
               range_text(input.deck_name, input.range));
 }
 

@@ -38,7 +38,8 @@ void parse_residual_sd(const std::string& text, UncertaintyRequest& request) {
   if (items.empty()) throw Error("--residual-sd: no SD given", kUsage);
   for (const std::string& item : items) {
     const std::string tracer = upper_case(item.substr(0, item.find('=')));
-    const std::string value = item.find('=') == std::string::npos ? "" : item.substr(item.find('=') + 1);
+    const std::string value =
+        item.find('=') == std::string::npos ? "" : item.substr(item.find('=') + 1);
     const std::optional<double> parsed = parse_finite(value);
     const double sd = parsed.value_or(0);
     const bool number = parsed && sd > 0;
@@ -47,8 +48,7 @@ void parse_residual_sd(const std::string& text, UncertaintyRequest& request) {
                                   : tracer == "C" || tracer == "CC" ? &request.sd_c
                                                                     : nullptr;
     if (slot == nullptr || !number) {
-      throw Error("--residual-sd: '" + item + "' is not A=SD, B=SD or C=SD with an SD > 0",
-                  kUsage);
+      throw Error("--residual-sd: '" + item + "' is not A=SD, B=SD or C=SD with an SD > 0", kUsage);
     }
     *slot = sd;
   }
@@ -120,20 +120,23 @@ UncertaintyRequest uncertainty_request(const FitOptions& options, const DeckValu
   const std::vector<FreeParameter>& free = parameters.parameters();
   for (std::size_t j = 0; j < free.size(); ++j) {
     const bool sor = free[j].kind == ParameterKind::kSor;
-    if (options.profile || ((monte_carlo || request.posterior) && sor)) request.profiled.push_back(j);
+    if (options.profile || ((monte_carlo || request.posterior) && sor))
+      request.profiled.push_back(j);
   }
   if (request.any() && !fitting) {
-    throw Error("--profile, --uncertain, --bootstrap and --posterior need a fit (--free with "
-                "--scan)",
-                kUsage);
+    throw Error(
+        "--profile, --uncertain, --bootstrap and --posterior need a fit (--free with "
+        "--scan)",
+        kUsage);
   }
   for (const UncertainValue& input : request.inputs) {
     if (input.deck_value != static_cast<float>(input.distribution.mean())) {
-      request.warnings.push_back(
-          "the base deck's " + input.name + " " + shortest_text(static_cast<float>(input.deck_value)) +
-          " is not the mean " + significant_text(input.distribution.mean(), 6) +
-          " of its distribution: the fit, and the loops that hold " + input.name +
-          ", take the deck's value");
+      request.warnings.push_back("the base deck's " + input.name + " " +
+                                 shortest_text(static_cast<float>(input.deck_value)) +
+                                 " is not the mean " +
+                                 significant_text(input.distribution.mean(), 6) +
+                                 " of its distribution: the fit, and the loops that hold " +
+                                 input.name + ", take the deck's value");
     }
   }
   return request;

@@ -76,7 +76,7 @@ struct UncertaintyResult {
   std::optional<EnsembleResult> ensemble;
   std::optional<PosteriorResult> posterior;
   std::vector<std::string> warnings;  ///< the request's, the loops' and the chain's
-  std::string skipped;                ///< why nothing was run, when the fit gave nothing to run from
+  std::string skipped;  ///< why nothing was run, when the fit gave nothing to run from
 };
 
 /// Where the uncertainty work runs and reports.

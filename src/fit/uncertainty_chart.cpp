@@ -134,20 +134,21 @@ Chart histogram_chart(const UncertaintyResult& result, std::size_t j,
   if (top == 0) top = 1;
   double y = 1.08 * top;
   if (linear.standard_error) {
-    chart.series.push_back(bar("linearised " + significant_text(100 * result.level, 3) + " %: " +
-                                   interval_text(linear.low, linear.high),
+    chart.series.push_back(bar("linearised " + significant_text(100 * result.level, 3) +
+                                   " %: " + interval_text(linear.low, linear.high),
                                kLinearColor, linear.low, linear.high, y));
     y += 0.08 * top;
   }
   if (profile && profile->low && profile->high) {
-    chart.series.push_back(bar("profile " + significant_text(100 * result.level, 3) + " %: " +
-                                   interval_text(*profile->low, *profile->high),
+    chart.series.push_back(bar("profile " + significant_text(100 * result.level, 3) +
+                                   " %: " + interval_text(*profile->low, *profile->high),
                                kProfileColor, *profile->low, *profile->high, y));
     y += 0.08 * top;
   }
-  chart.series.push_back(
-      ChartSeries{"best fit " + significant_text(linear.value, 5), "#000000", SeriesStyle::kMarkers,
-                  {{linear.value, y}}});
+  chart.series.push_back(ChartSeries{"best fit " + significant_text(linear.value, 5),
+                                     "#000000",
+                                     SeriesStyle::kMarkers,
+                                     {{linear.value, y}}});
   for (const Samples& s : samples) {
     const std::vector<Summary>& summaries = *s.summaries;
     if (j >= summaries.size()) continue;
@@ -159,11 +160,10 @@ Chart histogram_chart(const UncertaintyResult& result, std::size_t j,
     chart.markers.push_back({p10, s.label + " P10 " + significant_text(p10, 4), s.color});
     chart.markers.push_back({p50, s.label + " P50 " + significant_text(p50, 4), s.color});
     chart.markers.push_back({p90, s.label + " P90 " + significant_text(p90, 4), s.color});
-    chart.caption.push_back(s.label + ": P5 .. P95 " +
-                            interval_text(summary.percentiles[0], summary.percentiles[4]) +
-                            ", mean " + significant_text(summary.mean, 5) + ", SD " +
-                            significant_text(summary.sd, 3) + " (" + std::to_string(summary.count) +
-                            " values)");
+    chart.caption.push_back(
+        s.label + ": P5 .. P95 " + interval_text(summary.percentiles[0], summary.percentiles[4]) +
+        ", mean " + significant_text(summary.mean, 5) + ", SD " + significant_text(summary.sd, 3) +
+        " (" + std::to_string(summary.count) + " values)");
   }
   return chart;
 }
@@ -175,7 +175,8 @@ Chart profile_chart(const ProfileInterval& p) {
   chart.y_label = "sum of squared residuals";
   chart.include_zero = false;
   ChartSeries curve{"profile", kProfileColor, SeriesStyle::kLine, {}};
-  for (const ProfilePoint& point : p.curve) curve.points.emplace_back(point.value, point.sum_of_squares);
+  for (const ProfilePoint& point : p.curve)
+    curve.points.emplace_back(point.value, point.sum_of_squares);
   ChartSeries points = curve;
   points.label.clear();
   points.style = SeriesStyle::kMarkers;
@@ -189,7 +190,8 @@ Chart profile_chart(const ProfileInterval& p) {
   chart.series.push_back(std::move(curve));
   chart.series.push_back(std::move(points));
   if (p.low) chart.markers.push_back({*p.low, "low " + significant_text(*p.low, 5), kProfileColor});
-  if (p.high) chart.markers.push_back({*p.high, "high " + significant_text(*p.high, 5), kProfileColor});
+  if (p.high)
+    chart.markers.push_back({*p.high, "high " + significant_text(*p.high, 5), kProfileColor});
   return chart;
 }
 
@@ -206,7 +208,8 @@ Chart scatter_chart(const std::string& name, const std::string& other,
     if (x == nullptr || y == nullptr) continue;
     ChartSeries series{s.label, s.color, SeriesStyle::kMarkers, {}};
     const std::size_t n = std::min(x->size(), y->size());
-    const std::size_t stride = std::max<std::size_t>(1, (n + kMostScatterPoints - 1) / kMostScatterPoints);
+    const std::size_t stride =
+        std::max<std::size_t>(1, (n + kMostScatterPoints - 1) / kMostScatterPoints);
     for (std::size_t i = 0; i < n; i += stride) series.points.emplace_back((*x)[i], (*y)[i]);
     chart.series.push_back(std::move(series));
   }
@@ -229,7 +232,8 @@ std::vector<Chart> uncertainty_charts(const UncertaintyResult& result) {
   }
   if (!samples.empty()) {
     for (const std::string& other : samples.front().names) {
-      if (other != result.names[j]) charts.push_back(scatter_chart(result.names[j], other, samples));
+      if (other != result.names[j])
+        charts.push_back(scatter_chart(result.names[j], other, samples));
     }
   }
   return charts;

@@ -74,8 +74,9 @@ json summaries_json(const std::vector<std::string>& names, const std::vector<Sum
 }
 
 std::string noise_text(const UncertaintyResult& result) {
-  std::string text = result.request.noise == NoiseModel::kNormal ? "normal noise at the residual level"
-                                                                 : "resampled residuals";
+  std::string text = result.request.noise == NoiseModel::kNormal
+                         ? "normal noise at the residual level"
+                         : "resampled residuals";
   std::string levels;
   for (const auto& [tracer, level] : result.noise_levels) {
     levels += std::string(levels.empty() ? "" : ", ") + tracer_name(tracer) + " " +
@@ -90,7 +91,8 @@ void print_profiles(std::ostream& out, const UncertaintyResult& result) {
   for (const ProfileInterval& p : result.profiles) {
     const FittedValue& v = result.linear[p.index];
     out << "    " << std::left << std::setw(kNameWidth) << p.name << std::right << ' '
-        << (v.standard_error ? interval_text(v.low, v.high) : std::string("(no linearised interval)"))
+        << (v.standard_error ? interval_text(v.low, v.high)
+                             : std::string("(no linearised interval)"))
         << "   profile " << end_text(p.low) << " .. " << end_text(p.high);
     if (p.low_end == ProfileEnd::kAtBound || p.high_end == ProfileEnd::kAtBound) {
       out << "   (reaches the bound)";
@@ -232,7 +234,8 @@ json posterior_json(const PosteriorResult& posterior) {
   j["burn_in"] = d.burn_in;
   j["thin"] = d.thin;
   j["kept"] = posterior.kept;
-  j["acceptance"] = {{"mean", d.acceptance_mean}, {"min", d.acceptance_min}, {"max", d.acceptance_max}};
+  j["acceptance"] = {
+      {"mean", d.acceptance_mean}, {"min", d.acceptance_min}, {"max", d.acceptance_max}};
   json tau = json::object();
   for (std::size_t k = 0; k < d.tau.size(); ++k) {
     tau[posterior.names[k]] = {{"steps", d.tau[k].tau},

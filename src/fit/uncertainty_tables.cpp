@@ -54,7 +54,8 @@ std::string posterior_csv(const UncertaintyResult& result) {
     const bool kept = step >= d.burn_in && (step - d.burn_in) % d.thin == 0;
     for (std::size_t w = 0; w < chain.walkers; ++w) {
       text += std::to_string(step + 1) + ',' + std::to_string(w + 1) + ',' + (kept ? "1" : "0");
-      for (std::size_t j = 0; j < chain.dimension; ++j) text += ',' + double_text(chain.value(step, w, j));
+      for (std::size_t j = 0; j < chain.dimension; ++j)
+        text += ',' + double_text(chain.value(step, w, j));
       text += ',' + double_text(chain.log_density[step * chain.walkers + w]) + '\n';
     }
   }

@@ -32,12 +32,10 @@ void judge_fit(FitResult& result, const Misfit& misfit) {
   const double fall = result.initial_cost - result.cost;
   const bool no_fall = !(fall > kNoFall * result.initial_cost);
   if (all_at_bounds) {
-    result.undetermined = result.values.size() == 1
-                              ? "the free value ended on its bound"
-                              : "every free value ended on one of its bounds";
+    result.undetermined = result.values.size() == 1 ? "the free value ended on its bound"
+                                                    : "every free value ended on one of its bounds";
   } else if (!(2 * result.cost < misfit.null_sum_of_squares())) {
-    result.undetermined =
-        "the fitted response is no closer to the data than no response at all";
+    result.undetermined = "the fitted response is no closer to the data than no response at all";
   } else if (no_fall && !any_narrowed) {
     result.undetermined =
         "the cost barely moved from its start, and no interval is narrower than the bounds";

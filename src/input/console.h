@@ -43,8 +43,9 @@ class Console {
 
 /// The deck name the start-up dialogue settles on.
 struct DeckName {
-  std::string reply;                ///< the first prompt's reply: its first 20 characters, blank-filled
-  std::optional<std::string> name;  ///< the name to open; none when input ended while it was asked for
+  std::string reply;  ///< the first prompt's reply: its first 20 characters, blank-filled
+  std::optional<std::string>
+      name;  ///< the name to open; none when input ended while it was asked for
 };
 
 /// Runs the dialogue: "INPUT FILE NAME : ", the reply, and when it is blank

@@ -107,8 +107,8 @@ void DeckReader::store(std::string_view value, const DeckSlot& slot, std::string
   const std::string text = shown(value);
   const std::string quantity(name);
   if (quoted_or_parenthesised(value)) {
-    fail(line, "a value in quotes or parentheses where a " + type + " is expected for " +
-                   quantity + ": " + text);
+    fail(line, "a value in quotes or parentheses where a " + type + " is expected for " + quantity +
+                   ": " + text);
   }
   const ValueStatus status = is_count ? parse_count(value, *std::get<std::int32_t*>(slot))
                                       : parse_real(value, *std::get<float*>(slot));
@@ -134,8 +134,8 @@ void DeckReader::store(std::string_view value, const DeckSlot& slot, std::string
 
 void DeckReader::read_fields(std::span<const DeckSlot> slots,
                              std::span<const std::string_view> names) {
-  std::size_t next = 0;              // slot the next value goes into
-  bool value_since_comma = false;    // a value stands since the last comma
+  std::size_t next = 0;            // slot the next value goes into
+  bool value_since_comma = false;  // a value stands since the last comma
   std::array<char, kValueBuffer> buffer{};
   while (next < slots.size()) {
     const int c = peek();
@@ -143,8 +143,8 @@ void DeckReader::read_fields(std::span<const DeckSlot> slots,
       std::string missing;
       for (std::size_t k = next; k < slots.size(); ++k)
         missing += (k == next ? "" : ", ") + slot_name(names, k);
-      fail(last_line(), "the deck ends before the record has all its values (" + missing +
-                            " missing)");
+      fail(last_line(),
+           "the deck ends before the record has all its values (" + missing + " missing)");
     }
     if (c == ' ' || c == '\t' || c == '\n') {
       take();
@@ -177,8 +177,8 @@ void DeckReader::read_fields(std::span<const DeckSlot> slots,
       fail(line, "repeat count of 0 in '" + shown(text) + "' for " + slot_name(names, next));
     }
     if (split.kind == RepeatSplit::Kind::two_repeats) {
-      fail(line, "two repeat counts in one value '" + shown(text) + "' for " +
-                     slot_name(names, next));
+      fail(line,
+           "two repeat counts in one value '" + shown(text) + "' for " + slot_name(names, next));
     }
     if (split.kind != RepeatSplit::Kind::repeat) {
       store(text, slots[next], slot_name(names, next), line);
@@ -211,8 +211,8 @@ void DeckReader::read_records(RunState& s, const Table& table) {
     std::size_t count = 0;
     for (const auto& quantity : table) {
       if (quantity.record != record) continue;
-      slots[count] = std::visit([&](auto member) { return DeckSlot(&(s.*member)); },
-                                quantity.in_state);
+      slots[count] =
+          std::visit([&](auto member) { return DeckSlot(&(s.*member)); }, quantity.in_state);
       names[count] = quantity.name;
       ++count;
     }

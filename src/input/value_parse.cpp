@@ -49,8 +49,8 @@ long decimal_order(std::string_view mantissa, long exponent) {
   for (std::size_t i = 0; i < mantissa.size(); ++i) {
     const char c = mantissa[i];
     if (c == '.' || c == '0') continue;
-    return exponent + (i < int_end ? static_cast<long>(int_end - i - 1)
-                                   : -static_cast<long>(i - int_end));
+    return exponent +
+           (i < int_end ? static_cast<long>(int_end - i - 1) : -static_cast<long>(i - int_end));
   }
   return 0;
 }
@@ -96,9 +96,9 @@ ValueStatus parse_real(std::string_view text, float& out) {
   // Rewrite as [-]mantissa[e[sign]digits], the form from_chars reads, so that
   // the decimal value is rounded once, straight to float.
   std::array<char, kRealBuffer> buffer{};
-  const std::size_t length = (negative ? 1 : 0) + mantissa.size() +
-                             (exponent_digits.empty() ? 0 : 1 + exponent_sign.size() +
-                                                                exponent_digits.size());
+  const std::size_t length =
+      (negative ? 1 : 0) + mantissa.size() +
+      (exponent_digits.empty() ? 0 : 1 + exponent_sign.size() + exponent_digits.size());
   if (length > buffer.size()) return ValueStatus::invalid;
   char* p = buffer.data();
   if (negative) *p++ = '-';

@@ -100,7 +100,8 @@ AxisScale nice_log_axis(double min, double max) {
 }
 
 AxisScale exact_axis(double min, double max, int max_intervals) {
-  if (!std::isfinite(min) || !std::isfinite(max) || !(min < max)) return nice_axis(min, max, false, max_intervals);
+  if (!std::isfinite(min) || !std::isfinite(max) || !(min < max))
+    return nice_axis(min, max, false, max_intervals);
   AxisScale axis;
   axis.lo = min;
   axis.hi = max;

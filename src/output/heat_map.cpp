@@ -78,7 +78,8 @@ std::string heat_colour(double fraction) {
   const double f = t - static_cast<double>(below);
   std::array<int, 3> rgb{};
   for (std::size_t c = 0; c < 3; ++c) {
-    rgb[c] = static_cast<int>(std::lround(kRamp[below][c] + f * (kRamp[below + 1][c] - kRamp[below][c])));
+    rgb[c] = static_cast<int>(
+        std::lround(kRamp[below][c] + f * (kRamp[below + 1][c] - kRamp[below][c])));
   }
   std::array<char, 8> text{};
   std::snprintf(text.data(), text.size(), "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
@@ -129,10 +130,11 @@ void draw_colour_bar(SvgDocument& svg, const HeatMap& map, const AxisScale& scal
   // The title runs up the far side, beyond the tick labels.
   const double title_x = left + width + 66;
   const double middle = top + height / 2;
-  svg.text(title_x, middle, map.z_label,
-           {{"text-anchor", "middle"},
-            {"font-size", "11"},
-            {"transform", "rotate(-90 " + fixed_text(title_x, 2) + " " + fixed_text(middle, 2) + ")"}});
+  svg.text(
+      title_x, middle, map.z_label,
+      {{"text-anchor", "middle"},
+       {"font-size", "11"},
+       {"transform", "rotate(-90 " + fixed_text(title_x, 2) + " " + fixed_text(middle, 2) + ")"}});
   // The ramp in thin bands, low at the bottom.
   constexpr int kBands = 48;
   for (int b = 0; b < kBands; ++b) {

@@ -22,8 +22,8 @@ struct HeatMap {
   /// Optional, as z: cells drawn faded (outside what is allowed, say).
   std::vector<bool> muted;
   std::optional<std::size_t> marked;  ///< a cell outlined (the best design, say)
-  std::string z_label;  ///< the colour bar's title, with its unit
-  bool log_z = false;   ///< a logarithmic colour scale (values at or below 0 have no colour)
+  std::string z_label;                ///< the colour bar's title, with its unit
+  bool log_z = false;  ///< a logarithmic colour scale (values at or below 0 have no colour)
 };
 
 /// The cells' outer edges: the centres' span widened by half a cell on each

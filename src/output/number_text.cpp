@@ -33,8 +33,8 @@ std::string fixed_text(double value, int decimals) {
   value = std::round(value * scale) / scale;
   if (value == 0) return "0";  // no "-0"
   std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::fixed);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   return std::string(buffer.data(), result.ptr);
 }
 

@@ -200,7 +200,9 @@ ScratchFile::~ScratchFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ScratchFile::fail(int error) const { throw Error(message(what_, path_, "cannot be written", error)); }
+void ScratchFile::fail(int error) const {
+  throw Error(message(what_, path_, "cannot be written", error));
+}
 
 void ScratchFile::flush() {
   const int error = write_all(fd_, pending_);

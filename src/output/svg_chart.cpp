@@ -57,8 +57,8 @@ bool has_plot(const Chart& chart) { return !chart.series.empty() || chart.heat_m
 double chart_height(const Chart& chart) {
   const double captions = kCaptionRow * static_cast<double>(chart.caption.size()) + 8;
   if (!has_plot(chart)) return kTitleHeight + 12 + captions;
-  return kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10 +
-         kPlotHeight + kBelowPlot + captions;
+  return kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10 + kPlotHeight +
+         kBelowPlot + captions;
 }
 
 AxisScale y_axis(const Extent& e, bool log_y, bool include_zero) {
@@ -100,16 +100,15 @@ void draw_series(SvgDocument& svg, const Panel& p, const ChartSeries& s) {
   // A line through a single point shows as the point.
   if (s.style == SeriesStyle::kMarkers || points.size() == 1) {
     for (const auto& [x, y] : points) {
-      svg.element("circle",
-                  {{"cx", fixed_text(x, 2)}, {"cy", fixed_text(y, 2)}, {"r", "2.6"}, {"fill", s.color}});
+      svg.element(
+          "circle",
+          {{"cx", fixed_text(x, 2)}, {"cy", fixed_text(y, 2)}, {"r", "2.6"}, {"fill", s.color}});
     }
     return;
   }
   if (points.empty()) return;
-  std::vector<SvgDocument::Attribute> style{{"fill", "none"},
-                                            {"stroke", s.color},
-                                            {"stroke-width", "1.8"},
-                                            {"stroke-linejoin", "round"}};
+  std::vector<SvgDocument::Attribute> style{
+      {"fill", "none"}, {"stroke", s.color}, {"stroke-width", "1.8"}, {"stroke-linejoin", "round"}};
   if (const char* dash = dash_of(s.style)) style.emplace_back("stroke-dasharray", dash);
   svg.polyline(points, style);
 }
@@ -285,8 +284,9 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   const double bottom = p.top + p.height;
   svg.text(p.left + p.width / 2, bottom + 42, chart.x_label, {{"text-anchor", "middle"}});
   const double y_mid = p.top + p.height / 2;
-  svg.text(18, y_mid, chart.y_label,
-           {{"text-anchor", "middle"}, {"transform", "rotate(-90 18 " + fixed_text(y_mid, 2) + ")"}});
+  svg.text(
+      18, y_mid, chart.y_label,
+      {{"text-anchor", "middle"}, {"transform", "rotate(-90 18 " + fixed_text(y_mid, 2) + ")"}});
 
   draw_clipped(svg, p, chart.series, "plot-area-" + id);
   if (!e.any) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "state/file_identity.h"
 #include "report/report_output.h"
+#include "state/file_identity.h"
 
 namespace swctt {
 

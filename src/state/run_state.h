@@ -46,16 +46,16 @@ struct RunState {
   std::int32_t IOS;                         ///< deck open status: 0 = opened
 
   // --- Data-set parameters (deck records 1 to 4) -----------------------------
-  float RW;      ///< well radius, ft
-  float QITOT;   ///< injection rate of the well, bbl/day
-  float QPTOT;   ///< production rate of the well, bbl/day
-  float DT;      ///< time step of every phase, days
-  float TINJ;    ///< duration of the tracer slug, days
-  float TFLOW;   ///< duration of the whole injection, days
-  float TSOAK;   ///< duration of the shut-in, days
-  float TPROD;   ///< duration of production, days
-  float PARTK;   ///< partition coefficient of A, oil/water
-  float CINJ;    ///< concentration of A in the slug
+  float RW;             ///< well radius, ft
+  float QITOT;          ///< injection rate of the well, bbl/day
+  float QPTOT;          ///< production rate of the well, bbl/day
+  float DT;             ///< time step of every phase, days
+  float TINJ;           ///< duration of the tracer slug, days
+  float TFLOW;          ///< duration of the whole injection, days
+  float TSOAK;          ///< duration of the shut-in, days
+  float TPROD;          ///< duration of production, days
+  float PARTK;          ///< partition coefficient of A, oil/water
+  float CINJ;           ///< concentration of A in the slug
   std::int32_t NPRINT;  ///< print interval of the progress lines, steps
   std::int32_t MORE;    ///< >= 1: another data set follows
 
@@ -71,26 +71,26 @@ struct RunState {
   std::int32_t LAST;   ///< 1: last layer of the data set
 
   // --- Derived layer quantities -----------------------------------------------
-  float VCELL;   ///< 2pi XLMIX^2 H POR (1-SOR), ft3; VCELL/RI(I) = water volume of cell I
-  float QINJ;    ///< injection rate of the layer, bbl/day
-  float QPROD;   ///< production rate of the layer, bbl/day
-  float FLUX;    ///< rate x 5.614583 / (2pi H POR (1-SOR)), ft2/day
-  float DTAU;    ///< scaled time step DT FLUX / XLMIX^2
-  float ALPHA;   ///< reaction number RATEK XLMIX^2 / FLUX
-  float BETA;    ///< oil-water ratio of A; after the last layer the calculated, then continued beta
-  float RINV;    ///< radius of investigation, ft
-  float TWOB;    ///< 2 (1 + BETA) / DTAU
-  float BETA1;   ///< 1 + BETA, weight of A in the tracer in place
-  float ADT;     ///< ALPHA x DTAU (= RATEK x DT)
-  float RWL;     ///< RW / XLMIX
-  float DECAY;   ///< soak factor of A per step
+  float VCELL;  ///< 2pi XLMIX^2 H POR (1-SOR), ft3; VCELL/RI(I) = water volume of cell I
+  float QINJ;   ///< injection rate of the layer, bbl/day
+  float QPROD;  ///< production rate of the layer, bbl/day
+  float FLUX;   ///< rate x 5.614583 / (2pi H POR (1-SOR)), ft2/day
+  float DTAU;   ///< scaled time step DT FLUX / XLMIX^2
+  float ALPHA;  ///< reaction number RATEK XLMIX^2 / FLUX
+  float BETA;   ///< oil-water ratio of A; after the last layer the calculated, then continued beta
+  float RINV;   ///< radius of investigation, ft
+  float TWOB;   ///< 2 (1 + BETA) / DTAU
+  float BETA1;  ///< 1 + BETA, weight of A in the tracer in place
+  float ADT;    ///< ALPHA x DTAU (= RATEK x DT)
+  float RWL;    ///< RW / XLMIX
+  float DECAY;  ///< soak factor of A per step
   std::int32_t NINJ;   ///< injection steps
   std::int32_t NSOAK;  ///< soak steps
   std::int32_t NPROD;  ///< production steps
-  float DVOL;    ///< volume produced by the layer per step, bbl
-  float DV2;     ///< half of DVOL, ft3
-  float EPS;     ///< concentration floor, 1.0E-7
-  float EPSMB;   ///< depletion threshold, 1.0E-4
+  float DVOL;          ///< volume produced by the layer per step, bbl
+  float DV2;           ///< half of DVOL, ft3
+  float EPS;           ///< concentration floor, 1.0E-7
+  float EPSMB;         ///< depletion threshold, 1.0E-4
 
   // --- Cell arrays ----------------------------------------------------------
   CellArray CA;   ///< A at the old level
@@ -131,20 +131,20 @@ struct RunState {
   StepTable QCUM;   ///< cumulative produced volume at the end of step K, bbl; never cleared
 
   // --- Results of a data set ------------------------------------------------
-  float QC;      ///< running cumulative produced volume, bbl
-  float SUMA;    ///< total A produced ("CA*DELQ")
-  float SUMB;    ///< total B produced ("CB*DELQ")
-  float SUMQA;   ///< first moment of A over the cumulative volume ("CA*Q*DELQ")
-  float SUMQB;   ///< first moment of B ("CB*Q*DELQ")
-  float CAAVE;   ///< mean concentration of A produced in a step
-  float CBAVE;   ///< mean concentration of B produced in a step
-  float RATIO;   ///< mean produced volume of A over that of B
-  float C0;      ///< amount per bbl in step NMAX - 1 (tail fit)
-  float C1;      ///< amount per bbl in step NMAX (tail fit)
-  float XLAM;    ///< decay volume of the exponential tail, bbl
-  float TAIL;    ///< amount in the exponential tail
-  float QBARA;   ///< continued mean produced volume of A, bbl
-  float QBARB;   ///< continued mean produced volume of B, bbl
+  float QC;     ///< running cumulative produced volume, bbl
+  float SUMA;   ///< total A produced ("CA*DELQ")
+  float SUMB;   ///< total B produced ("CB*DELQ")
+  float SUMQA;  ///< first moment of A over the cumulative volume ("CA*Q*DELQ")
+  float SUMQB;  ///< first moment of B ("CB*Q*DELQ")
+  float CAAVE;  ///< mean concentration of A produced in a step
+  float CBAVE;  ///< mean concentration of B produced in a step
+  float RATIO;  ///< mean produced volume of A over that of B
+  float C0;     ///< amount per bbl in step NMAX - 1 (tail fit)
+  float C1;     ///< amount per bbl in step NMAX (tail fit)
+  float XLAM;   ///< decay volume of the exponential tail, bbl
+  float TAIL;   ///< amount in the exponential tail
+  float QBARA;  ///< continued mean produced volume of A, bbl
+  float QBARB;  ///< continued mean produced volume of B, bbl
 
   // --- Bookkeeping for messages ---------------------------------------------
   std::int32_t data_set_number;  ///< ordinal of the current data set in the deck, from 1

@@ -82,7 +82,7 @@ EnsembleChain run_ensemble(const LogDensity& log_density,
   std::vector<std::vector<double>> x = start;
   std::vector<double> log_p(chain.walkers);
   for_each_index(settings.pool, chain.walkers,
-         [&](std::size_t k) { log_p[k] = nan_as_zero_density(log_density(k, x[k])); });
+                 [&](std::size_t k) { log_p[k] = nan_as_zero_density(log_density(k, x[k])); });
   for (std::size_t k = 0; k < chain.walkers; ++k) {
     if (!std::isfinite(log_p[k])) {
       throw Error("the ensemble sampler's walker " + std::to_string(k + 1) +

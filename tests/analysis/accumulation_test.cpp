@@ -77,7 +77,7 @@ TEST(AccumulateLayer, SpanFollowsTheLayerNumbers) {
   };
   const Case cases[] = {
       {__LINE__, 0, 0, {{1, 40}, {2, 100}}, 100},
-      {__LINE__, 0, 0, {{1, 100}, {2, 40}}, 100},  // a shorter later layer keeps it
+      {__LINE__, 0, 0, {{1, 100}, {2, 40}}, 100},          // a shorter later layer keeps it
       {__LINE__, 0, 0, {{1, 100}, {2, 60}, {1, 30}}, 30},  // a later layer 1 replaces it
       {__LINE__, 0, 0, {{1, 30}, {2, 60}, {1, 20}, {3, 25}}, 25},
       {__LINE__, 0, 0, {{2, 30}, {3, 20}}, 30},  // first layer numbered 2 starts from 0
@@ -89,7 +89,7 @@ TEST(AccumulateLayer, SpanFollowsTheLayerNumbers) {
       {__LINE__, 0, 70, {{1, -1}}, 70},
       {__LINE__, 0, 70, {{1, -1}, {2, 10}}, 70},
       {__LINE__, 90, 0, {{1, 40}}, 40},  // layer 1 replaces even a larger NMAX
-      {__LINE__, 0, 0, {{-3, 8}}, 8},     // any number other than 1 only raises it
+      {__LINE__, 0, 0, {{-3, 8}}, 8},    // any number other than 1 only raises it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

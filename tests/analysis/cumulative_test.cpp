@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "analysis/failure_message.h"
-#include "support/report_text.h"
 #include "report/report.h"
 #include "report/report_output.h"
 #include "state/run_state.h"
+#include "support/report_text.h"
 
 namespace swctt {
 namespace {
 
 using test::cumulative_lines;
-using test::failure_message;
 using test::ExpectedLine;
+using test::failure_message;
 using test::occurrences;
 
 // One production step of the summed step tables.
@@ -116,8 +116,8 @@ TEST(CumulativeResults, TwoStepExampleGivesTheMomentsAndTheWholeReportText) {
   EXPECT_EQ(r23,
             "                             CALCULATED BETA =    .250000       AT    20.0000"
             "         BARRELS");
-  EXPECT_EQ(text, E + r18 + E + E + E +        // R18
-                      r19 + E + E +            // R19
+  EXPECT_EQ(text, E + r18 + E + E + E +          // R18
+                      r19 + E + E +              // R19
                       E + E + r21 + E + E + E +  // R21
                       r22 + E + E + E +          // R22
                       E + E + r23 + E + E + E);  // R23
@@ -197,7 +197,7 @@ TEST(CumulativeResults, ProgressLinesEveryNprintSteps) {
     std::int32_t NPRINT;
     std::int32_t NMAX;
     std::vector<std::string> qcum_fields;  // columns 5-16 of each R20 line
-    float CAAVE;  // K / 10 / 5.615 of the last print step K, 0 for none
+    float CAAVE;                           // K / 10 / 5.615 of the last print step K, 0 for none
   };
   // Every step produces 10 bbl, so QCUM(K) = 10 K; G13.6 of 50 is
   // "  50.0000    " and its last column is taken by the next field. The mean
@@ -260,16 +260,30 @@ TEST(CumulativeResults, StopsWhenBetaOrAMeanConcentrationCannotBeCalculated) {
     std::size_t progress_lines;  // R20 lines written before the stop
   };
   const Case cases[] = {
-      {__LINE__, {}, 1, "data set 3: no production step was recorded, so BETA cannot be calculated",
+      {__LINE__,
+       {},
+       1,
+       "data set 3: no production step was recorded, so BETA cannot be calculated",
        0},
-      {__LINE__, {{10, 0, 1}, {10, 0, 2}}, 1,
-       "data set 3: no tracer A was produced, so BETA cannot be calculated", 2},
-      {__LINE__, {{10, 1, 0}, {10, 2, 0}}, 1,
-       "data set 3: no tracer B was produced, so BETA cannot be calculated", 2},
+      {__LINE__,
+       {{10, 0, 1}, {10, 0, 2}},
+       1,
+       "data set 3: no tracer A was produced, so BETA cannot be calculated",
+       2},
+      {__LINE__,
+       {{10, 1, 0}, {10, 2, 0}},
+       1,
+       "data set 3: no tracer B was produced, so BETA cannot be calculated",
+       2},
       // B only in a step of no volume: its mean volume is 0 / 1.
-      {__LINE__, {{0, 1, 1}, {10, 1, 0}}, 2,
-       "data set 3: the mean produced volume of tracer B is zero, so BETA cannot be calculated", 1},
-      {__LINE__, {{10, 1, 1}, {0, 1, 1}, {10, 1, 1}}, 1,
+      {__LINE__,
+       {{0, 1, 1}, {10, 1, 0}},
+       2,
+       "data set 3: the mean produced volume of tracer B is zero, so BETA cannot be calculated",
+       1},
+      {__LINE__,
+       {{10, 1, 1}, {0, 1, 1}, {10, 1, 1}},
+       1,
        "data set 3: production step 2 produced no volume, so its mean concentrations cannot be "
        "calculated",
        1},

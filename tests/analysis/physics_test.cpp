@@ -32,7 +32,9 @@ std::string deck(const std::string& xlmix) {
          "0.5 1.0 70 2.0\n"
          "4.0 1.0\n"
          "0 0\n"
-         "1 10 0.25 " + xlmix + " 0.2 0.01\n"
+         "1 10 0.25 " +
+         xlmix +
+         " 0.2 0.01\n"
          "1 1 1\n";
 }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "analysis/failure_message.h"
-#include "support/report_text.h"
 #include "report/report.h"
 #include "report/report_output.h"
 #include "state/run_state.h"
+#include "support/report_text.h"
 
 namespace swctt {
 namespace {
@@ -84,7 +84,7 @@ constexpr Fit kA21 = {0x1.99999ap-3f, 0x1.99999ap-4f, 0x1.cda994p+3f,
 constexpr Fit kB41 = {0x1.99999ap-2f, 0x1.99999ap-4f, 0x1.cda994p+2f,
                       0x1.715476p-1f, 0x1.6e2a8ep+2f, 0x1.dd5692p+8f};
 // A 1 and 2 with sums 3 and 280: C0 0.1, C1 0.2, XLAM 10 / ln 0.5 < 0.
-constexpr Fit kA12 = {0x1.99999ap-4f, 0x1.99999ap-3f, -0x1.cda994p+3f,
+constexpr Fit kA12 = {0x1.99999ap-4f,  0x1.99999ap-3f, -0x1.cda994p+3f,
                       -0x1.715476p+1f, 0x1.d5712ap-4f, 0x1.08b4fep+5f};
 
 // The continued mean volumes, QBARA = SUMQA / SUMA and QBARB = SUMQB / SUMB
@@ -284,14 +284,14 @@ TEST(TailContinuation, FitWithoutADefinedResultIsNotContinued) {
   };
   const float tiny = std::numeric_limits<float>::denorm_min();
   const Case cases[] = {
-      {__LINE__, 10, {2, 0}, 10, 10, 90, 100},   // C1 = 0: zero divisor
-      {__LINE__, 10, {0, 1}, 10, 10, 90, 100},   // C0 = 0: ln 0
-      {__LINE__, 10, {1, 1}, 10, 10, 90, 100},   // C0 = C1: ln 1 = 0
-      {__LINE__, 10, {2, 1}, 20, 10, 90, 100},   // C0 = C1 = 0.1 from other volumes
-      {__LINE__, 10, {2, 1}, 10, 0, 90, 100},    // no volume in the last step
-      {__LINE__, 10, {2, 0}, 10, 0, 90, 100},    // C1 = 0 / 0
-      {__LINE__, 10, {2, 1}, 0, 10, 90, 100},    // no volume in the step before
-      {__LINE__, 10, {-2, 1}, 10, 10, 90, 100},  // ln of a negative quotient
+      {__LINE__, 10, {2, 0}, 10, 10, 90, 100},     // C1 = 0: zero divisor
+      {__LINE__, 10, {0, 1}, 10, 10, 90, 100},     // C0 = 0: ln 0
+      {__LINE__, 10, {1, 1}, 10, 10, 90, 100},     // C0 = C1: ln 1 = 0
+      {__LINE__, 10, {2, 1}, 20, 10, 90, 100},     // C0 = C1 = 0.1 from other volumes
+      {__LINE__, 10, {2, 1}, 10, 0, 90, 100},      // no volume in the last step
+      {__LINE__, 10, {2, 0}, 10, 0, 90, 100},      // C1 = 0 / 0
+      {__LINE__, 10, {2, 1}, 0, 10, 90, 100},      // no volume in the step before
+      {__LINE__, 10, {-2, 1}, 10, 10, 90, 100},    // ln of a negative quotient
       {__LINE__, 10, {2, tiny}, 10, 10, 90, 100},  // C1 rounds to 0
       // C0 / C1 one unit above 1 over 3E38 bbl: XLAM ~ 2.5E45 is no real.
       {__LINE__, 10, {1.0f + 0x1p-23f, 1}, 1, 1, 0, 3.0e38f},

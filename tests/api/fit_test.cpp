@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "fit/command.h"
-#include "fit/summary.h"
 #include "fit/forward_model.h"
+#include "fit/summary.h"
 #include "fit/synthetic_data.h"
 #include "support/run_program.h"
 

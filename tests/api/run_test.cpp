@@ -21,8 +21,7 @@ using test::TempDir;
 // The console program's report of the deck file `deck`.
 std::string console_report(const std::filesystem::path& deck, int& status) {
   TempDir dir;
-  const auto run =
-      test::run_with_pipes(test::swctt_binary(), {deck.string()}, "\n", dir.path());
+  const auto run = test::run_with_pipes(test::swctt_binary(), {deck.string()}, "\n", dir.path());
   status = run.status;
   return dir.read("DUNMOL.OUT");
 }

@@ -9,7 +9,7 @@ namespace {
 
 struct FloorCase {
   int line;
-  float A, B;            // new levels after the update
+  float A, B;  // new levels after the update
   float floored_A, floored_B;
   bool holds_tracer;
 };
@@ -20,12 +20,9 @@ const float kBelow = std::nextafter(kEps, 0.0f);
 // The floor takes values below EPS only; a cell holds tracer when a level
 // exceeds EPS, so a level of exactly EPS stays and the cell is clean.
 const FloorCase kFloorCases[] = {
-    {__LINE__, kEps, 0.0f, kEps, 0.0f, false},
-    {__LINE__, 0.0f, kEps, 0.0f, kEps, false},
-    {__LINE__, kEps, kEps, kEps, kEps, false},
-    {__LINE__, kAbove, 0.0f, kAbove, 0.0f, true},
-    {__LINE__, 0.0f, kAbove, 0.0f, kAbove, true},
-    {__LINE__, kBelow, kBelow, 0.0f, 0.0f, false},
+    {__LINE__, kEps, 0.0f, kEps, 0.0f, false},      {__LINE__, 0.0f, kEps, 0.0f, kEps, false},
+    {__LINE__, kEps, kEps, kEps, kEps, false},      {__LINE__, kAbove, 0.0f, kAbove, 0.0f, true},
+    {__LINE__, 0.0f, kAbove, 0.0f, kAbove, true},   {__LINE__, kBelow, kBelow, 0.0f, 0.0f, false},
     {__LINE__, -1.0f, -2.0e-3f, 0.0f, 0.0f, false},  // negative levels become 0
     {__LINE__, -1.0f, 0.5f, 0.0f, 0.5f, true},
 };

@@ -14,21 +14,19 @@
 namespace swctt {
 namespace {
 
+using cells_testing::expect_progress_lines;
 using cells_testing::field_value;
 using cells_testing::kInjectionColumns;
 using cells_testing::lines_under;
 using cells_testing::MemoryReport;
 using cells_testing::plain_layer;
 using cells_testing::PrintCase;
-using cells_testing::expect_progress_lines;
 using cells_testing::report_lines;
 using cells_testing::start;
 
 // Amount of tracer that one step of full inlet concentration carries into
 // the layer: CINJ x QINJ x DT x 5.614583 ft3 (= CINJ x VCELL x DTAU).
-double inflow_per_step(const RunState& s) {
-  return double{s.CINJ} * s.QINJ * s.DT * 5.614583;
-}
+double inflow_per_step(const RunState& s) { return double{s.CINJ} * s.QINJ * s.DT * 5.614583; }
 
 TEST(Injection, WithoutStepsWritesOnlyItsHeadings) {
   RunState s = plain_layer();
@@ -189,8 +187,8 @@ RunState layer_reaching_the_edge() {
 
 std::string edge_message(int N) {
   return "data set 1, layer 1: the tracer has reached the outer edge of the model (cell 250) "
-         "during injection step " + std::to_string(N) +
-         "; use a larger mixing length XLMIX or a shorter injection";
+         "during injection step " +
+         std::to_string(N) + "; use a larger mixing length XLMIX or a shorter injection";
 }
 
 TEST(Injection, TracerReachingCell250StopsTheLayer) {
@@ -236,11 +234,11 @@ struct EndTimeCase {
 };
 
 const EndTimeCase kEndTimes[] = {
-    {1, 0x1.a9fbe8p-7f, 0x1.c8ef36p+0f},   // both chains agree
-    {5, 0x1.0a3d7p-4f, 0x1.1d9582p+3f},    // from TINJ_T: 0x1.1d958p+3
-    {10, 0x1.0a3d7p-3f, 0x1.1d9582p+4f},   // from TINJ_T: 0x1.1d958p+4
-    {15, 0x1.8f5c2ap-3f, 0x1.ac6042p+4f},  // from TINJ_T: 0x1.ac6044p+4
-    {17, 0x1.c49ba6p-3f, 0x1.e57e2ap+4f},  // from TINJ_T: 0x1.e57e28p+4
+    {1, 0x1.a9fbe8p-7f, 0x1.c8ef36p+0f},    // both chains agree
+    {5, 0x1.0a3d7p-4f, 0x1.1d9582p+3f},     // from TINJ_T: 0x1.1d958p+3
+    {10, 0x1.0a3d7p-3f, 0x1.1d9582p+4f},    // from TINJ_T: 0x1.1d958p+4
+    {15, 0x1.8f5c2ap-3f, 0x1.ac6042p+4f},   // from TINJ_T: 0x1.ac6044p+4
+    {17, 0x1.c49ba6p-3f, 0x1.e57e2ap+4f},   // from TINJ_T: 0x1.e57e28p+4
     {100, 0x1.4ccccep+0f, 0x1.64fae2p+7f},  // from TINJ_T: 0x1.64fae4p+7
 };
 

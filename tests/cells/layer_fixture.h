@@ -94,8 +94,8 @@ struct PrintCase {
 /// the field in columns first..last shows the printed step N times
 /// `per_step` (a time or a volume), to 1e-5 (a G field shows 6 or 7 digits).
 inline void expect_progress_lines(const std::vector<std::string>& lines,
-                                  const std::vector<int>& printed_steps, double per_step,
-                                  int first, int last) {
+                                  const std::vector<int>& printed_steps, double per_step, int first,
+                                  int last) {
   ASSERT_EQ(lines.size(), printed_steps.size());
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const double expected = printed_steps[k] * per_step;
@@ -119,8 +119,8 @@ struct ProductionStep {
 class RecordingObserver final : public LayerObserver {
  public:
   void on_production_step(const RunState& s) override {
-    steps.push_back({s.NLAST, s.NFRONT, s.ISTART, s.INEXT, s.TIME, s.BBLS, s.MBIN, s.MBTOT,
-                     s.CA2Q, s.CB2Q, s.CUMA, s.CUMB});
+    steps.push_back({s.NLAST, s.NFRONT, s.ISTART, s.INEXT, s.TIME, s.BBLS, s.MBIN, s.MBTOT, s.CA2Q,
+                     s.CB2Q, s.CUMA, s.CUMB});
   }
   /// The end that the production phase returned.
   void ended(ProductionEnd how) {

@@ -19,12 +19,12 @@ namespace swctt {
 namespace {
 
 using cells_testing::count_lines_with;
+using cells_testing::expect_progress_lines;
 using cells_testing::kProductionColumns;
 using cells_testing::lines_under;
 using cells_testing::MemoryReport;
 using cells_testing::plain_layer;
 using cells_testing::PrintCase;
-using cells_testing::expect_progress_lines;
 using cells_testing::RecordingObserver;
 using cells_testing::report_lines;
 using cells_testing::start;
@@ -120,7 +120,7 @@ TEST(Production, EndsByTimeAndAddsEveryStepToTheStepTables) {
     s.CBQ[K] = 2.0f;
   }
   s.CUMA = s.CUMB = 7.0f;  // both cleared at the set-up
-  s.IPR = 4;  // IPR starts at 0: still one line per step
+  s.IPR = 4;               // IPR starts at 0: still one line per step
   PhaseRun run;
   produce(s, run);
   EXPECT_EQ(s.NPROD, 50);
@@ -188,8 +188,7 @@ TEST(Production, EndsWhenTheTracerIsAllOut) {
   ASSERT_GT(recorded, 0);
   ASSERT_LT(recorded, s.NPROD);
   EXPECT_EQ(run.observer.steps.size(), static_cast<std::size_t>(recorded));
-  EXPECT_EQ(lines_under(run.text(), kProductionColumns).size(),
-            static_cast<std::size_t>(recorded));
+  EXPECT_EQ(lines_under(run.text(), kProductionColumns).size(), static_cast<std::size_t>(recorded));
   EXPECT_EQ(count_lines_with(run.text(), kEndByDepletion), 1);
   EXPECT_EQ(count_lines_with(run.text(), kEndByTime), 0);
   // The depleted step reaches neither the sums nor the step tables.
@@ -207,8 +206,7 @@ TEST(Production, EndsWhenTheTracerIsAllOut) {
     PhaseRun rerun;
     produce(again, rerun);
     EXPECT_EQ(again.NLAST, recorded);
-    EXPECT_EQ(lines_under(rerun.text(), kProductionColumns).size(),
-              NPRINT == recorded ? 1u : 0u);
+    EXPECT_EQ(lines_under(rerun.text(), kProductionColumns).size(), NPRINT == recorded ? 1u : 0u);
   }
 }
 
@@ -438,11 +436,11 @@ struct ElapsedCase {
 };
 
 const ElapsedCase kElapsed[] = {
-    {1, 0x1.a9fbe8p-7f, 0x1.de91p-1f},     // both chains agree
-    {7, 0x1.74bc6cp-4f, 0x1.a2beep+2f},    // from TIME: 0x1.a2bee2p+2
-    {11, 0x1.24dd3p-3f, 0x1.4903bp+3f},    // from TIME: 0x1.4903b2p+3
-    {14, 0x1.74bc6cp-3f, 0x1.a2beep+3f},   // from TIME: 0x1.a2bee2p+3
-    {15, 0x1.8f5c2ap-3f, 0x1.c0a7fp+3f},   // from TIME: 0x1.c0a7f2p+3
+    {1, 0x1.a9fbe8p-7f, 0x1.de91p-1f},      // both chains agree
+    {7, 0x1.74bc6cp-4f, 0x1.a2beep+2f},     // from TIME: 0x1.a2bee2p+2
+    {11, 0x1.24dd3p-3f, 0x1.4903bp+3f},     // from TIME: 0x1.4903b2p+3
+    {14, 0x1.74bc6cp-3f, 0x1.a2beep+3f},    // from TIME: 0x1.a2bee2p+3
+    {15, 0x1.8f5c2ap-3f, 0x1.c0a7fp+3f},    // from TIME: 0x1.c0a7f2p+3
     {100, 0x1.4ccccep+0f, 0x1.75e148p+6f},  // from TIME: 0x1.75e14ap+6
 };
 

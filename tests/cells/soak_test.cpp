@@ -15,13 +15,13 @@ namespace swctt {
 namespace {
 
 using cells_testing::count_lines_with;
+using cells_testing::expect_progress_lines;
 using cells_testing::field_value;
 using cells_testing::kSoakColumns;
 using cells_testing::lines_under;
 using cells_testing::MemoryReport;
 using cells_testing::plain_layer;
 using cells_testing::PrintCase;
-using cells_testing::expect_progress_lines;
 using cells_testing::report_lines;
 using cells_testing::start;
 
@@ -86,12 +86,9 @@ TEST(Soak, StepCountDecidesHeadingAndSteps) {
 
 TEST(Soak, ProgressLineEveryFiveTimesNprintSteps) {
   const PrintCase cases[] = {
-      {__LINE__, 2, {10, 20}},
-      {__LINE__, 1, {5, 10, 15, 20, 25}},
-      {__LINE__, 5, {25}},
-      {__LINE__, 6, {}},
-      {__LINE__, 0, {}},
-      {__LINE__, -2, {}},
+      {__LINE__, 2, {10, 20}}, {__LINE__, 1, {5, 10, 15, 20, 25}},
+      {__LINE__, 5, {25}},     {__LINE__, 6, {}},
+      {__LINE__, 0, {}},       {__LINE__, -2, {}},
   };
   for (const PrintCase& row : cases) {
     SCOPED_TRACE(row.line);
@@ -104,8 +101,8 @@ TEST(Soak, ProgressLineEveryFiveTimesNprintSteps) {
     run_soak(s, r.report);
     ASSERT_EQ(s.NSOAK, 25);
     // TIME (columns 5-18) is N x DT of the printed step N.
-    expect_progress_lines(lines_under(r.text(), kSoakColumns), row.printed_steps, double{s.DT},
-                          5, 18);
+    expect_progress_lines(lines_under(r.text(), kSoakColumns), row.printed_steps, double{s.DT}, 5,
+                          18);
   }
 }
 

@@ -23,7 +23,7 @@ const StepCase kStepCases[] = {
     {__LINE__, 1.2f, 2.0f, 1},    // q = 0.6: one step
     {__LINE__, -2.4f, 2.0f, -1},  // q = -1.2: truncated toward zero
     {__LINE__, 0.0f, 0.1f, 0},
-    {__LINE__, 1.0f, 0.1f, 10},   // q just below 10 at extended precision (0.1f > 0.1)
+    {__LINE__, 1.0f, 0.1f, 10},  // q just below 10 at extended precision (0.1f > 0.1)
     {__LINE__, 100.0f, 0.1f, 1000},
 };
 

@@ -49,9 +49,9 @@ TEST(TableBuild, RadiusFactorsOfAWellOfNoRadius) {
   s.RW = 0.0f;
   build_tables(s);
   EXPECT_EQ(s.RWL, 0.0f);
-  EXPECT_EQ(s.RI[1], 2.0f);                          // 1 / (1 - 0.5)
-  EXPECT_EQ(s.RI[2], 0x1.555556p-1f);                // 1 / (2 - 0.5) = 2/3, rounded up
-  EXPECT_EQ(s.RI[250], 0x1.06ab5ap-8f);               // 1 / 249.5 = 2/499 (reference script)
+  EXPECT_EQ(s.RI[1], 2.0f);              // 1 / (1 - 0.5)
+  EXPECT_EQ(s.RI[2], 0x1.555556p-1f);    // 1 / (2 - 0.5) = 2/3, rounded up
+  EXPECT_EQ(s.RI[250], 0x1.06ab5ap-8f);  // 1 / 249.5 = 2/499 (reference script)
 }
 
 TEST(TableBuild, UniformBStaysUniform) {

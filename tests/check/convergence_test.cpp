@@ -53,25 +53,41 @@ TEST(ConvergencePlan, TheLevelsThatTheModelAllows) {
   };
   OneLayer base;  // front near cell 25, 200 production steps
   OneLayer storage = base;
-  storage.TPROD = 15;  // 750 steps: DT / 2 would need 1500
+  storage.TPROD = 15;    // 750 steps: DT / 2 would need 1500
   OneLayer edge = base;  // front at cell 131
   edge.RW = 5;
   edge.DT = 0.005;
   edge.XLMIX = 0.06;
   const Case cases[] = {
-      {__LINE__, "everything halved twice", base,
+      {__LINE__,
+       "everything halved twice",
+       base,
        {{"XLMIX", -2, true}, {"XLMIX", -1, true}, {"DT", -2, true}, {"DT", -1, true}},
-       {-2, -1, 0}, {-2, -1, 0}},
+       {-2, -1, 0},
+       {-2, -1, 0}},
       // DT x 4 = 0.08 would make the slug 2.5 steps, the injection 12.5 and
       // production 187.5.
-      {__LINE__, "DT / 2 over the storage", storage,
-       {{"XLMIX", -2, true}, {"XLMIX", -1, true}, {"DT", -1, false}, {"DT", 1, true},
+      {__LINE__,
+       "DT / 2 over the storage",
+       storage,
+       {{"XLMIX", -2, true},
+        {"XLMIX", -1, true},
+        {"DT", -1, false},
+        {"DT", 1, true},
         {"DT", 2, false}},
-       {-2, -1, 0}, {0, 1}},
-      {__LINE__, "XLMIX / 2 beyond the cells, DT / 2 over the storage", edge,
-       {{"XLMIX", -1, false}, {"XLMIX", 1, true}, {"XLMIX", 2, true}, {"DT", -1, false},
-        {"DT", 1, true}, {"DT", 2, true}},
-       {0, 1, 2}, {0, 1, 2}},
+       {-2, -1, 0},
+       {0, 1}},
+      {__LINE__,
+       "XLMIX / 2 beyond the cells, DT / 2 over the storage",
+       edge,
+       {{"XLMIX", -1, false},
+        {"XLMIX", 1, true},
+        {"XLMIX", 2, true},
+        {"DT", -1, false},
+        {"DT", 1, true},
+        {"DT", 2, true}},
+       {0, 1, 2},
+       {0, 1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.what);

@@ -17,10 +17,10 @@ using check_testing::OneLayer;
 
 // Worked by hand from the thin-slug relation BETA (T + s/2) / (T + (1 + BETA/2) s).
 TEST(ThinSlugBeta, HandValues) {
-  EXPECT_DOUBLE_EQ(thin_slug_beta(1.0, 0, 2), 1.0 / 3);     // no soak: BETA / (2 + BETA)
+  EXPECT_DOUBLE_EQ(thin_slug_beta(1.0, 0, 2), 1.0 / 3);  // no soak: BETA / (2 + BETA)
   EXPECT_DOUBLE_EQ(thin_slug_beta(2.0, 0, 5), 0.5);
-  EXPECT_DOUBLE_EQ(thin_slug_beta(1.0, 2, 2), 0.6);         // (2 + 1) / (2 + 3)
-  EXPECT_NEAR(thin_slug_beta(1.0, 1e9, 2), 1.0, 1e-8);      // a long soak reads BETA
+  EXPECT_DOUBLE_EQ(thin_slug_beta(1.0, 2, 2), 0.6);     // (2 + 1) / (2 + 3)
+  EXPECT_NEAR(thin_slug_beta(1.0, 1e9, 2), 1.0, 1e-8);  // a long soak reads BETA
   EXPECT_DOUBLE_EQ(thin_slug_beta(0.0, 3, 2), 0.0);
 }
 
@@ -49,10 +49,9 @@ TEST(PlugFlowBeta, ThinSlugAndSmallRateGiveTheClosedForm) {
         t.TSOAK = T;
         t.RATEK = 1e-6;
         t.BETA = beta;
-        const double difference =
-            plug_flow_beta(t) - thin_slug_beta(beta, T, slug_flow_time(t));
-        SCOPED_TRACE(::testing::Message() << "BETA " << beta << ", T " << T << ", QPROD "
-                                          << t.QPROD);
+        const double difference = plug_flow_beta(t) - thin_slug_beta(beta, T, slug_flow_time(t));
+        SCOPED_TRACE(::testing::Message()
+                     << "BETA " << beta << ", T " << T << ", QPROD " << t.QPROD);
         EXPECT_LT(std::fabs(difference), 1e-5);
         largest = std::max(largest, std::fabs(difference));
       }
@@ -162,9 +161,10 @@ TEST(PlugFlowBeta, SwcttRunsWithTheDispersionMadeSmallApproachIt) {
       }
     }
   }
-  std::printf("dispersion made small: extrapolated BETA within %.2g of the plug-flow relation; "
-              "estimated errors within %.2g %% of the actual\n",
-              largest, 100 * largest_share);
+  std::printf(
+      "dispersion made small: extrapolated BETA within %.2g of the plug-flow relation; "
+      "estimated errors within %.2g %% of the actual\n",
+      largest, 100 * largest_share);
 }
 
 }  // namespace

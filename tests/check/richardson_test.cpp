@@ -25,7 +25,8 @@ TEST(Richardson, ThreeLevelsGiveTheOrderAndTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::vector<RefinedValue> levels;
-    for (const int power : c.powers) levels.push_back({power, 0.9 - 0.1 * std::pow(std::exp2(power), c.p)});
+    for (const int power : c.powers)
+      levels.push_back({power, 0.9 - 0.1 * std::pow(std::exp2(power), c.p)});
     const RefinementEstimate e = estimate_refinement(levels);
     ASSERT_TRUE(e.order);
     EXPECT_NEAR(*e.order, c.p, 1e-12);

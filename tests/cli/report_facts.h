@@ -23,10 +23,10 @@ inline bool agrees_to_six_digits(double value, double printed) {
 
 /// What the report says about one data set, read from its record lines.
 struct ReportedDataSet {
-  bool refused = false;                 ///< R30
-  std::optional<double> SUMA, SUMB;     ///< R21, R22 (cols 29-41)
-  std::optional<double> BETA, QCUM_NMAX;  ///< R23 (cols 49-61, 69-81)
-  std::optional<double> continued_BETA;   ///< R28 (cols 61-73)
+  bool refused = false;                       ///< R30
+  std::optional<double> SUMA, SUMB;           ///< R21, R22 (cols 29-41)
+  std::optional<double> BETA, QCUM_NMAX;      ///< R23 (cols 49-61, 69-81)
+  std::optional<double> continued_BETA;       ///< R28 (cols 61-73)
   std::vector<std::string> cumulative_lines;  ///< R20, 102 columns
 };
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli/csv_tables.h"
-#include "output/number_text.h"
 #include "cli/results_fixture.h"
-#include "output/json_text.h"
 #include "cli/results_json.h"
+#include "output/json_text.h"
+#include "output/number_text.h"
 
 namespace swctt {
 namespace {
@@ -27,7 +27,7 @@ TEST(ShortestText, ReadsBackToTheSameFloatInTheFewestDigits) {
     const char* text;
   };
   const Case cases[] = {
-      {__LINE__, 0.1f, "0.1"},      // not 0.100000001
+      {__LINE__, 0.1f, "0.1"},  // not 0.100000001
       {__LINE__, 1500.0f, "1500"},
       {__LINE__, 1e-05f, "1e-05"},
       {__LINE__, 0.0f, "0"},
@@ -78,11 +78,12 @@ TEST(ResponseCsv, EveryStepOfEveryDataSetWithUnitsInTheHeader) {
   const std::string step1 = "1,80,80,400,300," + caave1 + "," + cbave1 + "\n";
   EXPECT_EQ(out.str(),
             "data_set,step,QCUM_bbl,QSTEP_bbl,CAQ_conc_ft3,CBQ_conc_ft3,CAAVE_conc,CBAVE_conc\n"
-            "1," + step1 +
-            "1,2,90,10,2,4," + fifth + "," + two_fifths + "\n" +
-            "1,3,100,10,1,1," + tenth + "," + tenth + "\n" +
-            "1,4,100,0,0,0.5,,\n"  // the refused data set 2 has no rows
-            "3," + step1);
+            "1," +
+                step1 + "1,2,90,10,2,4," + fifth + "," + two_fifths + "\n" + "1,3,100,10,1,1," +
+                tenth + "," + tenth + "\n" +
+                "1,4,100,0,0,0.5,,\n"  // the refused data set 2 has no rows
+                "3," +
+                step1);
 }
 
 TEST(LayersCsv, EveryRecordedProductionStepOfEveryLayer) {
@@ -158,8 +159,8 @@ TEST(ResultsJson, QuantitiesByNameAndNullWhereThereIsNone) {
   EXPECT_EQ(r["refused"], true);
   EXPECT_NE(r["refusal"].get<std::string>().find("NOT ENOUGH STORAGE FOR OUTPUT"),
             std::string::npos);
-  for (const char* key : {"NMAX", "moments", "calculated_beta", "continued_beta", "QBARA",
-                          "QBARB"}) {
+  for (const char* key :
+       {"NMAX", "moments", "calculated_beta", "continued_beta", "QBARA", "QBARB"}) {
     EXPECT_TRUE(r[key].is_null()) << key;
   }
   EXPECT_TRUE(r["implied_sor"]["calculated"].is_null());

@@ -29,13 +29,16 @@ TEST(ScriptedUsage, ErrorsExitTwoWithTheUsageAndTouchNothing) {
       {__LINE__, "unknown option", {"--deck", "deck.dat", "--bogus"}, "--bogus"},
       {__LINE__, "missing value at the end", {"--deck"}, "--deck"},
       // An option is no value, though CLI11 (like getopt) would take it as one.
-      {__LINE__, "missing value before an option", {"--deck", "deck.dat", "--json", "--quiet"},
+      {__LINE__,
+       "missing value before an option",
+       {"--deck", "deck.dat", "--json", "--quiet"},
        "--json: the value is missing"},
       {__LINE__, "no --deck", {"--quiet"}, "--deck"},
-      {__LINE__, "an argument that is no option's value", {"--deck", "deck.dat", "stray"},
-       "stray"},
+      {__LINE__, "an argument that is no option's value", {"--deck", "deck.dat", "stray"}, "stray"},
       {__LINE__, "--deck twice", {"--deck", "deck.dat", "--deck", "other.dat"}, "--deck"},
-      {__LINE__, "a flag with a value not a truth", {"--deck", "deck.dat", "--quiet=maybe"},
+      {__LINE__,
+       "a flag with a value not a truth",
+       {"--deck", "deck.dat", "--quiet=maybe"},
        "--quiet"},
   };
   for (const auto& c : cases) {
@@ -100,9 +103,8 @@ TEST(ScriptedOutputFiles, AFileThatCannotBeOpenedFailsBeforeTheRun) {
 TEST(ScriptedRunFailure, TheOutputsKeepTheDataSetsFinishedBeforeIt) {
   TempDir dir;
   dir.write("deck.dat", kMoreThenEnd);
-  const auto r = run_with_pipes(swctt_binary(),
-                                {"--deck", "deck.dat", "--json", "run.json", "--csv", "run"}, "",
-                                dir.path());
+  const auto r = run_with_pipes(
+      swctt_binary(), {"--deck", "deck.dat", "--json", "run.json", "--csv", "run"}, "", dir.path());
   EXPECT_EQ(r.status, 1);
   // The warnings of the data set finished, then the failure.
   const std::size_t failure = r.err.find("swctt: deck 'deck.dat' line ");

@@ -105,9 +105,9 @@ std::vector<ReportedDataSet>* ScriptedOutputs::sets_ = nullptr;
 TEST_F(ScriptedOutputs, ResponseCsvHoldsEveryStepAndSumsToTheReportsTotals) {
   std::vector<std::string> header;
   auto by_set = rows_by_data_set("run-response.csv", header);
-  EXPECT_EQ(header, (std::vector<std::string>{"data_set", "step", "QCUM_bbl", "QSTEP_bbl",
-                                               "CAQ_conc_ft3", "CBQ_conc_ft3", "CAAVE_conc",
-                                               "CBAVE_conc"}));
+  EXPECT_EQ(header,
+            (std::vector<std::string>{"data_set", "step", "QCUM_bbl", "QSTEP_bbl", "CAQ_conc_ft3",
+                                      "CBQ_conc_ft3", "CAAVE_conc", "CBAVE_conc"}));
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(::testing::Message() << "data set " << n);
     const ReportedDataSet& reported = (*sets_)[n - 1];
@@ -156,9 +156,9 @@ TEST_F(ScriptedOutputs, ResponseCsvHoldsEveryStepAndSumsToTheReportsTotals) {
 TEST_F(ScriptedOutputs, LayersCsvAddsUpToTheWellsResponse) {
   std::vector<std::string> header;
   auto layers = rows_by_data_set("run-layers.csv", header);
-  EXPECT_EQ(header, (std::vector<std::string>{"data_set", "layer", "LAYER", "step", "TIME_days",
-                                               "BBLS_bbl", "MBTOT_conc_ft3", "CA2Q_conc_ft3",
-                                               "CB2Q_conc_ft3"}));
+  EXPECT_EQ(header,
+            (std::vector<std::string>{"data_set", "layer", "LAYER", "step", "TIME_days", "BBLS_bbl",
+                                      "MBTOT_conc_ft3", "CA2Q_conc_ft3", "CB2Q_conc_ft3"}));
   auto response = rows_by_data_set("run-response.csv", header);
   EXPECT_TRUE(layers[2].empty());  // the refused data set ran no layer
   for (int n : {1, 3}) {
@@ -201,8 +201,8 @@ TEST_F(ScriptedOutputs, JsonHoldsTheResultsTheReportShows) {
     EXPECT_EQ(d["refused"], reported.refused);
     EXPECT_EQ(d["inputs"]["PARTK"], 4.0);
     if (reported.refused) {
-      for (const char* key : {"NMAX", "moments", "calculated_beta", "continued_beta", "QBARA",
-                              "QBARB"}) {
+      for (const char* key :
+           {"NMAX", "moments", "calculated_beta", "continued_beta", "QBARA", "QBARB"}) {
         EXPECT_TRUE(d[key].is_null()) << key;
       }
       continue;
@@ -230,8 +230,8 @@ TEST_F(ScriptedOutputs, JsonHoldsTheResultsTheReportShows) {
       EXPECT_TRUE(d["implied_sor"]["continued"].is_null());
     }
     for (const auto& layer : d["layers"]) {
-      for (const char* key : {"inputs", "DTAU", "BETA", "ALPHA", "RINV", "NFRONT",
-                              "production_end", "production_steps"}) {
+      for (const char* key : {"inputs", "DTAU", "BETA", "ALPHA", "RINV", "NFRONT", "production_end",
+                              "production_steps"}) {
         EXPECT_TRUE(layer.contains(key)) << key;
       }
       // Both data sets produce for the whole production time.
@@ -252,8 +252,8 @@ TEST_F(ScriptedOutputs, TheSummaryGivesEachDataSetsBetaAndSor) {
   // "data set 1: calculated BETA = X (SOR = Y), continued BETA = Z (SOR = W)"
   const std::string& first = summary[0];
   ASSERT_TRUE(first.starts_with("data set 1: calculated BETA = ")) << first;
-  const double beta = std::strtod(first.c_str() + std::strlen("data set 1: calculated BETA = "),
-                                  nullptr);
+  const double beta =
+      std::strtod(first.c_str() + std::strlen("data set 1: calculated BETA = "), nullptr);
   EXPECT_TRUE(agrees_to_six_digits(beta, *(*sets_)[0].BETA));
   const std::size_t sor_at = first.find("(SOR = ");
   ASSERT_NE(sor_at, std::string::npos);
@@ -281,8 +281,8 @@ TEST_F(ScriptedOutputs, ThePlotIsWellFormedAndShowsEveryDataSet) {
   EXPECT_EQ(xml_problems(svg_file), "");
   EXPECT_EQ(render_problems(svg_file), "");
   const std::string svg = dir_->read("run.svg");
-  for (const char* title : {"Data set 1 of three.dat", "Data set 2 of three.dat",
-                            "Data set 3 of three.dat"}) {
+  for (const char* title :
+       {"Data set 1 of three.dat", "Data set 2 of three.dat", "Data set 3 of three.dat"}) {
     EXPECT_NE(svg.find(title), std::string::npos) << title;
   }
   // Data set 1 is continued: both tails dashed, in the plot, the legend and

@@ -21,8 +21,8 @@ namespace {
 TEST(ScriptedWarnings, AreTheChecksInTheJsonAndOnStandardError) {
   TempDir dir;
   dir.write("three.dat", kThreeDataSets);
-  const ProgramResult run = run_with_pipes(
-      swctt_binary(), {"--deck", "three.dat", "--json", "run.json"}, "", dir.path());
+  const ProgramResult run =
+      run_with_pipes(swctt_binary(), {"--deck", "three.dat", "--json", "run.json"}, "", dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   const ProgramResult check = run_with_pipes(
       swctt_binary(), {"check", "--deck", "three.dat", "--json", "check.json"}, "", dir.path());
@@ -38,11 +38,12 @@ TEST(ScriptedWarnings, AreTheChecksInTheJsonAndOnStandardError) {
     }
     EXPECT_EQ(results["data_sets"][i]["warnings"], expected) << "data set " << i + 1;
     for (const auto& w : expected) {
-      const std::string place = "data set " + std::to_string(i + 1) +
-                                (w["layer"].is_null() ? std::string() : ", layer " + w["layer"].dump());
+      const std::string place =
+          "data set " + std::to_string(i + 1) +
+          (w["layer"].is_null() ? std::string() : ", layer " + w["layer"].dump());
       const std::string line = "swctt: warning: " + place + ": " + w["code"].get<std::string>() +
-                               ": " + w["message"].get<std::string>() + "; what to change: " +
-                               w["advice"].get<std::string>() + "\n";
+                               ": " + w["message"].get<std::string>() +
+                               "; what to change: " + w["advice"].get<std::string>() + "\n";
       EXPECT_NE(run.err.find(line), std::string::npos) << line;
     }
     total += expected.size();
@@ -50,8 +51,8 @@ TEST(ScriptedWarnings, AreTheChecksInTheJsonAndOnStandardError) {
   EXPECT_GT(total, 0u);
   EXPECT_EQ(static_cast<std::size_t>(test::occurrences(run.err, "swctt: warning: ")), total);
 
-  const ProgramResult quiet = run_with_pipes(
-      swctt_binary(), {"--deck", "three.dat", "--quiet"}, "", dir.path());
+  const ProgramResult quiet =
+      run_with_pipes(swctt_binary(), {"--deck", "three.dat", "--quiet"}, "", dir.path());
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, "");
@@ -66,7 +67,8 @@ TEST(ScriptedWarnings, AConservativeTracerIsAValidRun) {
   const std::string deck = check_testing::deck(v);
   TempDir console_dir;
   console_dir.write("deck.dat", deck);
-  const ProgramResult console = run_with_pipes(swctt_binary(), {}, "deck.dat\n", console_dir.path());
+  const ProgramResult console =
+      run_with_pipes(swctt_binary(), {}, "deck.dat\n", console_dir.path());
   EXPECT_EQ(console.status, 1);
   EXPECT_NE(console.err.find("no tracer B was produced, so BETA cannot be calculated"),
             std::string::npos);
@@ -74,8 +76,9 @@ TEST(ScriptedWarnings, AConservativeTracerIsAValidRun) {
   TempDir dir;
   dir.write("deck.dat", deck);
   const ProgramResult run = run_with_pipes(
-      swctt_binary(), {"--deck", "deck.dat", "--csv", "run", "--json", "run.json", "--plot", "run.svg"},
-      "", dir.path());
+      swctt_binary(),
+      {"--deck", "deck.dat", "--csv", "run", "--json", "run.json", "--plot", "run.svg"}, "",
+      dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(dir.read("DUNMOL.OUT") == console_dir.read("DUNMOL.OUT")) << "the reports differ";
   EXPECT_EQ(run.out,
@@ -110,8 +113,7 @@ TEST(ScriptedWarnings, AConservativeTracerBeforeAnotherDataSetEndsTheRun) {
   TempDir dir;
   dir.write("deck.dat", check_testing::deck(v) + check_testing::deck(next));
   const ProgramResult run = run_with_pipes(
-      swctt_binary(), {"--deck", "deck.dat", "--csv", "run", "--json", "run.json"}, "",
-      dir.path());
+      swctt_binary(), {"--deck", "deck.dat", "--csv", "run", "--json", "run.json"}, "", dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("swctt: data set 1: no tracer B was produced"), std::string::npos);
   const nlohmann::json j = nlohmann::json::parse(dir.read("run.json"));

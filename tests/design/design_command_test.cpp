@@ -51,12 +51,18 @@ class DesignCommand : public ::testing::Test {
 TEST_F(DesignCommand, APlanPrintsThePredictedAndTheSimulatedErrorSideBySide) {
   ASSERT_EQ(run({"--check", "40", "--samples", "60"}), 0) << err_.str();
   const std::string out = out_.str();
-  EXPECT_NE(out.find("for SOR = 0.25: 60 samples of 1499.25 bbl produced, noise 2 % of each tracer's peak"),
+  EXPECT_NE(
+      out.find(
+          "for SOR = 0.25: 60 samples of 1499.25 bbl produced, noise 2 % of each tracer's peak"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  value   predicted SE   simulated SD   ratio   mean fitted"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("  value   predicted SE   simulated SD   ratio   mean fitted"), std::string::npos) << out;
-  EXPECT_NE(out.find("checked by 40 simulated tests (seed 1), each fitted: 40 converged"), std::string::npos);
-  EXPECT_NE(out.find("wrote " + prefix() + "-design.json, -design.csv, -design.svg"), std::string::npos);
+  EXPECT_NE(out.find("checked by 40 simulated tests (seed 1), each fitted: 40 converged"),
+            std::string::npos);
+  EXPECT_NE(out.find("wrote " + prefix() + "-design.json, -design.csv, -design.svg"),
+            std::string::npos);
   EXPECT_EQ(err_.str(), "");
 
   const nlohmann::json j = json();
@@ -78,7 +84,10 @@ TEST_F(DesignCommand, APlanPrintsThePredictedAndTheSimulatedErrorSideBySide) {
   // One row for the plan: its values, totals and errors.
   const std::vector<std::string> lines = csv_lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("TINJ,TFLOW,TSOAK,TPROD,QITOT,QPTOT,sample_every_bbl,samples,injected_bbl,days,", 0), 0u)
+  EXPECT_EQ(
+      lines[0].rfind(
+          "TINJ,TFLOW,TSOAK,TPROD,QITOT,QPTOT,sample_every_bbl,samples,injected_bbl,days,", 0),
+      0u)
       << lines[0];
   EXPECT_EQ(lines[1].rfind("0.5,1,5,", 0), 0u) << lines[1];
   EXPECT_EQ(test::xml_problems(dir_.path() / "plan-design.svg"), "");
@@ -108,7 +117,8 @@ TEST_F(DesignCommand, AGridSearchWritesItsTableChartAndBestDesign) {
   const nlohmann::json& best = search["best"];
   double least = 1;
   for (const nlohmann::json& d : search["designs"]) {
-    if (d["within_limits"].get<bool>()) least = std::min(least, d["sor_standard_error"].get<double>());
+    if (d["within_limits"].get<bool>())
+      least = std::min(least, d["sor_standard_error"].get<double>());
   }
   EXPECT_EQ(best["sor_standard_error"].get<double>(), least);
   EXPECT_TRUE(search["designs"][best["index"].get<std::size_t>()]["within_limits"].get<bool>());
@@ -129,13 +139,15 @@ TEST_F(DesignCommand, AGridSearchWritesItsTableChartAndBestDesign) {
 TEST_F(DesignCommand, ADesignThatCannotRunIsKeptWithItsReason) {
   // A slug of 1.5 days is longer than the day of injection; TPROD 16 days
   // is 1067 steps of 0.015 days, beyond the step tables.
-  ASSERT_EQ(run({"--check", "0", "--vary", "TINJ=0.5:1.5:1", "--vary", "TPROD=2.9985:16:13.0015"}), 0)
+  ASSERT_EQ(run({"--check", "0", "--vary", "TINJ=0.5:1.5:1", "--vary", "TPROD=2.9985:16:13.0015"}),
+            0)
       << err_.str();
   const nlohmann::json designs = json()["search"]["designs"];
   ASSERT_EQ(designs.size(), 4u);
   EXPECT_TRUE(designs[0]["evaluated"].get<bool>());
   EXPECT_FALSE(designs[1]["evaluated"].get<bool>());
-  EXPECT_EQ(designs[1]["failure"], "deck 'the design': the first data set is refused: TPROD / DT exceeds 1000")
+  EXPECT_EQ(designs[1]["failure"],
+            "deck 'the design': the first data set is refused: TPROD / DT exceeds 1000")
       << designs[1].dump();
   for (const std::size_t i : {2u, 3u}) {
     EXPECT_EQ(designs[i]["failure"],
@@ -176,10 +188,13 @@ TEST_F(DesignCommand, AProgressLineOnATerminalOnlyAndNotWithQuiet) {
 
 TEST_F(DesignCommand, APlanThatDeterminesNothingSaysSoAndExitsThree) {
   EXPECT_EQ(run({"--samples", "1"}), 3);
-  EXPECT_NE(out_.str().find("SOR is undetermined by this plan: the samples give 2 measured values for 2 free values"),
-            std::string::npos)
+  EXPECT_NE(
+      out_.str().find(
+          "SOR is undetermined by this plan: the samples give 2 measured values for 2 free values"),
+      std::string::npos)
       << out_.str();
-  EXPECT_NE(err_.str().find("swctt design: warning: SOR is undetermined by this plan"), std::string::npos);
+  EXPECT_NE(err_.str().find("swctt design: warning: SOR is undetermined by this plan"),
+            std::string::npos);
   const nlohmann::json j = json();
   EXPECT_FALSE(j["determined"].get<bool>());
   EXPECT_TRUE(j["design"]["prediction"]["sor_standard_error"].is_null());
@@ -193,18 +208,28 @@ TEST_F(DesignCommand, BadInputIsAUsageErrorWithAClearMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {__LINE__, {"--vary", "SOR=0.1:0.3:0.1"}, "'SOR' is not a value of the plan that a design may change"},
+      {__LINE__,
+       {"--vary", "SOR=0.1:0.3:0.1"},
+       "'SOR' is not a value of the plan that a design may change"},
       {__LINE__, {"--vary", "XLMIX=0.1:0.3:0.1"}, "'XLMIX' is not a value of the plan"},
-      {__LINE__, {"--vary", "TSOAK=1:101:1", "--vary", "TINJ=0.01:1:0.01"}, "the grid has 10100 designs, more than 10000"},
-      {__LINE__, {"--vary", "TSOAK=1:3:1", "--limit", "DAYS=4"},
-       "no design of the grid meets the limits (DAYS <= 4 days): the least the grid reaches is INJECTED 500 bbl, DAYS 4.9985, SAMPLES 100"},
+      {__LINE__,
+       {"--vary", "TSOAK=1:101:1", "--vary", "TINJ=0.01:1:0.01"},
+       "the grid has 10100 designs, more than 10000"},
+      {__LINE__,
+       {"--vary", "TSOAK=1:3:1", "--limit", "DAYS=4"},
+       "no design of the grid meets the limits (DAYS <= 4 days): the least the grid reaches is "
+       "INJECTED 500 bbl, DAYS 4.9985, SAMPLES 100"},
       {__LINE__, {"--limit", "SAMPLES=50"}, "the plan does not meet the limits (SAMPLES <= 50)"},
       {__LINE__, {"--sor", "1"}, "--sor: 1 is not a residual oil saturation: it must be in [0, 1)"},
-      {__LINE__, {"--sor", "-0.1"}, "--sor: -0.1 is not a residual oil saturation: it must be in [0, 1)"},
+      {__LINE__,
+       {"--sor", "-0.1"},
+       "--sor: -0.1 is not a residual oil saturation: it must be in [0, 1)"},
       {__LINE__, {"--sor", "0.995"}, "above the fit's bound of SOR, 0.99"},
       {__LINE__, {"--free", "RATEK"}, "--free: the design is for SOR"},
       {__LINE__, {"--free", "SOR,FOO"}, "'FOO' is not a parameter"},
-      {__LINE__, {"--uncertain", "XLMIX=0.5:0.1"}, "'XLMIX': the design takes the uncertainty of PARTK only"},
+      {__LINE__,
+       {"--uncertain", "XLMIX=0.5:0.1"},
+       "'XLMIX': the design takes the uncertainty of PARTK only"},
       {__LINE__, {"--uncertain", "PARTK=4:0"}, "the SD must be positive"},
       {__LINE__, {"--noise", "-2"}, "--noise: '-2' is not a noise level"},
   };

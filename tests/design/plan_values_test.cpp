@@ -72,14 +72,19 @@ TEST(ParseVary, RefusesWhatIsNotAPlanValueOrAGrid) {
 }
 
 TEST(CheckAxes, OneOrTwoAxesOfAtMostTenThousandDesigns) {
-  const DesignAxis soak = parse_vary("TSOAK=1:100:1");   // 100 values
+  const DesignAxis soak = parse_vary("TSOAK=1:100:1");     // 100 values
   const DesignAxis slug = parse_vary("TINJ=0.01:1:0.01");  // 100 values
   EXPECT_EQ(usage_error([&] { check_axes({soak, slug}); }), "");
   EXPECT_EQ(grid_size({soak, slug}), 10000u);
   const DesignAxis flow = parse_vary("TFLOW=1:1.01:0.01");  // 2 values
-  EXPECT_EQ(usage_error([&] { check_axes({soak, parse_vary("TINJ=0.01:1.01:0.01")}); }),
+  EXPECT_EQ(usage_error([&] {
+              check_axes({soak, parse_vary("TINJ=0.01:1.01:0.01")});
+            }),
             "--vary: the grid has 10100 designs, more than 10000");
-  EXPECT_EQ(usage_error([&] { check_axes({soak, slug, flow}); }), "--vary: at most two values at a time");
+  EXPECT_EQ(usage_error([&] {
+              check_axes({soak, slug, flow});
+            }),
+            "--vary: at most two values at a time");
   EXPECT_EQ(usage_error([&] { check_axes({soak, soak}); }), "--vary: TSOAK is varied twice");
   EXPECT_NE(usage_error([&] {
               check_axes({parse_vary("SAMPLES=10:20:10"), parse_vary("SAMPLE_EVERY=5:10:5")});
@@ -155,7 +160,10 @@ TEST(ParseLimits, RefusesOtherNamesAndBadNumbers) {
             std::string::npos);
   EXPECT_NE(usage_error([] { parse_limits({"DAYS=inf"}); }).find("must be a positive number"),
             std::string::npos);
-  EXPECT_EQ(usage_error([] { parse_limits({"DAYS=3", "DAYS=4"}); }), "--limit: DAYS is limited twice");
+  EXPECT_EQ(usage_error([] {
+              parse_limits({"DAYS=3", "DAYS=4"});
+            }),
+            "--limit: DAYS is limited twice");
 }
 
 TEST(ParseNoise, APercentageOfThePeakOrAnAbsoluteLevel) {
@@ -167,7 +175,8 @@ TEST(ParseNoise, APercentageOfThePeakOrAnAbsoluteLevel) {
   EXPECT_EQ(absolute.sd(1000), 0.25);
   for (const char* bad : {"", "0", "-1", "abs", "2 %", "1e999", "two"}) {
     SCOPED_TRACE(bad);
-    EXPECT_NE(usage_error([&] { parse_noise(bad); }).find("is not a noise level"), std::string::npos);
+    EXPECT_NE(usage_error([&] { parse_noise(bad); }).find("is not a noise level"),
+              std::string::npos);
   }
 }
 

@@ -63,7 +63,8 @@ TEST(PredictPrecision, ValuesThatMoveTheResidualsAlikeAreUndetermined) {
 TEST(PredictPrecision, TheSorErrorIsTheLargestOfTheSorValues) {
   // Two independent values, SOR1 with SE 1/2 and SOR2 with SE 1/4, and RATEK with SE 1.
   const std::vector<double> diagonal{2, 0, 0, 0, 4, 0, 0, 0, 1};
-  const Prediction p = predict_precision({"SOR1", "SOR2", "RATEK"}, {0.2, 0.3, 0.1}, diagonal, {}, 0);
+  const Prediction p =
+      predict_precision({"SOR1", "SOR2", "RATEK"}, {0.2, 0.3, 0.1}, diagonal, {}, 0);
   ASSERT_TRUE(p.determined);
   EXPECT_NEAR(p.values[2].standard_error, 1, 1e-12);
   EXPECT_NEAR(p.sor_error(), 0.5, 1e-12);

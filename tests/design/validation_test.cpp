@@ -55,7 +55,8 @@ TEST_F(DesignValidation, PredictedErrorMatchesTheSpreadOfTwoHundredFits) {
   for (const char* name : {"SOR", "RATEK"}) {
     SCOPED_TRACE(name);
     const CheckedValue& v = checked(outcome, name);
-    EXPECT_NEAR(v.ratio, 1, 0.20) << "predicted " << v.predicted_error << ", simulated " << v.simulated_sd;
+    EXPECT_NEAR(v.ratio, 1, 0.20) << "predicted " << v.predicted_error << ", simulated "
+                                  << v.simulated_sd;
     // The fits scatter about the truth: no bias beyond three standard errors
     // of the mean of 200.
     EXPECT_NEAR(v.mean, v.truth, 3 * v.predicted_error / std::sqrt(200.0));
@@ -84,7 +85,8 @@ TEST_F(DesignValidation, PartksShareFollowsFromBetaAndIsSeenInTheFits) {
   EXPECT_NEAR(sor.partk_error, 0.009375, 0.05 * 0.009375);
   EXPECT_NEAR(sor.standard_error, std::hypot(sor.noise_error, sor.partk_error), 1e-12);
   const CheckedValue& v = checked(outcome, "SOR");
-  EXPECT_NEAR(v.ratio, 1, 0.20) << "predicted " << v.predicted_error << ", simulated " << v.simulated_sd;
+  EXPECT_NEAR(v.ratio, 1, 0.20) << "predicted " << v.predicted_error << ", simulated "
+                                << v.simulated_sd;
 }
 
 TEST_F(DesignValidation, ALongerSoakLowersTheSimpleBetasBiasAsTheRelationPredicts) {
@@ -121,7 +123,8 @@ TEST_F(DesignValidation, ALongerSoakLowersTheSimpleBetasBiasAsTheRelationPredict
   const double thin_2 = (4.0 / 3) * (2 + 0.75) / (2 + (1 + 2.0 / 3) * 1.5);
   const double thin_20 = (4.0 / 3) * (20 + 0.75) / (20 + (1 + 2.0 / 3) * 1.5);
   const double thin_gain = thin_20 / (4 + thin_20) - thin_2 / (4 + thin_2);
-  const double relation_gain = designs[3].simple.relation_sor_bias - designs[0].simple.relation_sor_bias;
+  const double relation_gain =
+      designs[3].simple.relation_sor_bias - designs[0].simple.relation_sor_bias;
   EXPECT_NEAR(relation_gain, thin_gain, 0.15 * thin_gain);
 }
 
@@ -138,7 +141,8 @@ TEST_F(DesignValidation, APlanWithTooFewSamplesLeavesSorUndetermined) {
       // The same from a stretch longer than half the production.
       {__LINE__, std::nullopt, 1000.0, "SOR,RATEK", "2 measured values for 2 free values"},
       // Two samples for three values: their interval spans every SOR.
-      {__LINE__, 2, std::nullopt, "SOR,RATEK,XLMIX", "is wider than the values the fit lets it take"},
+      {__LINE__, 2, std::nullopt, "SOR,RATEK,XLMIX",
+       "is wider than the values the fit lets it take"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line);

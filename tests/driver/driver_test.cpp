@@ -174,13 +174,18 @@ TEST(LayerStart, UndefinedFormulasStopTheRunBeforeDividing) {
        "data set 1, layer 3: the layer holds no water to flow through ((1 - SOR) x H x POR = 0)"},
       {__LINE__, [](RunState& s) { s.POR = 0; },
        "data set 1, layer 3: the layer holds no water to flow through ((1 - SOR) x H x POR = 0)"},
-      {__LINE__, [](RunState& s) { s.XLMIX = 0; }, "data set 1, layer 3: the mixing length XLMIX is 0"},
+      {__LINE__, [](RunState& s) { s.XLMIX = 0; },
+       "data set 1, layer 3: the mixing length XLMIX is 0"},
       {__LINE__, [](RunState& s) { s.FFLOW = 0; },
        "data set 1, layer 3: the layer takes no injection (QITOT x FFLOW = 0)"},
       {__LINE__, [](RunState& s) { s.QITOT = 0; },
        "data set 1, layer 3: the layer takes no injection (QITOT x FFLOW = 0)"},
       // SOR = 0.5 with PARTK = -1 gives b = -0.5 / 0.5 = -1 exactly.
-      {__LINE__, [](RunState& s) { s.PARTK = -1; s.SOR = 0.5f; },
+      {__LINE__,
+       [](RunState& s) {
+         s.PARTK = -1;
+         s.SOR = 0.5f;
+       },
        "data set 1, layer 3: 1 + BETA is 0 (PARTK x SOR / (1 - SOR) = -1)"},
       {__LINE__, [](RunState& s) { s.QITOT = -500; },
        "data set 1, layer 3: the radius of investigation has no real value (FLUX x TFLOW x 2 / "

@@ -30,7 +30,7 @@ TEST(SlugSteps, AreTheStepsWhoseEndTimeDoesNotPassTinj) {
     std::int32_t steps;
   };
   const Case cases[] = {
-      {__LINE__, 1.0f, 2.0f, 0.1f, 10},   // step 10 stores 1.0 exactly
+      {__LINE__, 1.0f, 2.0f, 0.1f, 10},  // step 10 stores 1.0 exactly
       {__LINE__, 0.5f, 1.0f, 0.01f, 50},
       {__LINE__, 0.225f, 1.0f, 0.025f, 8},  // 9 x 0.025 is 0.22500001 as stored
       {__LINE__, 0.21f, 1.0f, 0.02f, 10},   // 10.5 steps asked
@@ -65,10 +65,9 @@ TEST(LayerFacts, TheNegativeWeightsOfBothTables) {
     EXPECT_NEAR(TB.least, -0.1075801, 1e-6);
     EXPECT_NEAR(t->RI2, 1 / 1.8, 1e-7);
     EXPECT_NEAR(t->DTAU, 4.467943, 1e-5);
-    for (const WeightTable other : {WeightTable::kPA, WeightTable::kQA, WeightTable::kRB,
-                                    WeightTable::kSB}) {
-      EXPECT_EQ(t->tables[static_cast<std::size_t>(other)].negative_cells, 0)
-          << table_name(other);
+    for (const WeightTable other :
+         {WeightTable::kPA, WeightTable::kQA, WeightTable::kRB, WeightTable::kSB}) {
+      EXPECT_EQ(t->tables[static_cast<std::size_t>(other)].negative_cells, 0) << table_name(other);
     }
   }
 

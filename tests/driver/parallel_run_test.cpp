@@ -114,9 +114,12 @@ void expect_same_on_any_threads(const std::string& deck_text) {
 std::string data_set(int more, const std::string& layers, const std::string& tsoak = "5.0",
                      const std::string& tprod = "3.0") {
   return "0.25 500. 500. 0.01\n"
-         "0.5 1.0 " + tsoak + " " + tprod + "\n"
+         "0.5 1.0 " +
+         tsoak + " " + tprod +
+         "\n"
          "4.0 100.0\n"
-         "10 " + std::to_string(more) + "\n" + layers;
+         "10 " +
+         std::to_string(more) + "\n" + layers;
 }
 
 std::string layer(int number, const std::string& values, int last) {
@@ -186,8 +189,7 @@ TEST(ParallelRun, FailuresPartWayLeaveTheSameReport) {
       {__LINE__, data_set(1, good) + data_set(1, good) + "0.25 500. 500. 0.01\n0.5 1.0",
        "deck 'deck.dat' line "},
       // A layer whose production step count overflows a count.
-      {__LINE__,
-       data_set(1, good) + data_set(0, layer(1, "10 0.25 0.5 0.2 0.1", 1), "1e12"),
+      {__LINE__, data_set(1, good) + data_set(0, layer(1, "10 0.25 0.5 0.2 0.1", 1), "1e12"),
        "data set 2, layer 1: the soak phase needs more steps"},
   };
   for (const Case& c : cases) {
@@ -211,9 +213,8 @@ TEST(ParallelRun, ARefusedDataSetInTheMiddleIsTheSame) {
 
   // With two layers its second layer's records are read as the next data
   // set's first records (the storage check leaves them unread as layers).
-  const std::string refused_two =
-      data_set(1, layer(1, "0.25 500. 500. 0.01", 0) + layer(2, "8 0.25 0.3 0.2 0.1", 1), "5.0",
-               "20.0");
+  const std::string refused_two = data_set(
+      1, layer(1, "0.25 500. 500. 0.01", 0) + layer(2, "8 0.25 0.3 0.2 0.1", 1), "5.0", "20.0");
   expect_same_on_any_threads(data_set(1, good) + refused_two + data_set(0, good));
 }
 

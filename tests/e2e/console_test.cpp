@@ -38,12 +38,24 @@ TEST(ConsoleDialogue, ThroughPipes) {
       {__LINE__, "missing deck", {}, "missing.dat\n", prompt_then("\r\n") + kStop, 0},
       {__LINE__, "missing deck, no line end", {}, "missing.dat", prompt_then("\r\n") + kStop, 0},
       {__LINE__, "CR LF reply", {}, "missing.dat\r\n", prompt_then("\r\n") + kStop, 0},
-      {__LINE__, "blank reply, argument names the deck", {"missing.dat"}, "   \n",
-       prompt_then("\r\n") + kStop, 0},
-      {__LINE__, "blank reply, no argument, asks until a name comes", {}, "\n\n  \nmissing.dat\n",
-       prompt_then("\r\n" + M + "\r\n" + M + "\r\n" + M + "\r\n") + kStop, 0},
-      {__LINE__, "input ends while the missing name is asked for", {}, "\n",
-       prompt_then("\r\n" + M + "\r\n") + kStop, 0},
+      {__LINE__,
+       "blank reply, argument names the deck",
+       {"missing.dat"},
+       "   \n",
+       prompt_then("\r\n") + kStop,
+       0},
+      {__LINE__,
+       "blank reply, no argument, asks until a name comes",
+       {},
+       "\n\n  \nmissing.dat\n",
+       prompt_then("\r\n" + M + "\r\n" + M + "\r\n" + M + "\r\n") + kStop,
+       0},
+      {__LINE__,
+       "input ends while the missing name is asked for",
+       {},
+       "\n",
+       prompt_then("\r\n" + M + "\r\n") + kStop,
+       0},
       {__LINE__, "input ends before the reply", {}, "", kPrompt, 1},
       {__LINE__, "a directory is no deck", {}, ".\n", prompt_then("\r\n") + kStop, 0},
   };
@@ -71,8 +83,12 @@ TEST(ConsoleDialogue, OnATerminalThePromptLineEndsBeforeTheReply) {
       {__LINE__, "missing deck", {}, "missing.dat\n", prompt_then("\r\n") + kStop, 0},
       // The reply to the missing-name prompt is typed on its line; the
       // user's Enter ends that line, so the stop message follows directly.
-      {__LINE__, "missing name asked for", {}, "\nmissing.dat\n",
-       prompt_then("\r\n" + M) + kStop, 0},
+      {__LINE__,
+       "missing name asked for",
+       {},
+       "\nmissing.dat\n",
+       prompt_then("\r\n" + M) + kStop,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.what);
@@ -87,8 +103,7 @@ TEST(ConsoleDialogue, OnATerminalThePromptLineEndsBeforeTheReply) {
 TEST(ConsoleDialogue, OnlyTheFirstTwentyCharactersFormTheName) {
   TempDir dir;
   dir.write("abcdefghijklmnopqrst", kDeckWithRealMore);
-  const auto result =
-      run_with_pipes(swctt_binary(), {}, "abcdefghijklmnopqrstuvwxy\n", dir.path());
+  const auto result = run_with_pipes(swctt_binary(), {}, "abcdefghijklmnopqrstuvwxy\n", dir.path());
   // The deck opened (it is the 20-character name) and failed at record 4.
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("'abcdefghijklmnopqrst'"), std::string::npos) << result.err;

@@ -137,8 +137,10 @@ TEST(Environment, TheWorkingDirectoryOnlySaysWhereTheReportGoes) {
   const Case cases[] = {
       {"absolute path, argument", root.path(), {absolute.string()}, "\n"},
       {"relative path, reply", root.path() / "decks", {}, "deck.dat\n"},
-      {"relative path up two folders, argument", root.path() / "a" / "b",
-       {"../../decks/deck.dat"}, "\n"},
+      {"relative path up two folders, argument",
+       root.path() / "a" / "b",
+       {"../../decks/deck.dat"},
+       "\n"},
       {"scripted, relative path", root.path() / "a", {"--deck", "../decks/deck.dat"}, ""},
   };
   const fs::path folders[] = {root.path(), root.path() / "decks", root.path() / "a",

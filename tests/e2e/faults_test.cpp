@@ -116,8 +116,7 @@ TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
   // after it, at a later line end and inside a later line, and one byte
   // short of the whole report.
   const std::size_t first_record = full.find("\r\n\r\n\r\n") + 6;
-  const std::size_t caps[] = {10, first_record, full.find("\r\n", 1000) + 2, 1001,
-                              full.size() - 1};
+  const std::size_t caps[] = {10, first_record, full.find("\r\n", 1000) + 2, 1001, full.size() - 1};
   for (const std::size_t cap : caps) {
     SCOPED_TRACE(::testing::Message() << "device full after " << cap << " bytes");
     TempDir dir;
@@ -231,10 +230,7 @@ TEST(DeckFault, ADeckEndingInsideARecordKeepsTheLinesBefore) {
   // first layer's lines written); and after a line end and blank lines that
   // leave LAST unread.
   const Cut cuts[] = {
-      {"0.25  500.", ""},
-      {"10  ", ""},
-      {"1  10.0  0.25", ""},
-      {"0.4  0.4  ", ""},
+      {"0.25  500.", ""},       {"10  ", ""}, {"1  10.0  0.25", ""}, {"0.4  0.4  ", ""},
       {"0.4  0.4", "\n\n  \n"},
   };
   for (const auto& cut : cuts) {
@@ -278,9 +274,13 @@ TEST(DeckFault, ADeckEndingInsideTheSecondDataSetKeepsTheWholeFirstReport) {
 
 // The values of the example deck, one record a line, without its remarks.
 const char* const kExampleRecords[] = {
-    "0.25  500.  500.  0.01", "0.5   1.0   5.0   3.0", "4.0   100.0",
-    "10    0",                "1  10.0  0.25  0.5  0.2   0.1",
-    "0.6  0.6  0",            "2   8.0  0.20  0.5  0.25  0.1",
+    "0.25  500.  500.  0.01",
+    "0.5   1.0   5.0   3.0",
+    "4.0   100.0",
+    "10    0",
+    "1  10.0  0.25  0.5  0.2   0.1",
+    "0.6  0.6  0",
+    "2   8.0  0.20  0.5  0.25  0.1",
     "0.4  0.4  1",
 };
 
@@ -315,9 +315,7 @@ TEST(DeckFault, NulAndInvalidUtf8InRemarksArePassedOver) {
 
 TEST(DeckFault, NulOrInvalidUtf8InsideAValueIsAnInvalidValue) {
   const std::string values[] = {
-      std::string("50\0", 3),
-      std::string("5\0", 2) + "0",
-      "50\xFF",
+      std::string("50\0", 3), std::string("5\0", 2) + "0", "50\xFF",
       std::string("\xC3") + "5",  // a lead byte without its continuation
   };
   for (const auto& value : values) {

@@ -31,12 +31,15 @@ namespace {
 std::string deck_of(int count) {
   std::string deck;
   for (int i = 1; i <= count; ++i) {
-    deck += "0.25 500. 500. 0.1\n"
-            "0.5 1.0 0.5 1.0\n"
-            "4.0 100.0\n"
-            "1000 " + std::string(i < count ? "1" : "0") + "\n"
-            "1 10.0 0.25 0.5 0.2 0.1\n"
-            "1.0 1.0 1\n";
+    deck +=
+        "0.25 500. 500. 0.1\n"
+        "0.5 1.0 0.5 1.0\n"
+        "4.0 100.0\n"
+        "1000 " +
+        std::string(i < count ? "1" : "0") +
+        "\n"
+        "1 10.0 0.25 0.5 0.2 0.1\n"
+        "1.0 1.0 1\n";
   }
   return deck;
 }
@@ -127,9 +130,9 @@ TEST(LargeDeck, TenThousandDataSetsRunInTheMemoryOfAHundred) {
 TEST(LargeDeck, EveryResultFileOfTenThousandDataSetsInTheMemoryOfOne) {
   // Two threads: each thread reads a few layers ahead, so the peak also
   // follows the number of cores.
-  const std::vector<std::string> args{"--quiet", "--threads", "2",        "--deck",
-                                      "deck.dat", "--csv",    "run",      "--json",
-                                      "run.json", "--plot",   "run.svg"};
+  const std::vector<std::string> args{"--quiet",  "--threads", "2",      "--deck",
+                                      "deck.dat", "--csv",     "run",    "--json",
+                                      "run.json", "--plot",    "run.svg"};
   TempDir small_dir;
   small_dir.write("deck.dat", deck_of(1));
   const Measured small = run_measured(small_dir, args);

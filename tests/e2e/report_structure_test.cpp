@@ -211,8 +211,9 @@ void check_data_set(ReportWalker& w, const DataSetResult& d) {
   w.empty();
   w.line(47, 30, "CUMULATIVE RESULTS");
   w.empty(2);
-  w.line(98, 5, "BBLS.     CA(AVE)        CB(AVE)        CA*DELQ        CA*Q*DELQ      CB*DELQ"
-                "        CB*Q*DELQ");
+  w.line(98, 5,
+         "BBLS.     CA(AVE)        CB(AVE)        CA*DELQ        CA*Q*DELQ      CB*DELQ"
+         "        CB*Q*DELQ");
   w.empty();
   float suma = 0, sumb = 0, sumqa = 0, sumqb = 0;
   for (const ResponseStep& step : d.response) {
@@ -329,8 +330,8 @@ TEST(Golden, ReportsStayByteForByte) {
   for (const char* deck : kGoldenDecks) {
     SCOPED_TRACE(deck);
     const std::string report = run_file(source_file(deck)).report;
-    const auto golden = source_file("tests/e2e/golden") /
-                        (std::filesystem::path(deck).stem().string() + ".out");
+    const auto golden =
+        source_file("tests/e2e/golden") / (std::filesystem::path(deck).stem().string() + ".out");
     // An update writes the file, then meets the same comparison as a check.
     if (update) {
       ASSERT_TRUE(write_golden(golden, report));

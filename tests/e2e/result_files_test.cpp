@@ -71,7 +71,8 @@ void expect_no_temporaries(const TempDir& dir) {
 // The rows of a result CSV: complete, `sets` data sets of `rows_per_set`
 // rows each, every row with as many fields as the header.
 void expect_complete_csv(const std::string& text, std::size_t sets, std::size_t rows_per_set) {
-  ASSERT_TRUE(text.ends_with('\n')) << "cut: " << text.substr(text.size() - std::min<std::size_t>(80, text.size()));
+  ASSERT_TRUE(text.ends_with('\n'))
+      << "cut: " << text.substr(text.size() - std::min<std::size_t>(80, text.size()));
   std::vector<std::vector<std::string>> rows = csv_rows(text);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.front().front(), "data_set");
@@ -131,27 +132,64 @@ TEST(ResultFiles, EachKeepsItsEarlierContentsOrIsCompleteAfterAFailure) {
   const std::string three = repeated_example(3);
   const std::string broken = three.substr(0, 2 * three.size() / 3) + "0.25  500.\n";
   const std::vector<ScriptedCase> cases = {
-      {__LINE__, "a folder that does not exist", repeated_example(2),
-       {"--csv", "g", "--json", "g.json", "--plot", "nodir/g.svg"}, 0,
-       "SVG file 'nodir/g.svg' cannot be opened for writing", ENOENT,
-       {true, true, true, true}, 0},
-      {__LINE__, "a full device for the JSON", repeated_example(2),
-       {"--csv", "g", "--json", "/dev/full", "--plot", "g.svg"}, 0,
-       "JSON file '/dev/full' cannot be written", ENOSPC, {false, false, true, false}, 2},
-      {__LINE__, "the deck fails in its third data set", broken, all, 0, "deck 'deck.dat' line ",
-       0, {false, false, false, false}, 2},
-      {__LINE__, "the deck fails in its first data set", "0.25  500.\n", all, 0,
-       "deck 'deck.dat' line ", 0, {true, true, true, true}, 0},
+      {__LINE__,
+       "a folder that does not exist",
+       repeated_example(2),
+       {"--csv", "g", "--json", "g.json", "--plot", "nodir/g.svg"},
+       0,
+       "SVG file 'nodir/g.svg' cannot be opened for writing",
+       ENOENT,
+       {true, true, true, true},
+       0},
+      {__LINE__,
+       "a full device for the JSON",
+       repeated_example(2),
+       {"--csv", "g", "--json", "/dev/full", "--plot", "g.svg"},
+       0,
+       "JSON file '/dev/full' cannot be written",
+       ENOSPC,
+       {false, false, true, false},
+       2},
+      {__LINE__,
+       "the deck fails in its third data set",
+       broken,
+       all,
+       0,
+       "deck 'deck.dat' line ",
+       0,
+       {false, false, false, false},
+       2},
+      {__LINE__,
+       "the deck fails in its first data set",
+       "0.25  500.\n",
+       all,
+       0,
+       "deck 'deck.dat' line ",
+       0,
+       {true, true, true, true},
+       0},
       // The first record goes out at once; the rest of the report at its
       // close, past the cap. The JSON is small enough.
-      {__LINE__, "the report fills the device at its last flush", repeated_example(2),
-       {"--json", "g.json"}, 2 * report.size() - 1000,
-       "report file 'r.out' cannot be written", EFBIG, {true, true, false, true}, 2},
+      {__LINE__,
+       "the report fills the device at its last flush",
+       repeated_example(2),
+       {"--json", "g.json"},
+       2 * report.size() - 1000,
+       "report file 'r.out' cannot be written",
+       EFBIG,
+       {true, true, false, true},
+       2},
       // The layers' table is the largest file and fills the device; the
       // others are written.
-      {__LINE__, "a CSV file fills the device", repeated_example(2),
-       {"--csv", "g", "--json", "g.json"}, 40000,
-       "CSV file 'g-layers.csv' cannot be written", EFBIG, {false, true, false, true}, 2},
+      {__LINE__,
+       "a CSV file fills the device",
+       repeated_example(2),
+       {"--csv", "g", "--json", "g.json"},
+       40000,
+       "CSV file 'g-layers.csv' cannot be written",
+       EFBIG,
+       {false, true, false, true},
+       2},
   };
   for (const ScriptedCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.what);
@@ -255,11 +293,14 @@ TEST(ResultFiles, ASecondRunOnTheSameFilesFailsAtOnceAndChangesNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {__LINE__, {"--deck", "deck.dat", "--json", "other.json", "--csv", "other"},
+      {__LINE__,
+       {"--deck", "deck.dat", "--json", "other.json", "--csv", "other"},
        "swctt: report file 'DUNMOL.OUT' is in use by another run\r\n"},
-      {__LINE__, {"--deck", "deck.dat", "--report", "other.out", "--json", "g.json"},
+      {__LINE__,
+       {"--deck", "deck.dat", "--report", "other.out", "--json", "g.json"},
        "swctt: JSON file 'g.json' is in use by another run\r\n"},
-      {__LINE__, {"--deck", "deck.dat", "--report", "other.out", "--csv", "g"},
+      {__LINE__,
+       {"--deck", "deck.dat", "--report", "other.out", "--csv", "g"},
        "swctt: CSV file 'g-response.csv' is in use by another run\r\n"},
       // The console program, on its DUNMOL.OUT.
       {__LINE__, {}, "swctt: report file 'DUNMOL.OUT' is in use by another run\r\n"},
@@ -315,7 +356,7 @@ TEST(ResultFiles, AStoppedFitLeavesItsEarlierFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
     for (const std::string& name : c.files) dir.write(name, earlier(name));
-    std::vector<std::string> args{"fit", "--deck", "base.dat", "--data", "truth-response.csv",
+    std::vector<std::string> args{"fit",   "--deck", "base.dat", "--data", "truth-response.csv",
                                   "--out", "w"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     BackgroundProgram fit(swctt_binary(), args, dir.path());
@@ -324,7 +365,8 @@ TEST(ResultFiles, AStoppedFitLeavesItsEarlierFiles) {
     ASSERT_TRUE(fit.wait_for_file("." + c.files.front() + ".swctt-part", 0));
     fit.signal(SIGTERM);
     EXPECT_EQ(fit.wait(), 143);
-    EXPECT_TRUE(dir.read("stderr").ends_with("swctt: stopped by SIGTERM\r\n")) << dir.read("stderr");
+    EXPECT_TRUE(dir.read("stderr").ends_with("swctt: stopped by SIGTERM\r\n"))
+        << dir.read("stderr");
     for (const std::string& name : c.files) EXPECT_EQ(dir.read(name), earlier(name));
     expect_no_temporaries(dir);
   }
@@ -334,9 +376,9 @@ TEST(ResultFiles, ANameThatIsNotUtf8IsWrittenEscaped) {
   TempDir dir;
   const std::string deck = "bad\xFF.dat";
   dir.write(deck, repeated_example(1));
-  const auto r = run_with_pipes(
-      swctt_binary(), {"--quiet", "--deck", deck, "--json", "g.json", "--plot", "g.svg"}, "",
-      dir.path());
+  const auto r = run_with_pipes(swctt_binary(),
+                                {"--quiet", "--deck", deck, "--json", "g.json", "--plot", "g.svg"},
+                                "", dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   // U+FFFD in the JSON, "?" in the SVG's text (both stay valid documents).
   EXPECT_EQ(nlohmann::json::parse(dir.read("g.json"))["deck"], "bad\xEF\xBF\xBD.dat");
@@ -359,8 +401,8 @@ TEST(StandardOutput, AWriteThatFailsIsAnErrorInEveryMode) {
       .append(source_file("docs/fit-example-measured.csv").string())
       .append(" --out fit");
   // The scripted mode, the console program and the fit.
-  for (const std::string& arguments : {std::string("--deck deck.dat"),
-                                       std::string("deck.dat </dev/null"), fit}) {
+  for (const std::string& arguments :
+       {std::string("--deck deck.dat"), std::string("deck.dat </dev/null"), fit}) {
     SCOPED_TRACE(arguments);
     std::string command = "exec ";
     command.append(swctt_binary()).append(" ").append(arguments).append(" >/dev/full");

@@ -38,11 +38,20 @@ TEST(Threads, ABadCountIsAUsageErrorBeforeAnythingIsDone) {
   const Case cases[] = {
       {__LINE__, "0", {deck}, "\n", "SWCTT_THREADS: '0' is not a thread count"},
       {__LINE__, "many", {"--deck", deck}, "", "SWCTT_THREADS: 'many' is not a thread count"},
-      {__LINE__, nullptr, {"--deck", deck, "--threads", "-3"}, "",
+      {__LINE__,
+       nullptr,
+       {"--deck", deck, "--threads", "-3"},
+       "",
        "--threads: '-3' is not a thread count"},
-      {__LINE__, "2", {"--deck", deck, "--threads", "0"}, "",
+      {__LINE__,
+       "2",
+       {"--deck", deck, "--threads", "0"},
+       "",
        "--threads: '0' is not a thread count"},
-      {__LINE__, "1.5", {"fit", "--deck", deck, "--data", "nothing.csv"}, "",
+      {__LINE__,
+       "1.5",
+       {"fit", "--deck", deck, "--data", "nothing.csv"},
+       "",
        "SWCTT_THREADS: '1.5' is not a thread count"},
   };
   for (const Case& c : cases) {
@@ -80,9 +89,9 @@ TEST(Threads, AnyCountGivesTheSameBytes) {
       EXPECT_EQ(dir.read("DUNMOL.OUT"), console_report);
     }
     const ProgramResult scripted = run_with_pipes(
-        swctt_binary(), {"--deck", deck, "--report", "s.out", "--threads", threads, "--json",
-                         "s.json"},
-        "", dir.path());
+        swctt_binary(),
+        {"--deck", deck, "--report", "s.out", "--threads", threads, "--json", "s.json"}, "",
+        dir.path());
     EXPECT_EQ(scripted.status, 0) << scripted.err;
     EXPECT_EQ(dir.read("s.out"), console_report);
     const ProgramResult single = run_with_pipes(

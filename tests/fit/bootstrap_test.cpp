@@ -45,7 +45,8 @@ TEST(Bootstrap, ResamplesEachTracersCentredAndScaledResiduals) {
   const double scale = std::sqrt(1.5);
   const std::vector<double> a_residuals{0.2 * scale, -0.1 * scale, 0.3 * scale, -0.4 * scale};
   const std::vector<double> b_residuals{0.1 * scale, -0.1 * scale};
-  EXPECT_NEAR(bootstrap.level(Tracer::kA), scale * std::sqrt((0.04 + 0.01 + 0.09 + 0.16) / 4), 1e-12);
+  EXPECT_NEAR(bootstrap.level(Tracer::kA), scale * std::sqrt((0.04 + 0.01 + 0.09 + 0.16) / 4),
+              1e-12);
   EXPECT_NEAR(bootstrap.level(Tracer::kB), scale * 0.1, 1e-12);
   EXPECT_EQ(bootstrap.level(Tracer::kC), 0);
   // The model at each measured value: A 1, 3, 2, 1; B 0.5, 1.
@@ -60,8 +61,8 @@ TEST(Bootstrap, ResamplesEachTracersCentredAndScaledResiduals) {
       EXPECT_EQ(d.tracer(i), misfit.tracer(i));
       const double r = d.measured(i) - model[i];
       const std::vector<double>& set = i < 4 ? a_residuals : b_residuals;
-      const auto found = std::find_if(set.begin(), set.end(),
-                                      [&](double x) { return std::abs(x - r) < 1e-12; });
+      const auto found =
+          std::find_if(set.begin(), set.end(), [&](double x) { return std::abs(x - r) < 1e-12; });
       ASSERT_NE(found, set.end()) << r;
       if (i < 4) seen[static_cast<std::size_t>(found - set.begin())] = true;
     }

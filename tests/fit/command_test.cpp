@@ -69,11 +69,12 @@ TEST_F(FitCommand, WritesTheResultAndADeckTheConsoleProgramRuns) {
   // The fitted deck: the first data set alone, MORE = 0, the fitted SOR in
   // the layer record; the console program runs it to its stop message.
   const std::string fitted = dir_.read("well-fitted.dat");
-  EXPECT_NE(fitted.find("0 0                                        NPRINT MORE\n"), std::string::npos)
+  EXPECT_NE(fitted.find("0 0                                        NPRINT MORE\n"),
+            std::string::npos)
       << fitted;
   EXPECT_NE(fitted.find("fitted: SOR RATEK"), std::string::npos) << fitted;
-  const auto console = test::run_with_pipes(test::swctt_binary(), {"well-fitted.dat"}, "\n",
-                                               dir_.path());
+  const auto console =
+      test::run_with_pipes(test::swctt_binary(), {"well-fitted.dat"}, "\n", dir_.path());
   EXPECT_EQ(console.status, 0) << console.err;
   EXPECT_NE(console.out.find("Stop - Program terminated."), std::string::npos);
   EXPECT_NE(dir_.read("DUNMOL.OUT").find("CALCULATED BETA"), std::string::npos);
@@ -82,7 +83,8 @@ TEST_F(FitCommand, WritesTheResultAndADeckTheConsoleProgramRuns) {
   const std::string csv = dir_.read("well-fit.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted");
   const std::string measured = dir_.read("m.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), std::count(measured.begin(), measured.end(), '\n'));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'),
+            std::count(measured.begin(), measured.end(), '\n'));
   const std::string svg = dir_.read("well-fit.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
@@ -92,7 +94,8 @@ TEST_F(FitCommand, AFitThatDoesNotConvergeWritesWhatItHasAndExits3) {
   std::vector<std::string> args = basic();
   args.insert(args.end(), {"--max-iterations", "1"});
   EXPECT_EQ(run(args), 3);
-  EXPECT_NE(err_.str().find("swctt fit: the fit did not converge"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("swctt fit: the fit did not converge"), std::string::npos)
+      << err_.str();
   EXPECT_NE(out_.str().find("did not converge: "), std::string::npos);
   EXPECT_FALSE(nlohmann::json::parse(dir_.read("well-fit.json"))["converged"].get<bool>());
   EXPECT_TRUE(dir_.exists("well-fitted.dat"));
@@ -175,11 +178,14 @@ TEST_F(FitCommand, AnOutputThatIsAnInputIsRefusedWhateverItsName) {
   };
   const std::string d = dir_.path().string() + "/";
   const Case cases[] = {
-      {__LINE__, {"--deck", deck_.string(), "--data", d + "well-fit.csv", "--out", d + "well"},
+      {__LINE__,
+       {"--deck", deck_.string(), "--data", d + "well-fit.csv", "--out", d + "well"},
        "fit table '" + d + "well-fit.csv' is the measured data '" + d + "well-fit.csv'"},
-      {__LINE__, {"--deck", deck_.string(), "--data", d + "other.csv", "--out", d + "well"},
+      {__LINE__,
+       {"--deck", deck_.string(), "--data", d + "other.csv", "--out", d + "well"},
        "fit table '" + d + "well-fit.csv' is the measured data '" + d + "other.csv'"},
-      {__LINE__, {"--deck", d + "run-fitted.dat", "--data", data_.string(), "--out", d + "run"},
+      {__LINE__,
+       {"--deck", d + "run-fitted.dat", "--data", data_.string(), "--out", d + "run"},
        "fitted deck '" + d + "run-fitted.dat' is the base deck '" + d + "run-fitted.dat'"},
   };
   for (const Case& c : cases) {
@@ -197,8 +203,9 @@ TEST_F(FitCommand, AFitRefusedAfterItsFilesWereOpenedLeavesThemAsTheyWere) {
   const auto only_a = dir_.write("a.csv", "QCUM,CA\n10,1\n20,2\n30,1\n40,0.5\n");
   const char* const names[] = {"well-fit.json", "well-fitted.dat", "well-fit.csv", "well-fit.svg"};
   for (const char* name : names) dir_.write(name, std::string("earlier ") + name);
-  const Error error = failure_of(
-      [&] { return run({"--deck", deck_.string(), "--data", only_a.string(), "--out", prefix()}); });
+  const Error error = failure_of([&] {
+    return run({"--deck", deck_.string(), "--data", only_a.string(), "--out", prefix()});
+  });
   EXPECT_NE(std::string(error.what()).find("without measured values of B"), std::string::npos)
       << error.what();
   for (const char* name : names) EXPECT_EQ(dir_.read(name), std::string("earlier ") + name);
@@ -217,17 +224,22 @@ TEST_F(FitCommand, InputsThatCannotBeUsedAreNamedWithTheReason) {
     std::string message;
   };
   const Case cases[] = {
-      {__LINE__, {"--deck", folder, "--data", data_.string()},
+      {__LINE__,
+       {"--deck", folder, "--data", data_.string()},
        "deck '" + folder + "' cannot be opened: Is a directory"},
-      {__LINE__, {"--deck", folder + "/none.dat", "--data", data_.string()},
+      {__LINE__,
+       {"--deck", folder + "/none.dat", "--data", data_.string()},
        "deck '" + folder + "/none.dat' cannot be opened: No such file or directory"},
-      {__LINE__, {"--deck", deck_.string(), "--data", folder},
+      {__LINE__,
+       {"--deck", deck_.string(), "--data", folder},
        "measured data '" + folder + "' cannot be opened: Is a directory"},
       // Read whole, an input without end is refused at its limit.
-      {__LINE__, {"--deck", "/dev/zero", "--data", data_.string()},
+      {__LINE__,
+       {"--deck", "/dev/zero", "--data", data_.string()},
        "deck '/dev/zero' is larger than 256 MiB, the most read whole"},
       // No values at all is not a matter of B missing.
-      {__LINE__, {"--deck", deck_.string(), "--data", blank.string()},
+      {__LINE__,
+       {"--deck", deck_.string(), "--data", blank.string()},
        "measured data '" + blank.string() + "' holds no values: every cell of CA and CB is blank"},
   };
   for (const Case& c : cases) {
@@ -333,8 +345,7 @@ TEST_F(FitCommand, ItsOwnResponseTableCanBeFitted) {
   DeckValues truth = validation_deck(200);
   dir_.write("truth.dat", deck_text(truth));
   const auto scripted = test::run_with_pipes(
-      test::swctt_binary(), {"--quiet", "--deck", "truth.dat", "--csv", "truth"}, "",
-      dir_.path());
+      test::swctt_binary(), {"--quiet", "--deck", "truth.dat", "--csv", "truth"}, "", dir_.path());
   ASSERT_EQ(scripted.status, 0) << scripted.err;
   ASSERT_EQ(run({"--deck", deck_.string(), "--data", (dir_.path() / "truth-response.csv").string(),
                  "--out", prefix()}),
@@ -357,10 +368,10 @@ TEST(FitExample, TheReadmeExampleFindsTheSorItWasMadeWith) {
   std::ostringstream out;
   std::ostringstream err;
   const std::string prefix = (dir.path() / "example").string();
-  ASSERT_EQ(run_fit_command({"--deck", test::source_file("docs/fit-example-base.dat").string(),
-                             "--data", test::source_file("docs/fit-example-measured.csv").string(),
-                             "--out", prefix},
-                            out, err),
+  ASSERT_EQ(run_fit_command(
+                {"--deck", test::source_file("docs/fit-example-base.dat").string(), "--data",
+                 test::source_file("docs/fit-example-measured.csv").string(), "--out", prefix},
+                out, err),
             0)
       << err.str();
   const nlohmann::json json = nlohmann::json::parse(dir.read("example-fit.json"));

@@ -32,7 +32,8 @@ void read_back(const std::string& text, RunState& s, std::vector<LayerInputs>& l
   reader.read_data_set(s);
   do {
     reader.read_layer(s);
-    layers.push_back(LayerInputs{s.LAYER, s.H, s.POR, s.XLMIX, s.SOR, s.RATEK, s.FFLOW, s.FPROD, s.LAST});
+    layers.push_back(
+        LayerInputs{s.LAYER, s.H, s.POR, s.XLMIX, s.SOR, s.RATEK, s.FFLOW, s.FPROD, s.LAST});
   } while (s.LAST != 1);
 }
 

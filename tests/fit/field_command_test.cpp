@@ -25,9 +25,7 @@ class FieldFitCommand : public ::testing::Test {
     return run_fit_command(args, out_, err_);
   }
   std::string prefix() const { return (dir_.path() / "field").string(); }
-  bool printed(const std::string& line) const {
-    return out_.str().find(line) != std::string::npos;
-  }
+  bool printed(const std::string& line) const { return out_.str().find(line) != std::string::npos; }
 
   test::TempDir dir_;
   const std::string deck_ = test::source_file("docs/fit-field-base.dat").string();
@@ -40,12 +38,13 @@ constexpr const char* kFree = "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION";
 TEST_F(FieldFitCommand, TheReadmeCaseFitsInStagesOnATimeAxisFromEightStarts) {
   ASSERT_EQ(run({"--free", kFree, "--starts", "8"}), 0) << err_.str();
   EXPECT_TRUE(printed("50 values of CA, 50 of CB, 50 of CC (the cover tracer)\n")) << out_.str();
-  EXPECT_TRUE(printed(
-      "the rows stand at column 1 (TIME), days since the production start, at QPTOT = 500 "
-      "bbl/day\n"));
-  EXPECT_TRUE(printed("fitting from 8 starts side by side, each in 2 stages:\n"
-                      "  stage 1 of 2: the cover tracer alone: XLMIX,FLOW1,DILUTION\n"
-                      "  stage 2 of 2: all tracers: SOR,RATEK,XLMIX,FLOW1,BG_B,DILUTION\n"));
+  EXPECT_TRUE(
+      printed("the rows stand at column 1 (TIME), days since the production start, at QPTOT = 500 "
+              "bbl/day\n"));
+  EXPECT_TRUE(
+      printed("fitting from 8 starts side by side, each in 2 stages:\n"
+              "  stage 1 of 2: the cover tracer alone: XLMIX,FLOW1,DILUTION\n"
+              "  stage 2 of 2: all tracers: SOR,RATEK,XLMIX,FLOW1,BG_B,DILUTION\n"));
   for (int i = 1; i <= 8; ++i) EXPECT_TRUE(printed("start " + std::to_string(i) + " of 8"));
   EXPECT_TRUE(printed("correlations of the fitted values:\n"));
   EXPECT_TRUE(printed("best of 8 starts: start "));
@@ -97,7 +96,8 @@ TEST_F(FieldFitCommand, WithoutTheCoverTracerTheLayersOwnSorsHaveASecondOptimum)
   without.insert(without.end(), {"--columns", "CC=none"});
   ASSERT_EQ(run(without), 0) << err_.str();
   EXPECT_TRUE(printed("measured data: column 4 (CC) passed over")) << out_.str();
-  EXPECT_TRUE(printed("distinct optima within 10 % of its cost (the data do not single out one):\n"))
+  EXPECT_TRUE(
+      printed("distinct optima within 10 % of its cost (the data do not single out one):\n"))
       << out_.str();
   const nlohmann::json json = nlohmann::json::parse(dir_.read("field-fit.json"));
   ASSERT_EQ(json["alternatives"].size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
     int line;
     std::vector<std::string> args;
     int status;
-    std::string message;  ///< the error's, or a line of standard error
+    std::string message;    ///< the error's, or a line of standard error
     std::string deck = {};  ///< in place of the README's
   };
   const std::string data = data_;
@@ -173,7 +173,10 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
            "' column 1 (TIME): the times need the deck's production rate to give volumes, and its "
            "QPTOT is 0",
        no_rate.string()},
-      {__LINE__, {"--scan", "DILUTION=0.5:1:0.1"}, 2, "--scan: 'DILUTION' is a value of the misfit alone"},
+      {__LINE__,
+       {"--scan", "DILUTION=0.5:1:0.1"},
+       2,
+       "--scan: 'DILUTION' is a value of the misfit alone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line);
@@ -208,8 +211,9 @@ TEST_F(FieldFitCommand, AVolumeBesideTheTimeIsUsedAndSaidSo) {
   std::vector<std::string> args{"--deck", deck_, "--data", file.string(), "--out", prefix()};
   out_.str("");
   ASSERT_EQ(run_fit_command(args, out_, err_), 0) << err_.str();
-  EXPECT_TRUE(printed("measured data: columns 2 (QCUM) and 1 (TIME) both place the rows: the volume "
-                      "is used, the time is passed over\n"))
+  EXPECT_TRUE(
+      printed("measured data: columns 2 (QCUM) and 1 (TIME) both place the rows: the volume "
+              "is used, the time is passed over\n"))
       << out_.str();
   EXPECT_FALSE(printed("the rows stand at"));
 }

@@ -40,8 +40,8 @@ DeckValues truth_deck() {
   first.FFLOW = first.FPROD = static_cast<float>(kFlow1);
   first.XLMIX = static_cast<float>(kXlmix);
   first.LAST = 0;
-  deck.layers.push_back(LayerInputs{2, 2, 0.1f, static_cast<float>(kXlmix), static_cast<float>(kSor),
-                                    0.1f, 0.4f, 0.4f, 1});
+  deck.layers.push_back(LayerInputs{2, 2, 0.1f, static_cast<float>(kXlmix),
+                                    static_cast<float>(kSor), 0.1f, 0.4f, 0.4f, 1});
   return deck;
 }
 
@@ -163,8 +163,7 @@ TEST(FieldValidationFiles, TheReadmesFieldCaseIsThisValidationCase) {
   // docs/fit-field-base.dat and -measured.csv, which the README fits: the
   // far-off start and the noise sample of seed 1 (regression guards, made
   // by this file's own functions).
-  EXPECT_EQ(test::read_file(test::source_file("docs/fit-field-measured.csv")),
-            field_csv(1, true));
+  EXPECT_EQ(test::read_file(test::source_file("docs/fit-field-measured.csv")), field_csv(1, true));
   EXPECT_EQ(test::read_file(test::source_file("docs/fit-field-base.dat")),
             deck_text(far_off(truth_deck())));
 }

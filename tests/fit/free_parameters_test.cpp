@@ -160,7 +160,7 @@ TEST(FreeParameters, PerLayerValuesTieIntoOneForTheFirstStage) {
   EXPECT_EQ(sor.name, "SOR");
   EXPECT_EQ(sor.layer, 0);
   EXPECT_NEAR(sor.start, (double{0.2f} + double{0.3f} + double{0.35f}) / 3, 1e-15);  // the mean
-  EXPECT_EQ(sor.lower, 0.1);                                 // the tightest bounds
+  EXPECT_EQ(sor.lower, 0.1);  // the tightest bounds
   EXPECT_EQ(sor.upper, 0.5);
   EXPECT_EQ(coarse->parameters()[1].name, "RATEK");
   const std::vector<double> start = p.start_from_tied(*coarse, {0.28, 0.15});
@@ -178,9 +178,9 @@ TEST(FreeParameters, PerLayerValuesTieIntoOneForTheFirstStage) {
 
 TEST(FreeParameters, RemarksNameTheFittedValuesPerLayer) {
   const ParameterSet p("SOR,RATEK2,FLOW1", three_layers());
-  EXPECT_EQ(p.layer_remarks(), (std::vector<std::string>{"fitted: SOR FFLOW FPROD",
-                                                          "fitted: SOR RATEK",
-                                                          "fitted: SOR FFLOW FPROD"}));
+  EXPECT_EQ(p.layer_remarks(),
+            (std::vector<std::string>{"fitted: SOR FFLOW FPROD", "fitted: SOR RATEK",
+                                      "fitted: SOR FFLOW FPROD"}));
 }
 
 }  // namespace

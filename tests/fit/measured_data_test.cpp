@@ -36,7 +36,7 @@ TEST(MeasuredData, HeaderNamesInTheirAcceptedForms) {
       {__LINE__, "Volume (bbl), CAAVE (mg/l), CBAVE (mg/l)", true, true},
       {__LINE__, "bbls,a", true, false},
       {__LINE__, "\"Cumulative_Volume\",\"B\"", false, true},
-      {__LINE__, "q,comment,cb", false, true},  // an unknown column is passed over
+      {__LINE__, "q,comment,cb", false, true},         // an unknown column is passed over
       {__LINE__, "\xEF\xBB\xBFQCUM,CA", true, false},  // a spreadsheet's byte-order mark
       // swctt's own response table, its units after an underscore.
       {__LINE__, "QCUM_bbl,CAAVE_conc,CBAVE_conc,data_set", true, true},
@@ -104,14 +104,15 @@ TEST(MeasuredData, AVolumeBesideATimeIsUsedAndUnknownColumnsAreNamed) {
   EXPECT_EQ(data.notes[0],
             "columns 2 (QCUM) and 1 (Time (h)) both place the rows: the volume is used, the time "
             "is passed over");
-  EXPECT_EQ(data.notes[1], "column 4 (Sample) passed over: no known role (give one with --columns)");
+  EXPECT_EQ(data.notes[1],
+            "column 4 (Sample) passed over: no known role (give one with --columns)");
 }
 
 TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
   std::istringstream in("Elapsed (min),Ester,Alcohol,EtOH\n60,1,2,3\n");
   // The minutes' unit is not read once the role is given: the header's unit is the user's word.
-  const MeasuredData data =
-      read_measured_data(in, "m.csv", parse_column_roles("Elapsed (min)=hours, ester=A,ALCOHOL=c,etoh=b"));
+  const MeasuredData data = read_measured_data(
+      in, "m.csv", parse_column_roles("Elapsed (min)=hours, ester=A,ALCOHOL=c,etoh=b"));
   EXPECT_EQ(data.axis, MeasuredAxis::kHours);
   EXPECT_EQ(data.points[0].time, 2.5);
   EXPECT_EQ(data.points[0].a, 1);
@@ -126,7 +127,8 @@ TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
     read_measured_data(missing, "m.csv", parse_column_roles("MeOH=C"));
     FAIL();
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "measured data 'm.csv' line 1: no column 'MeOH' (named by --columns)");
+    EXPECT_STREQ(error.what(),
+                 "measured data 'm.csv' line 1: no column 'MeOH' (named by --columns)");
   }
   struct Case {
     int line;
@@ -135,8 +137,9 @@ TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
   const Case cases[] = {
       {__LINE__, "MeOH", "--columns: 'MeOH' is not of the form HEADER=ROLE"},
       {__LINE__, "=C", "--columns: '=C' is not of the form HEADER=ROLE"},
-      {__LINE__, "MeOH=D", "--columns: 'MeOH=D': 'D' is not a column role (volume, step, days, "
-                           "hours, A, B, C or none)"},
+      {__LINE__, "MeOH=D",
+       "--columns: 'MeOH=D': 'D' is not a column role (volume, step, days, "
+       "hours, A, B, C or none)"},
       {__LINE__, "MeOH=C,meoh=A", "--columns: the column 'meoh' is given twice"},
   };
   for (const Case& c : cases) {
@@ -152,7 +155,8 @@ TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
 }
 
 TEST(MeasuredData, ColumnsInAnyOrderBlankCellsAreMissing) {
-  const MeasuredData data = read("CB,note,QCUM,CA\r\n\r\n0.5,x,10,\r\n,y,20,3.25\r\n1e-3,,30,4\r\n");
+  const MeasuredData data =
+      read("CB,note,QCUM,CA\r\n\r\n0.5,x,10,\r\n,y,20,3.25\r\n1e-3,,30,4\r\n");
   ASSERT_EQ(data.points.size(), 3u);
   EXPECT_EQ(data.points[0].line, 3);  // the blank line 2 is skipped but counted
   EXPECT_EQ(data.points[0].volume, 10);
@@ -200,9 +204,9 @@ TEST(MeasuredData, NumbersInTheFormsSpreadsheetsWrite) {
 TEST(MeasuredData, ARowWithTheVolumeOfItsStepStandsAtTheMiddleOfTheStep) {
   // swctt's response table: a step's means over the volume QSTEP that ends
   // at QCUM, placed as the model places its own step means.
-  const MeasuredData data =
-      read("data_set,step,QCUM_bbl,QSTEP_bbl,CAAVE_conc,CBAVE_conc\n1,1,5,5,0.5,0.25\n"
-           "1,2,15,10,,1\n");
+  const MeasuredData data = read(
+      "data_set,step,QCUM_bbl,QSTEP_bbl,CAAVE_conc,CBAVE_conc\n1,1,5,5,0.5,0.25\n"
+      "1,2,15,10,,1\n");
   ASSERT_EQ(data.points.size(), 2u);
   EXPECT_EQ(data.points[0].volume, 2.5);
   EXPECT_EQ(data.points[1].volume, 10);
@@ -223,7 +227,8 @@ TEST(MeasuredData, FailuresNameTheFileTheLineAndTheColumn) {
       {__LINE__, "QCUM,CD\n1,2\n",
        "measured data 'm.csv' line 1: no column for A, B or the cover tracer (a header CA, CB or "
        "CC)"},
-      {__LINE__, "time,hours,CA\n", "measured data 'm.csv' line 1: columns 1 and 2 both name the time"},
+      {__LINE__, "time,hours,CA\n",
+       "measured data 'm.csv' line 1: columns 1 and 2 both name the time"},
       {__LINE__, "CC,methanol,QCUM\n",
        "measured data 'm.csv' line 1: columns 1 and 2 both name the concentration of the cover "
        "tracer"},
@@ -236,14 +241,17 @@ TEST(MeasuredData, FailuresNameTheFileTheLineAndTheColumn) {
       {__LINE__, "hours,CA\n24,1\n12,2\n",
        "measured data 'm.csv' line 3 column 1 (hours): the time does not increase (the row before "
        "has 24)"},
-      {__LINE__, "days,CA\n1,1\n,2\n", "measured data 'm.csv' line 3 column 1 (days): the time is blank"},
-      {__LINE__, "QCUM,CA,volume\n", "measured data 'm.csv' line 1: columns 1 and 3 both name the volume"},
+      {__LINE__, "days,CA\n1,1\n,2\n",
+       "measured data 'm.csv' line 3 column 1 (days): the time is blank"},
+      {__LINE__, "QCUM,CA,volume\n",
+       "measured data 'm.csv' line 1: columns 1 and 3 both name the volume"},
       {__LINE__, "QCUM,CA\n", "measured data 'm.csv' line 1: no measured rows after the header"},
       {__LINE__, "QCUM,CA\n10,1\n20,1.5x\n",
        "measured data 'm.csv' line 3 column 2 (CA): '1.5x' is not a number"},
       {__LINE__, "QCUM, CB\n10,1e999\n",
        "measured data 'm.csv' line 2 column 2 (CB): '1e999' is not a number"},
-      {__LINE__, "QCUM,CA\n10,1\n\n,2\n", "measured data 'm.csv' line 4 column 1 (QCUM): the volume is blank"},
+      {__LINE__, "QCUM,CA\n10,1\n\n,2\n",
+       "measured data 'm.csv' line 4 column 1 (QCUM): the volume is blank"},
       {__LINE__, "CA,QCUM\n1,10\n2,10\n",
        "measured data 'm.csv' line 3 column 2 (QCUM): the volume does not increase (the row "
        "before has 10)"},

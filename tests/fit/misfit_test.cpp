@@ -37,10 +37,8 @@ TEST(Weights, PeakNoneAndGivenFactors) {
   };
   const Case cases[] = {
       {__LINE__, "peak", 1.0 / 8, 1.0 / 0.5},  // the largest magnitude, -8, is A's peak
-      {__LINE__, "", 1.0 / 8, 1.0 / 0.5},
-      {__LINE__, "none", 1, 1},
-      {__LINE__, "A=2,B=0.5", 2, 0.5},
-      {__LINE__, "b=3", 0, 3},  // A left out: not fitted
+      {__LINE__, "", 1.0 / 8, 1.0 / 0.5},     {__LINE__, "none", 1, 1},
+      {__LINE__, "A=2,B=0.5", 2, 0.5},        {__LINE__, "b=3", 0, 3},  // A left out: not fitted
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

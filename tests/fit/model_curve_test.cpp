@@ -29,14 +29,13 @@ TEST(ModelCurve, JoinsTheStepMiddlesAndHoldsTheEndValues) {
     double volume, expected;
   };
   const Case cases[] = {
-      {__LINE__, 0, 1},       // before the first middle: the first step's value
-      {__LINE__, 5, 1},       // at a middle: the step's mean
-      {__LINE__, 10, 2},      // halfway between 1 and 3
-      {__LINE__, 17.5, 2.75}, // a quarter of the way from 3 to 2
-      {__LINE__, 25, 2},
-      {__LINE__, 28, 2},      // after the last middle, inside the last step
-      {__LINE__, 30, 2},      // the end of the last step
-      {__LINE__, 30.5, 0},    // beyond it: produced out
+      {__LINE__, 0, 1},                           // before the first middle: the first step's value
+      {__LINE__, 5, 1},                           // at a middle: the step's mean
+      {__LINE__, 10, 2},                          // halfway between 1 and 3
+      {__LINE__, 17.5, 2.75},                     // a quarter of the way from 3 to 2
+      {__LINE__, 25, 2},      {__LINE__, 28, 2},  // after the last middle, inside the last step
+      {__LINE__, 30, 2},                          // the end of the last step
+      {__LINE__, 30.5, 0},                        // beyond it: produced out
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -85,7 +85,8 @@ TEST(MultiStart, FlowFractionsOfAStartLeaveTheLastLayerItsShare) {
   }
 }
 
-FitResult fitted(std::vector<double> x, std::vector<double> se, double cost, bool converged = true) {
+FitResult fitted(std::vector<double> x, std::vector<double> se, double cost,
+                 bool converged = true) {
   FitResult f;
   f.x = x;
   f.cost = cost;
@@ -102,7 +103,7 @@ FitResult fitted(std::vector<double> x, std::vector<double> se, double cost, boo
 
 TEST(MultiStart, DistinctOptimaDifferBeyondTheirStandardErrorsAtCostsNearTheBest) {
   std::vector<StartFit> starts(7);
-  starts[0].fit = fitted({0.25, 0.5}, {0.01, 0.05}, 1.0);    // the best
+  starts[0].fit = fitted({0.25, 0.5}, {0.01, 0.05}, 1.0);     // the best
   starts[1].fit = fitted({0.255, 0.54}, {0.01, 0.05}, 1.01);  // the same optimum, within the errors
   starts[2].fit = fitted({0.25, 1.5}, {0.01, 0.2}, 1.08);     // another: XLMIX apart
   starts[3].fit = fitted({0.25, 1.55}, {0.01, 0.2}, 1.05);    // the same other one, cheaper

@@ -19,12 +19,12 @@ TEST(ScanGrid, FromLowToHighByStep) {
   EXPECT_EQ(grid.values.front(), 0.1f);
   EXPECT_EQ(grid.values.back(), 0.4f);
   EXPECT_EQ(parse_scan("RATEK2=0.5:0.5:1", 2).values, std::vector<double>{0.5});
-  for (const std::string bad : {"SOR", "SOR=0.1:0.4", "SOR=0.4:0.1:0.1", "SOR=0.1:0.4:0",
-                                "SOR=0:0.5:1e-4", "SOR=a:1:1", "PARTK=0:1:1", "SOR2=0:1:1",
-                                // Values the model cannot mean: SOR reaching 1, XLMIX 0,
-                                // a negative rate.
-                                "SOR=0.9:1.1:0.05", "SOR=0.5:1:0.1", "XLMIX=0:1:0.5",
-                                "RATEK=-0.1:0.1:0.1"}) {
+  for (const std::string bad :
+       {"SOR", "SOR=0.1:0.4", "SOR=0.4:0.1:0.1", "SOR=0.1:0.4:0", "SOR=0:0.5:1e-4", "SOR=a:1:1",
+        "PARTK=0:1:1", "SOR2=0:1:1",
+        // Values the model cannot mean: SOR reaching 1, XLMIX 0,
+        // a negative rate.
+        "SOR=0.9:1.1:0.05", "SOR=0.5:1:0.1", "XLMIX=0:1:0.5", "RATEK=-0.1:0.1:0.1"}) {
     SCOPED_TRACE(bad);
     try {
       parse_scan(bad, 1);
@@ -127,7 +127,8 @@ TEST_F(ScanRun, TheCoverTracerAndTheMisfitsOwnValuesCountInEveryPoint) {
     deck.layers[0].SOR = static_cast<float>(p.value);
     const DataSetResult at = model.run(deck);
     const DataSetResult cover_at = model.run(cover_deck(deck, CoverTracer{}));
-    EXPECT_EQ(p.sum_of_squares, misfit.sum_of_squares(ModelResponse{&at, &cover_at}, plan.adjustment));
+    EXPECT_EQ(p.sum_of_squares,
+              misfit.sum_of_squares(ModelResponse{&at, &cover_at}, plan.adjustment));
   }
   // The truth is the grid's best.
   EXPECT_LT(points[1].sum_of_squares, points[0].sum_of_squares);

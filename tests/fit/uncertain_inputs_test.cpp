@@ -55,7 +55,8 @@ TEST(UncertainInputs, RefusesWhatCannotBeUncertainWithTheReason) {
       {__LINE__, "SOR=0.25:0.01", "RATEK",
        "--uncertain: 'SOR': cannot be uncertain: only the measured values PARTK, CINJ, H, POR, "
        "FFLOW can (a fitted value is named by --free)"},
-      {__LINE__, "PARTK2=4:0.3", "SOR", "--uncertain: 'PARTK2': PARTK is the data set's value, not a layer's"},
+      {__LINE__, "PARTK2=4:0.3", "SOR",
+       "--uncertain: 'PARTK2': PARTK is the data set's value, not a layer's"},
       {__LINE__, "H3=10:1", "SOR", "--uncertain: 'H3': the data set has 2 layers"},
       {__LINE__, "H=10:1", "SOR",
        "--uncertain: 'H': the layers' values differ; name one layer's (H1, H2, ...)"},
@@ -65,7 +66,8 @@ TEST(UncertainInputs, RefusesWhatCannotBeUncertainWithTheReason) {
        "--uncertain: 'FFLOW2': the last layer's flow fraction follows from the others"},
       {__LINE__, "FFLOW1=0.6:0.05", "SOR,FLOW",
        "--uncertain: 'FFLOW1': the flow fractions are fitted ('FLOW1' is free)"},
-      {__LINE__, "PARTK=-1:0.3", "SOR", "--uncertain: 'PARTK=-1:0.3': the mean: PARTK must be >= 0"},
+      {__LINE__, "PARTK=-1:0.3", "SOR",
+       "--uncertain: 'PARTK=-1:0.3': the mean: PARTK must be >= 0"},
       {__LINE__, "POR=0.9..1.2", "SOR",
        "--uncertain: 'POR=0.9..1.2': the range: POR must be in (0, 1]"},
       // From the parser of the distributions: a negative SD, an empty range.
@@ -83,9 +85,9 @@ TEST(UncertainInputs, RefusesWhatCannotBeUncertainWithTheReason) {
 
 TEST(UncertainInputs, WritesEachValueWhereItGoes) {
   const DeckValues base = two_layers();
-  const std::vector<UncertainValue> inputs = resolve_uncertain_values(
-      "partk=4:0.3, POR=0.2..0.3, H2=6:0.5, FFLOW1=0.6:0.05, CINJ=100:5", base,
-      ParameterSet("SOR", base));
+  const std::vector<UncertainValue> inputs =
+      resolve_uncertain_values("partk=4:0.3, POR=0.2..0.3, H2=6:0.5, FFLOW1=0.6:0.05, CINJ=100:5",
+                               base, ParameterSet("SOR", base));
   ASSERT_EQ(inputs.size(), 5u);
   EXPECT_EQ(inputs[0].name, "PARTK");
   EXPECT_EQ(inputs[0].deck_value, 4);

@@ -33,8 +33,8 @@ class FitCommandUncertainty : public ::testing::Test {
   }
 
   int run(std::vector<std::string> extra, bool terminal = false) {
-    std::vector<std::string> args{"--deck", deck_.string(), "--data", data_.string(), "--out",
-                                  (dir_.path() / "well").string()};
+    std::vector<std::string> args{"--deck",       deck_.string(), "--data",
+                                  data_.string(), "--out",        (dir_.path() / "well").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     out_.str("");
     err_.str("");
@@ -59,14 +59,16 @@ class FitCommandUncertainty : public ::testing::Test {
 };
 
 // The values of column `name` in the rows of `loop` of an ensemble table.
-std::vector<double> column(const std::string& csv, const std::string& loop, const std::string& name) {
+std::vector<double> column(const std::string& csv, const std::string& loop,
+                           const std::string& name) {
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
   std::vector<std::string> header;
   std::istringstream head(line);
   for (std::string cell; std::getline(head, cell, ',');) header.push_back(cell);
-  const auto at = static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  const auto at =
+      static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
   std::vector<double> values;
   while (std::getline(in, line)) {
     std::vector<std::string> cells;
@@ -78,8 +80,8 @@ std::vector<double> column(const std::string& csv, const std::string& loop, cons
 }
 
 TEST_F(FitCommandUncertainty, WritesTheEnsembleTheChainAndTheChartAndTellsOfThemInTheJson) {
-  ASSERT_EQ(run({"--uncertain", "PARTK=4:0.3", "--bootstrap", "40", "--posterior", "--walkers",
-                 "8", "--steps", "200", "--seed", "3"}),
+  ASSERT_EQ(run({"--uncertain", "PARTK=4:0.3", "--bootstrap", "40", "--posterior", "--walkers", "8",
+                 "--steps", "200", "--seed", "3"}),
             0)
       << err_.str();
   const std::string out = out_.str();
@@ -163,40 +165,58 @@ TEST_F(FitCommandUncertainty, BadInputIsRefusedWithAClearMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {__LINE__, {"--uncertain", "PARTX=4:0.3"},
+      {__LINE__,
+       {"--uncertain", "PARTX=4:0.3"},
        "--uncertain: 'PARTX': not a value of the deck (the measured values that can be uncertain "
        "are PARTK, CINJ, H, POR, FFLOW)"},
-      {__LINE__, {"--uncertain", "PARTK=4:-0.3"}, "--uncertain: 'PARTK=4:-0.3': the SD must be positive"},
-      {__LINE__, {"--uncertain", "POR=0.3..0.3"},
+      {__LINE__,
+       {"--uncertain", "PARTK=4:-0.3"},
+       "--uncertain: 'PARTK=4:-0.3': the SD must be positive"},
+      {__LINE__,
+       {"--uncertain", "POR=0.3..0.3"},
        "--uncertain: 'POR=0.3..0.3': the range is empty: LO must be below HI"},
       {__LINE__, {"--bootstrap", "1"}, "--bootstrap: '1' is not a whole number from 2 to 10000000"},
-      {__LINE__, {"--bootstrap", "lots"},
+      {__LINE__,
+       {"--bootstrap", "lots"},
        "--bootstrap: 'lots' is not a whole number from 2 to 10000000"},
-      {__LINE__, {"--uncertain", "PARTK=4:0.3", "--draws", "0"},
+      {__LINE__,
+       {"--uncertain", "PARTK=4:0.3", "--draws", "0"},
        "--draws: '0' is not a whole number from 2 to 10000000"},
-      {__LINE__, {"--bootstrap", "20", "--draws", "30"},
+      {__LINE__,
+       {"--bootstrap", "20", "--draws", "30"},
        "--bootstrap 20 and --draws 30 give two counts of the one Monte Carlo loop"},
-      {__LINE__, {"--draws", "30"},
+      {__LINE__,
+       {"--draws", "30"},
        "--draws: there is nothing to draw without --bootstrap or --uncertain"},
-      {__LINE__, {"--bootstrap", "--noise", "gaussian"},
+      {__LINE__,
+       {"--bootstrap", "--noise", "gaussian"},
        "--noise: 'gaussian' is not residuals or normal"},
       {__LINE__, {"--noise", "normal"}, "--noise is an option of --bootstrap"},
-      {__LINE__, {"--posterior", "--walkers", "7"},
+      {__LINE__,
+       {"--posterior", "--walkers", "7"},
        "--walkers: the sampler needs an even number of walkers, at least twice the 2 values it "
        "samples; 7 given"},
-      {__LINE__, {"--posterior", "--uncertain", "PARTK=4:0.3", "--walkers", "4"},
+      {__LINE__,
+       {"--posterior", "--uncertain", "PARTK=4:0.3", "--walkers", "4"},
        "--walkers: the sampler needs an even number of walkers, at least twice the 3 values it "
        "samples; 4 given"},
-      {__LINE__, {"--posterior", "--steps", "10"},
+      {__LINE__,
+       {"--posterior", "--steps", "10"},
        "--steps: '10' is not a whole number from 100 to 10000000"},
-      {__LINE__, {"--posterior", "--residual-sd", "A=-1"},
+      {__LINE__,
+       {"--posterior", "--residual-sd", "A=-1"},
        "--residual-sd: 'A=-1' is not A=SD, B=SD or C=SD with an SD > 0"},
-      {__LINE__, {"--steps", "500"}, "--walkers, --steps and --residual-sd are options of --posterior"},
-      {__LINE__, {"--scan", "SOR=0.2:0.3:0.05", "--bootstrap"},
+      {__LINE__,
+       {"--steps", "500"},
+       "--walkers, --steps and --residual-sd are options of --posterior"},
+      {__LINE__,
+       {"--scan", "SOR=0.2:0.3:0.05", "--bootstrap"},
        "--profile, --uncertain, --bootstrap and --posterior need a fit (--free with --scan)"},
-      {__LINE__, {"--seed", "-1"},
+      {__LINE__,
+       {"--seed", "-1"},
        "swctt fit: --seed: '-1' is not a whole number from 0 to 18446744073709551615"},
-      {__LINE__, {"--seed", "18446744073709551616"},
+      {__LINE__,
+       {"--seed", "18446744073709551616"},
        "swctt fit: --seed: '18446744073709551616' is not a whole number from 0 to "
        "18446744073709551615"},
   };
@@ -264,10 +284,11 @@ namespace {
 nlohmann::json readme_case(const std::vector<std::string>& extra) {
   const test::TempDir dir;
   std::ostringstream out, err;
-  std::vector<std::string> args{"--deck", test::source_file("docs/fit-example-base.dat").string(),
-                                "--data", test::source_file("docs/fit-example-measured.csv").string(),
-                                "--out", (dir.path() / "example").string(), "--uncertain",
-                                "PARTK=4:0.3"};
+  std::vector<std::string> args{
+      "--deck",      test::source_file("docs/fit-example-base.dat").string(),
+      "--data",      test::source_file("docs/fit-example-measured.csv").string(),
+      "--out",       (dir.path() / "example").string(),
+      "--uncertain", "PARTK=4:0.3"};
   args.insert(args.end(), extra.begin(), extra.end());
   EXPECT_EQ(run_fit_command(args, out, err), 0) << err.str();
   return nlohmann::json::parse(dir.read("example-fit.json"));
@@ -298,12 +319,12 @@ TEST(UncertaintyExample, FieldDataBootstrapTheCoverTracerAndTheMisfitsOwnValues)
   // and B's, and the misfit's own values are fitted again in every draw.
   const test::TempDir dir;
   std::ostringstream out, err;
-  ASSERT_EQ(run_fit_command({"--deck", test::source_file("docs/fit-field-base.dat").string(),
-                             "--data", test::source_file("docs/fit-field-measured.csv").string(),
-                             "--free", "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION", "--out",
-                             (dir.path() / "field").string(), "--bootstrap", "16", "--posterior",
-                             "--steps", "100", "--residual-sd", "C=1"},
-                            out, err),
+  ASSERT_EQ(run_fit_command(
+                {"--deck", test::source_file("docs/fit-field-base.dat").string(), "--data",
+                 test::source_file("docs/fit-field-measured.csv").string(), "--free",
+                 "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION", "--out", (dir.path() / "field").string(),
+                 "--bootstrap", "16", "--posterior", "--steps", "100", "--residual-sd", "C=1"},
+                out, err),
             0)
       << err.str();
   const nlohmann::json json = nlohmann::json::parse(dir.read("field-fit.json"));

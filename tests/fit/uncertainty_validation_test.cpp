@@ -137,9 +137,10 @@ TEST(UncertaintyCoverage, MonteCarloOverNoiseAndPartkCoversTheTrueSor) {
   });
   RecordProperty("monte_carlo_coverage", std::to_string(share(monte_carlo)));
   RecordProperty("linearised_coverage", std::to_string(share(linearised)));
-  std::printf("coverage of the true SOR by 90 %% intervals over %zu data sets: Monte Carlo "
-              "(data noise and PARTK) %.2f, linearised %.2f\n",
-              kDataSets, share(monte_carlo), share(linearised));
+  std::printf(
+      "coverage of the true SOR by 90 %% intervals over %zu data sets: Monte Carlo "
+      "(data noise and PARTK) %.2f, linearised %.2f\n",
+      kDataSets, share(monte_carlo), share(linearised));
   EXPECT_GE(share(monte_carlo), 0.82);
   EXPECT_LE(share(monte_carlo), 0.97);
   // PARTK's error alone moves SOR by some 0.014, several standard errors of
@@ -160,9 +161,10 @@ TEST(UncertaintyCoverage, PosteriorOverTheFreeValuesAndPartkCoversTheTrueSor) {
     if (covers(sor.percentiles[kP5], sor.percentiles[kP95])) ++posterior;
   });
   RecordProperty("posterior_coverage", std::to_string(share(posterior)));
-  std::printf("coverage of the true SOR by the posterior's 90 %% intervals over %zu data sets: "
-              "%.2f\n",
-              kDataSets, share(posterior));
+  std::printf(
+      "coverage of the true SOR by the posterior's 90 %% intervals over %zu data sets: "
+      "%.2f\n",
+      kDataSets, share(posterior));
   EXPECT_GE(share(posterior), 0.82);
   EXPECT_LE(share(posterior), 0.97);
 }

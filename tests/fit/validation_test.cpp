@@ -26,8 +26,9 @@ struct Truth {
 
 // Fits `free` from `start` to data sampled from `truth` and checks each
 // fitted value against its true value and its own interval.
-void expect_recovered(const DeckValues& truth_deck, const DeckValues& start, const SamplingPlan& plan,
-                      const std::string& free, const std::vector<Truth>& truths) {
+void expect_recovered(const DeckValues& truth_deck, const DeckValues& start,
+                      const SamplingPlan& plan, const std::string& free,
+                      const std::vector<Truth>& truths) {
   ForwardModel model;
   const MeasuredData data = sample_response(model.run(truth_deck), plan);
   const ParameterSet parameters(free, start);
@@ -131,7 +132,8 @@ TEST(FitValidation, AValueNoMeasurementDependsOnIsRefused) {
     fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
     FAIL();
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "'SOR' cannot be fitted: no measured value depends on it at the start");
+    EXPECT_STREQ(error.what(),
+                 "'SOR' cannot be fitted: no measured value depends on it at the start");
   }
 }
 

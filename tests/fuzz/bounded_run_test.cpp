@@ -25,9 +25,13 @@ using test::source_file;
 // TSOAK / DT = 500, production 300.
 std::string data_set(const std::string& tflow, int more) {
   return "0.25 500. 500. 0.01\n"
-         "0.5 " + tflow + " 5.0 3.0\n"
+         "0.5 " +
+         tflow +
+         " 5.0 3.0\n"
          "4.0 100.0\n"
-         "10 " + std::to_string(more) + "\n"
+         "10 " +
+         std::to_string(more) +
+         "\n"
          "1 10.0 0.25 0.5 0.2 0.1\n"
          "1.0 1.0 1\n";
 }
@@ -41,8 +45,8 @@ std::string data_sets(int count) {
 TEST(BoundedRun, IsTheWholeProgram) {
   test::TempDir dir;
   const auto deck = source_file("examples/two_layers.dat");
-  const auto console = test::run_with_pipes(test::swctt_binary(), {deck.string()}, "\n",
-                                               dir.path());
+  const auto console =
+      test::run_with_pipes(test::swctt_binary(), {deck.string()}, "\n", dir.path());
   ASSERT_EQ(console.status, 0) << console.err;
 
   const BoundedRun run = run_bounded(read_file(deck));
@@ -83,12 +87,13 @@ TEST(BoundedRun, TheBudgetStopsTheRunBeforeTheWorkBeyondIt) {
 TEST(BoundedRun, ThePhasesOwnRefusalOfAStepCountIsNotMaskedByTheBudget) {
   // TFLOW / DT = 1.0E10 does not fit a count: the injection phase refuses it
   // itself, which costs nothing, so the budget lets the run reach it.
-  const std::string deck = "0.25 500. 500. 1.0E-9\n"
-                           "0.5 10.0 5.0 3.0E-7\n"
-                           "4.0 100.0\n"
-                           "10 0\n"
-                           "1 10.0 0.25 0.5 0.2 0.1\n"
-                           "1.0 1.0 1\n";
+  const std::string deck =
+      "0.25 500. 500. 1.0E-9\n"
+      "0.5 10.0 5.0 3.0E-7\n"
+      "4.0 100.0\n"
+      "10 0\n"
+      "1 10.0 0.25 0.5 0.2 0.1\n"
+      "1.0 1.0 1\n";
   const BoundedRun run = run_bounded(deck);
   EXPECT_EQ(run.outcome, Outcome::kFailed);
   EXPECT_NE(run.message.find("injection phase"), std::string::npos) << run.message;

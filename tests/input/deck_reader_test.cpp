@@ -60,7 +60,7 @@ TEST(DeckReader, ReadsTheExampleRecordsOfThreeReals) {
       {__LINE__, "1 2\n3", {1, 2, 3}},
       // Further cases of the same rules.
       {__LINE__, "1\t2\t\t3", {1, 2, 3}},
-      {__LINE__, "1 \t, \t2,3", {1, 2, 3}},  // a comma with blanks and tabs is one separator
+      {__LINE__, "1 \t, \t2,3", {1, 2, 3}},    // a comma with blanks and tabs is one separator
       {__LINE__, ",,\n7", {kOldA, kOldB, 7}},  // the third value from the next line
       {__LINE__, ",,,", {kOldA, kOldB, kOldC}},
       {__LINE__, ", , ,", {kOldA, kOldB, kOldC}},
@@ -112,7 +112,8 @@ TEST(DeckReader, PassesOverAnyBytesInTheRestOfALine) {
 
 TEST(DeckReader, PassesOverAnEnormousRemark) {
   // A remark of 20 million characters, far beyond any buffer of the reader.
-  const std::string deck = "1 2 3 " + std::string(20'000'000, 'x') + "\n4 5 6\n";  // NOLINT(bugprone-string-constructor)
+  const std::string deck =
+      "1 2 3 " + std::string(20'000'000, 'x') + "\n4 5 6\n";  // NOLINT(bugprone-string-constructor)
   EXPECT_EQ(read_two_records(deck).second, (Three{4, 5, 6}));
 }
 
@@ -202,13 +203,13 @@ TEST(DeckReader, RepeatsAreCutOffAtTheEndOfTheRecord) {
 // or layer, or 0 at program start.
 TEST(DeckReader, NullValuesKeepTheValuesOfTheRecordsBefore) {
   std::istringstream in(std::string(kDeck) +
-                        ",600,,\n"         // data set 2, record 1: RW, QPTOT null; QITOT 600
-                        ",\n"              // DT null: only a line end since the last comma
-                        "4*\n"             // record 2 all null
-                        "/\n"              // record 3 all kept
-                        ",3\n"             // NPRINT kept
-                        "2,,,3*\n"         // layer record 1: only LAYER given
-                        ".9,,,\n");        // layer record 2: FPROD, LAST kept
+                        ",600,,\n"   // data set 2, record 1: RW, QPTOT null; QITOT 600
+                        ",\n"        // DT null: only a line end since the last comma
+                        "4*\n"       // record 2 all null
+                        "/\n"        // record 3 all kept
+                        ",3\n"       // NPRINT kept
+                        "2,,,3*\n"   // layer record 1: only LAYER given
+                        ".9,,,\n");  // layer record 2: FPROD, LAST kept
   DeckReader reader(in, "d");
   RunState s{};
   reader.read_data_set(s);
@@ -273,9 +274,8 @@ TEST(DeckReader, TakesAValueOf259CharactersAndRefuses260) {
     reader.read_record(slot);
     FAIL() << "a value of 260 characters was read";
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "deck 't.dat' line 1: value '" + std::string(60, '0') +
-                  "...' for value 1 is too long (260 characters or more)");
+    EXPECT_EQ(std::string(e.what()), "deck 't.dat' line 1: value '" + std::string(60, '0') +
+                                         "...' for value 1 is too long (260 characters or more)");
   }
 }
 
@@ -354,13 +354,14 @@ TEST(DeckReader, NamesTheDeckTheLineAndTheFailure) {
       {__LINE__, head + "2 1\n5 1*'x'\n",
        "deck 'well7.dat' line 4: a value in quotes or parentheses where a count is expected "
        "for MORE: 'x'"},
-      {__LINE__, head + "0*2 1\n",
-       "deck 'well7.dat' line 3: repeat count of 0 in '0*2' for PARTK"},
+      {__LINE__, head + "0*2 1\n", "deck 'well7.dat' line 3: repeat count of 0 in '0*2' for PARTK"},
       {__LINE__, head + "2 1\n5 0*\n",
        "deck 'well7.dat' line 4: repeat count of 0 in '0*' for MORE"},
       {__LINE__, head + "2*3*4\n",
        "deck 'well7.dat' line 3: two repeat counts in one value '2*3*4' for PARTK"},
-      {__LINE__, "0.25 5\x00"s "00 500 .1\n",
+      {__LINE__,
+       "0.25 5\x00"s
+       "00 500 .1\n",
        "deck 'well7.dat' line 1: '5\\x0000' is not a valid real for QITOT (expected an "
        "optional sign, digits with at most one decimal point and an optional exponent)"},
       {__LINE__, "0.25 5\r00 500 .1\n",

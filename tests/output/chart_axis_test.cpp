@@ -24,17 +24,17 @@ struct LinearCase {
 TEST(ChartAxis, LinearAxesUseOneTwoFiveSteps) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const LinearCase cases[] = {
-      {__LINE__, 0, 48.1, true, 0, 50, 10},       // 48.1 / 8 = 6.0: step 10
-      {__LINE__, 0, 1786, true, 0, 2000, 500},    // 223: step 500
-      {__LINE__, 0, 1600, true, 0, 1600, 200},    // exactly 8 steps of 200
-      {__LINE__, 0.0, 0.73, true, 0, 0.8, 0.1},   // 0.091: step 0.1
-      {__LINE__, -3, 7, true, -4, 8, 2},          // 1.25: step 2, ends outward
+      {__LINE__, 0, 48.1, true, 0, 50, 10},            // 48.1 / 8 = 6.0: step 10
+      {__LINE__, 0, 1786, true, 0, 2000, 500},         // 223: step 500
+      {__LINE__, 0, 1600, true, 0, 1600, 200},         // exactly 8 steps of 200
+      {__LINE__, 0.0, 0.73, true, 0, 0.8, 0.1},        // 0.091: step 0.1
+      {__LINE__, -3, 7, true, -4, 8, 2},               // 1.25: step 2, ends outward
       {__LINE__, 1120, 1786, false, 1100, 1800, 100},  // 83: step 100
       {__LINE__, 1120, 1786, true, 0, 2000, 500},      // zero included
-      {__LINE__, 5, 5, false, 2, 8, 1},   // one value: 2.5 to 7.5, step 0.625 -> 1
-      {__LINE__, 0, 0, true, 0, 1, 0.2},  // nothing but zero: 0 to 1
-      {__LINE__, nan, nan, true, 0, 1, 0.2},  // nothing known: 0 to 1
-      {__LINE__, 2e-5, 7.3e-5, true, 0, 8e-5, 1e-5},  // small values
+      {__LINE__, 5, 5, false, 2, 8, 1},                // one value: 2.5 to 7.5, step 0.625 -> 1
+      {__LINE__, 0, 0, true, 0, 1, 0.2},               // nothing but zero: 0 to 1
+      {__LINE__, nan, nan, true, 0, 1, 0.2},           // nothing known: 0 to 1
+      {__LINE__, 2e-5, 7.3e-5, true, 0, 8e-5, 1e-5},   // small values
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line);
@@ -62,7 +62,7 @@ TEST(ChartAxis, LabelsShowTheDigitsTheStepNeeds) {
   };
   const Case cases[] = {
       {__LINE__, 0, 1786, 1500, "1500"},
-      {__LINE__, 0, 0.73, 0.3, "0.3"},       // 0.1 + 0.1 + 0.1 shows no rounding noise
+      {__LINE__, 0, 0.73, 0.3, "0.3"},  // 0.1 + 0.1 + 0.1 shows no rounding noise
       {__LINE__, 0, 0.73, 0, "0.0"},
       {__LINE__, -3, 7, -4, "-4"},
       {__LINE__, -0.3, 0.7, -1e-17, "0.0"},  // no "-0.0"

@@ -138,7 +138,9 @@ TEST(DistinctOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
   ASSERT_EQ(::stat(deck.c_str(), &info), 0);
   const std::vector<NamedInput> inputs{{"input deck", deck.string(), {info.st_dev, info.st_ino}}};
   const std::string alias = (dir.path() / "alias.dat").string();
-  EXPECT_EQ(message_of([&] { check_distinct_outputs(inputs, {{"JSON file", alias}}); }),
+  EXPECT_EQ(message_of([&] {
+              check_distinct_outputs(inputs, {{"JSON file", alias}});
+            }),
             "JSON file '" + alias + "' is the input deck '" + deck.string() + "'");
   const std::string fresh = (dir.path() / "new.json").string();
   const std::string same = (dir.path() / "." / "new.json").string();
@@ -146,7 +148,9 @@ TEST(DistinctOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
               check_distinct_outputs(inputs, {{"JSON file", fresh}, {"SVG file", same}});
             }),
             "JSON file '" + fresh + "' and SVG file '" + same + "' are the same file");
-  EXPECT_EQ(message_of([&] { check_distinct_outputs(inputs, {{"JSON file", fresh}}); }),
+  EXPECT_EQ(message_of([&] {
+              check_distinct_outputs(inputs, {{"JSON file", fresh}});
+            }),
             "no error");
 }
 

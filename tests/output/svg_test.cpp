@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "output/svg_chart.h"
-#include "output/number_text.h"
-#include "output/svg_document.h"
 #include "cli/xml_check.h"
+#include "output/number_text.h"
+#include "output/svg_chart.h"
+#include "output/svg_document.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
 
@@ -30,11 +30,11 @@ TEST(XmlEscape, EntitiesControlCharactersAndBytesThatAreNotUtf8) {
       {__LINE__, "\"quoted\" 'too'", "&quot;quoted&quot; &apos;too&apos;"},
       {__LINE__, "&amp;", "&amp;amp;"},  // an entity in the text is text
       {__LINE__, "tab\there", "tab\there"},
-      {__LINE__, std::string("nul\0bell\a", 9), "nul?bell?"},  // no place in XML 1.0
+      {__LINE__, std::string("nul\0bell\a", 9), "nul?bell?"},                // no place in XML 1.0
       {__LINE__, "\xC2\xB5m \xE2\x80\x94 ok", "\xC2\xB5m \xE2\x80\x94 ok"},  // µ and an em dash
-      {__LINE__, "latin-1 \xB5", "latin-1 ?"},            // a lone continuation byte
-      {__LINE__, "cut \xE2\x80", "cut ??"},               // a sequence cut short
-      {__LINE__, "overlong \xC0\xAF", "overlong ??"},     // an overlong "/"
+      {__LINE__, "latin-1 \xB5", "latin-1 ?"},         // a lone continuation byte
+      {__LINE__, "cut \xE2\x80", "cut ??"},            // a sequence cut short
+      {__LINE__, "overlong \xC0\xAF", "overlong ??"},  // an overlong "/"
       {__LINE__, "surrogate \xED\xA0\x80", "surrogate ???"},
   };
   for (const auto& c : cases) {
@@ -58,8 +58,8 @@ Chart awkward_chart() {
   chart.title = "deck <a&b>.dat \"one\"";
   chart.x_label = "volume (bbl) & <more>";
   chart.y_label = "c's unit";
-  chart.series.push_back({"A <line>", "#123456", SeriesStyle::kLine,
-                          {{0, 1}, {1, nan}, {2, 3}, {inf, 4}, {3, 2}}});
+  chart.series.push_back(
+      {"A <line>", "#123456", SeriesStyle::kLine, {{0, 1}, {1, nan}, {2, 3}, {inf, 4}, {3, 2}}});
   chart.series.push_back({"B dashed", "#654321", SeriesStyle::kDashed, {{3, 2}, {4, 1}}});
   chart.series.push_back({"", "#000", SeriesStyle::kMarkers, {{1, 1.5}}});
   chart.series.push_back({"single", "#0a0", SeriesStyle::kLine, {{2.5, 2.5}}});

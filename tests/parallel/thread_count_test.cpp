@@ -21,9 +21,17 @@ TEST(ThreadCount, AnythingElseIsAUsageError) {
     const char* text;
   };
   const Case cases[] = {
-      {__LINE__, ""},       {__LINE__, "0"},     {__LINE__, "-1"},   {__LINE__, "+2"},
-      {__LINE__, "2.0"},    {__LINE__, " 2"},    {__LINE__, "2 "},   {__LINE__, "two"},
-      {__LINE__, "1025"},   {__LINE__, "0x10"},  {__LINE__, "99999999999999999999"},
+      {__LINE__, ""},
+      {__LINE__, "0"},
+      {__LINE__, "-1"},
+      {__LINE__, "+2"},
+      {__LINE__, "2.0"},
+      {__LINE__, " 2"},
+      {__LINE__, "2 "},
+      {__LINE__, "two"},
+      {__LINE__, "1025"},
+      {__LINE__, "0x10"},
+      {__LINE__, "99999999999999999999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -206,8 +206,14 @@ TEST(Catalogue, OverflowingFieldsShowAsterisks) {
       {__LINE__, Record::kLayerBanner, {std::int32_t{-100}, 0.5F, 0.5F}, 2, 33, 35, "***"},
       {__LINE__, Record::kLayerBanner, {std::int32_t{1000}, 0.5F, 0.5F}, 2, 33, 35, "***"},
       {__LINE__, Record::kLayerBanner, {std::int32_t{-99}, 0.5F, 0.5F}, 2, 33, 35, "-99"},
-      {__LINE__, Record::kLayerBanner, {one, 1.0F, 99.99996F}, 2, 102, 108, "*******"},       // 100.0000
-      {__LINE__, Record::kDataSetTimes, {999.9996F, 0.0F, 0.0F, 0.0F}, 0, 25, 31, "*******"},  // 1000.000
+      {__LINE__, Record::kLayerBanner, {one, 1.0F, 99.99996F}, 2, 102, 108, "*******"},  // 100.0000
+      {__LINE__,
+       Record::kDataSetTimes,
+       {999.9996F, 0.0F, 0.0F, 0.0F},
+       0,
+       25,
+       31,
+       "*******"},  // 1000.000
       {__LINE__, Record::kDataSetTimes, {0.0F, 0.0F, 0.0F, -100.0F}, 0, 78, 84, "*******"},
       {__LINE__, Record::kDataSetTimes, {0.0F, 0.0F, 0.0F, -99.9994F}, 0, 78, 84, "-99.999"},
       {__LINE__, Record::kFrontAndSoakHeading, {std::int32_t{100000}}, 2, 45, 49, "*****"},

@@ -52,8 +52,7 @@ TEST(ResultsCollector, HandsEachFinishedDataSetOnInDeckOrderAndForgetsIt) {
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(s.handed[i].number, static_cast<int>(i) + 1);
-    EXPECT_EQ(s.handed[i].response.size(),
-              static_cast<std::size_t>(test::kThreeDataSetsSteps[i]));
+    EXPECT_EQ(s.handed[i].response.size(), static_cast<std::size_t>(test::kThreeDataSetsSteps[i]));
   }
   EXPECT_TRUE(s.handed[0].complete);
   EXPECT_TRUE(s.handed[1].refused);

@@ -136,7 +136,8 @@ TEST(DeckQuantities, TheReadmeTableIsThisTable) {
   ASSERT_NE(from, std::string::npos) << "the README has no table of deck values";
   ASSERT_NE(to, std::string::npos);
   EXPECT_EQ(text.substr(from + begin.size(), to - from - begin.size()), expected)
-      << "the README's table should read:\n" << expected;
+      << "the README's table should read:\n"
+      << expected;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 namespace swctt {
 namespace {
 
-
 double gaussian(double x, double mean, double sd) {
   const double z = (x - mean) / sd;
   return -z * z / 2;

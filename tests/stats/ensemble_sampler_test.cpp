@@ -200,18 +200,33 @@ TEST(EnsembleSampler, RefusesEnsemblesThatCannotSample) {
     const char* message;
   };
   const Case cases[] = {
-      {__LINE__, flat, {{1, 2}, {2, 1}, {3, 3}}, 2,
+      {__LINE__,
+       flat,
+       {{1, 2}, {2, 1}, {3, 3}},
+       2,
        "the ensemble sampler needs an even number of walkers, at least twice the 2 values "
        "sampled; 3 given"},
-      {__LINE__, flat, {{1, 2}, {2, 1}}, 2,
+      {__LINE__,
+       flat,
+       {{1, 2}, {2, 1}},
+       2,
        "the ensemble sampler needs an even number of walkers, at least twice the 2 values "
        "sampled; 2 given"},
-      {__LINE__, flat, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}, 2,
+      {__LINE__,
+       flat,
+       {{1, 2}, {2, 2}, {3, 2}, {4, 2}},
+       2,
        "the ensemble sampler's walkers all start at one value of value 2: the stretch moves could "
        "never change it"},
-      {__LINE__, flat, {{1, 2}, {2}, {3, 2}, {4, 1}}, 2,
+      {__LINE__,
+       flat,
+       {{1, 2}, {2}, {3, 2}, {4, 1}},
+       2,
        "the ensemble sampler's walkers start with unequal numbers of values"},
-      {__LINE__, positive, {{1}, {-1}}, 2,
+      {__LINE__,
+       positive,
+       {{1}, {-1}},
+       2,
        "the ensemble sampler's walker 2 starts where the density is 0"},
       {__LINE__, flat, {{1}, {2}}, 1, "the ensemble sampler's stretch factor must exceed 1"},
   };

@@ -2,8 +2,8 @@
 // checked by simulation: for a straight line it is the t interval exactly,
 // and for an exponential decline (nonlinear in its rate) it covers the true
 // rate as often as its level says, over 400 data sets of known truth.
-#include <boost/math/tools/minima.hpp>
 #include <gtest/gtest.h>
+#include <boost/math/tools/minima.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -68,7 +68,8 @@ TEST(ProfileInterval, OfAStraightLineIsTheTInterval) {
   constexpr double kSlope = 0.5;
   int covered = 0;
   for (int set = 0; set < kDataSets; ++set) {
-    const DataSet data = data_set(1, set, 1, [](double v) { return 1 + kSlope * v; }, 1);
+    const DataSet data = data_set(
+        1, set, 1, [](double v) { return 1 + kSlope * v; }, 1);
     const std::vector<double>& x = data.x;
     const std::vector<double>& y = data.y;
     const auto rss = [&](double b) {
@@ -105,8 +106,8 @@ TEST(ProfileInterval, OfANonlinearRateCoversTheTruth) {
   constexpr double kRate = 0.3;
   int covered = 0;
   for (int set = 0; set < kDataSets; ++set) {
-    const DataSet data =
-        data_set(2, set, 0.5, [](double v) { return 10 * std::exp(-kRate * v); }, 0.5);
+    const DataSet data = data_set(
+        2, set, 0.5, [](double v) { return 10 * std::exp(-kRate * v); }, 0.5);
     const std::vector<double>& x = data.x;
     const std::vector<double>& y = data.y;
     const auto rss = [&](double k) {

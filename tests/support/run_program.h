@@ -11,9 +11,9 @@ namespace swctt::test {
 
 /// What a run of a program left behind.
 struct ProgramResult {
-  std::string out;   ///< bytes written to standard output (or to the terminal)
-  std::string err;   ///< bytes written to standard error (empty for a terminal run)
-  int status = -1;   ///< exit status; -1 when it did not exit normally
+  std::string out;  ///< bytes written to standard output (or to the terminal)
+  std::string err;  ///< bytes written to standard error (empty for a terminal run)
+  int status = -1;  ///< exit status; -1 when it did not exit normally
 };
 
 /// A user and group a child runs as.
