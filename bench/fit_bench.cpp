@@ -8,7 +8,7 @@
 
 #include "fit/forward_model.h"
 #include "fit/staged_fit.h"
-#include "fit/synthetic_data.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

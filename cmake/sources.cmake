@@ -134,7 +134,6 @@ set(SWCTT_FIT_SOURCES
   src/fit/staged_fit.cpp
   src/fit/student_t.cpp
   src/fit/summary.cpp
-  src/fit/synthetic_data.cpp
   src/fit/tables.cpp
   src/fit/time_axis.cpp
   src/fit/uncertain_inputs.cpp
@@ -261,6 +260,11 @@ set(SWCTT_TEST_SOURCES
   tests/stats/residual_likelihood_test.cpp
   tests/stats/summary_test.cpp
   tests/support/run_program.cpp
+)
+# "Measured" data made from model runs, for the tests and the benchmarks: not
+# part of the program.
+set(SWCTT_SYNTHETIC_SOURCES
+  tests/support/synthetic_data.cpp
 )
 set(SWCTT_BENCH_SOURCES
   bench/cells_bench.cpp

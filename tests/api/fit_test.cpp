@@ -10,8 +10,8 @@
 #include "fit/command.h"
 #include "fit/forward_model.h"
 #include "fit/summary.h"
-#include "fit/synthetic_data.h"
 #include "support/run_program.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "cli/xml_check.h"
 #include "fit/deck_values.h"
-#include "fit/synthetic_data.h"
 #include "state/error.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "design/design.h"
 #include "design/design_files.h"
-#include "fit/synthetic_data.h"
 #include "parallel/thread_pool.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

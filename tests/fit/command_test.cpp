@@ -12,9 +12,9 @@
 
 #include "fit/deck_values.h"
 #include "fit/forward_model.h"
-#include "fit/synthetic_data.h"
 #include "state/error.h"
 #include "support/run_program.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

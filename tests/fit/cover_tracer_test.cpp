@@ -4,8 +4,8 @@
 
 #include "fit/forward_model.h"
 #include "fit/staged_fit.h"
-#include "fit/synthetic_data.h"
 #include "state/error.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

@@ -16,9 +16,9 @@
 #include "fit/cover_tracer.h"
 #include "fit/forward_model.h"
 #include "fit/prepared_fit.h"
-#include "fit/synthetic_data.h"
 #include "parallel/thread_pool.h"
 #include "support/run_program.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

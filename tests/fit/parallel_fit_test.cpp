@@ -7,8 +7,8 @@
 #include "fit/forward_model.h"
 #include "fit/multi_start.h"
 #include "fit/staged_fit.h"
-#include "fit/synthetic_data.h"
 #include "parallel/thread_pool.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

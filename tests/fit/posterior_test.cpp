@@ -14,9 +14,9 @@
 #include "fit/forward_model.h"
 #include "fit/problem.h"
 #include "fit/staged_fit.h"
-#include "fit/synthetic_data.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

@@ -12,8 +12,8 @@
 #include "fit/forward_model.h"
 #include "fit/refit.h"
 #include "fit/staged_fit.h"
-#include "fit/synthetic_data.h"
 #include "stats/profile_threshold.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "fit/cover_tracer.h"
 #include "fit/forward_model.h"
-#include "fit/synthetic_data.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

@@ -11,10 +11,10 @@
 #include "fit/command.h"
 #include "fit/deck_values.h"
 #include "fit/forward_model.h"
-#include "fit/synthetic_data.h"
 #include "state/error.h"
 #include "stats/summary.h"
 #include "support/run_program.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

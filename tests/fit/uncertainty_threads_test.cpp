@@ -9,12 +9,12 @@
 
 #include "fit/forward_model.h"
 #include "fit/staged_fit.h"
-#include "fit/synthetic_data.h"
 #include "fit/uncertainty.h"
 #include "fit/uncertainty_files.h"
 #include "fit/uncertainty_report.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {

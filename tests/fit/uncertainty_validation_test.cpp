@@ -22,11 +22,11 @@
 #include "fit/posterior.h"
 #include "fit/problem.h"
 #include "fit/staged_fit.h"
-#include "fit/synthetic_data.h"
 #include "fit/uncertain_inputs.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "stats/random_draws.h"
+#include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {
