@@ -15,7 +15,7 @@ FUZZ_JOBS    ?= 1
 FUZZ_RUNS    ?= 60000
 
 .PHONY: all setup configure build python build-asan build-tsan build-fuzz run test test-unit \
-        test-asan test-tsan test-fuzz fuzz lint lint-core format bench bench-python clean
+        test-asan test-tsan test-fuzz fuzz lint lint-core format format-check bench bench-python clean
 
 all: build
 
@@ -71,8 +71,8 @@ run: build
 
 # Every test: the suite (with the Python module's tests), the suite under the
 # sanitizers, the kept fuzz inputs and a fixed-seed fuzz run, and the static
-# checks of the whole tree.
-test: test-unit test-asan test-tsan test-fuzz lint
+# checks and the layout of the whole tree.
+test: test-unit test-asan test-tsan test-fuzz lint format-check
 
 test-unit: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -95,9 +95,9 @@ test-fuzz: build-fuzz
 fuzz: build-fuzz
 	@fuzz/fuzz.sh long $(FUZZ_BUILD)/swctt_fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# clang-tidy (.clang-tidy), one process per file, all files side by side, the
-# layout (.clang-format) and the check that nothing in src/ converts numbers
-# by the locale; over the whole tree: the program, its tests, benchmarks, fuzz target and Python module
+# clang-tidy (.clang-tidy), one process per file, all files side by side, and
+# the check that nothing in src/ converts numbers by the locale; over the whole
+# tree: the program, its tests, benchmarks, fuzz target and Python module
 # (about 40 s on 15 cores: the scripted mode's, the fit's and pybind11's
 # library headers are heavy).
 # `make lint-core` covers the simulator's core alone, in a few seconds.
@@ -111,10 +111,16 @@ lint: build
 lint-core: build
 	@scripts/lint.sh $(BUILD) $(JOBS) $(CORE_SOURCES)
 
-# Lays out every source and header of the tree as .clang-format says (the
-# lint refuses any other layout).
-format:
-	@find $(LINT_PATHS) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+# The layout of .clang-format: `make format` lays out every source and header
+# of the tree so, `make format-check` (part of `make test`) refuses any other.
+LAYOUT_FILES = find $(LINT_PATHS) \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z
+
+format: setup
+	@$(LAYOUT_FILES) | xargs -0 clang-format -i
+
+format-check: setup
+	@$(LAYOUT_FILES) | xargs -0 clang-format --dry-run -Werror
+	@echo "format-check: every source as .clang-format lays it out"
 
 bench: build
 	@$(BUILD)/bench/swctt_bench

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Static checks over src/: clang-tidy with the project's .clang-tidy (its
-# warnings are errors), one process per file, the layout of .clang-format
-# (`make format` applies it), and a search for anything that would make
-# number conversion follow the user's locale.
+# warnings are errors), one process per file, and a search for anything that
+# would make number conversion follow the user's locale.
 #   scripts/lint.sh BUILD_DIR [JOBS [PATH...]]
 # BUILD_DIR holds compile_commands.json; PATHs (folders or files) are what
 # clang-tidy checks, src/ when none is given. The locale search covers src/.
@@ -22,13 +21,6 @@ status=0
 pattern='\bsetlocale\s*\(|locale::global|\.imbue\s*\(|\bstrto(f|d|ld)\s*\(|\bato(f|i|l|ll)\s*\(|\bsto(f|d|ld|i|l|ll|ul|ull)\s*\(|\bs?scanf\s*\('
 if grep -rnE "$pattern" src; then
   echo "lint: locale-dependent number conversion in src/ (use std::from_chars / std::to_chars)" >&2
-  status=1
-fi
-
-# The layout: every source and header as clang-format would write it.
-if ! find "${paths[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
-    xargs -0 clang-format --dry-run -Werror; then
-  echo "lint: layout differs from .clang-format (run make format)" >&2
   status=1
 fi
 
