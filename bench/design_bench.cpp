@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "design/design.h"
-#include "fit/forward_model.h"
+#include "fit/model/forward_model.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "fit/forward_model.h"
-#include "fit/staged_fit.h"
+#include "fit/model/forward_model.h"
+#include "fit/solving/staged_fit.h"
 #include "support/synthetic_data.h"
 
 namespace swctt {

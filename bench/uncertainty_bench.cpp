@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "api/fit.h"
-#include "fit/forward_model.h"
+#include "fit/model/forward_model.h"
 #include "parallel/thread_pool.h"
 
 namespace swctt {

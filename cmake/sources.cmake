@@ -100,49 +100,49 @@ set(SWCTT_STATS_SOURCES
   src/stats/profile_threshold.cpp
   src/stats/random_draws.cpp
   src/stats/residual_likelihood.cpp
+  src/stats/student_t.cpp
   src/stats/summary.cpp
 )
 set(SWCTT_FIT_SOURCES
-  src/fit/bootstrap.cpp
-  src/fit/charts.cpp
-  src/fit/column_roles.cpp
-  src/fit/command.cpp
-  src/fit/concentration_unit.cpp
-  src/fit/cover_tracer.cpp
-  src/fit/deck_values.cpp
-  src/fit/ensemble.cpp
-  src/fit/field_report.cpp
-  src/fit/forward_model.cpp
-  src/fit/free_parameters.cpp
-  src/fit/identifiability.cpp
-  src/fit/measured_data.cpp
-  src/fit/misfit.cpp
-  src/fit/model_curve.cpp
-  src/fit/model_response.cpp
-  src/fit/multi_start.cpp
-  src/fit/options.cpp
-  src/fit/outcome.cpp
-  src/fit/posterior.cpp
-  src/fit/prepared_fit.cpp
-  src/fit/problem.cpp
-  src/fit/profile.cpp
-  src/fit/refit.cpp
-  src/fit/response_values.cpp
-  src/fit/result_files.cpp
-  src/fit/scan.cpp
-  src/fit/solver.cpp
-  src/fit/staged_fit.cpp
-  src/fit/student_t.cpp
-  src/fit/summary.cpp
-  src/fit/tables.cpp
-  src/fit/time_axis.cpp
-  src/fit/uncertain_inputs.cpp
-  src/fit/uncertainty.cpp
-  src/fit/uncertainty_chart.cpp
-  src/fit/uncertainty_files.cpp
-  src/fit/uncertainty_report.cpp
-  src/fit/uncertainty_tables.cpp
-  src/fit/verdict.cpp
+  src/fit/command/command.cpp
+  src/fit/command/options.cpp
+  src/fit/data/column_roles.cpp
+  src/fit/data/concentration_unit.cpp
+  src/fit/data/measured_data.cpp
+  src/fit/data/time_axis.cpp
+  src/fit/free_values/deck_values.cpp
+  src/fit/free_values/free_parameters.cpp
+  src/fit/free_values/response_values.cpp
+  src/fit/model/cover_tracer.cpp
+  src/fit/model/forward_model.cpp
+  src/fit/model/misfit.cpp
+  src/fit/model/model_curve.cpp
+  src/fit/model/model_response.cpp
+  src/fit/model/problem.cpp
+  src/fit/outputs/charts.cpp
+  src/fit/outputs/field_report.cpp
+  src/fit/outputs/outcome.cpp
+  src/fit/outputs/result_files.cpp
+  src/fit/outputs/summary.cpp
+  src/fit/outputs/tables.cpp
+  src/fit/outputs/uncertainty_chart.cpp
+  src/fit/outputs/uncertainty_files.cpp
+  src/fit/outputs/uncertainty_report.cpp
+  src/fit/outputs/uncertainty_tables.cpp
+  src/fit/solving/identifiability.cpp
+  src/fit/solving/multi_start.cpp
+  src/fit/solving/prepared_fit.cpp
+  src/fit/solving/refit.cpp
+  src/fit/solving/scan.cpp
+  src/fit/solving/solver.cpp
+  src/fit/solving/staged_fit.cpp
+  src/fit/solving/verdict.cpp
+  src/fit/uncertainty/bootstrap.cpp
+  src/fit/uncertainty/ensemble.cpp
+  src/fit/uncertainty/posterior.cpp
+  src/fit/uncertainty/profile.cpp
+  src/fit/uncertainty/uncertain_inputs.cpp
+  src/fit/uncertainty/uncertainty.cpp
 )
 set(SWCTT_DESIGN_SOURCES
   src/design/design.cpp
@@ -207,30 +207,29 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
-  tests/fit/bootstrap_test.cpp
-  tests/fit/command_test.cpp
-  tests/fit/cover_tracer_test.cpp
-  tests/fit/deck_values_test.cpp
-  tests/fit/field_command_test.cpp
-  tests/fit/field_validation_test.cpp
-  tests/fit/free_parameters_test.cpp
-  tests/fit/identifiability_test.cpp
-  tests/fit/measured_data_test.cpp
-  tests/fit/misfit_test.cpp
-  tests/fit/model_curve_test.cpp
-  tests/fit/multi_start_test.cpp
-  tests/fit/parallel_fit_test.cpp
-  tests/fit/posterior_test.cpp
-  tests/fit/profile_test.cpp
-  tests/fit/scan_test.cpp
-  tests/fit/student_t_test.cpp
-  tests/fit/time_axis_test.cpp
-  tests/fit/uncertain_inputs_test.cpp
-  tests/fit/uncertainty_command_test.cpp
-  tests/fit/uncertainty_threads_test.cpp
-  tests/fit/uncertainty_validation_test.cpp
-  tests/fit/validation_test.cpp
-  tests/fit/verdict_test.cpp
+  tests/fit/command/command_test.cpp
+  tests/fit/command/field_command_test.cpp
+  tests/fit/command/field_validation_test.cpp
+  tests/fit/command/uncertainty_command_test.cpp
+  tests/fit/command/validation_test.cpp
+  tests/fit/data/measured_data_test.cpp
+  tests/fit/data/time_axis_test.cpp
+  tests/fit/free_values/deck_values_test.cpp
+  tests/fit/free_values/free_parameters_test.cpp
+  tests/fit/model/cover_tracer_test.cpp
+  tests/fit/model/misfit_test.cpp
+  tests/fit/model/model_curve_test.cpp
+  tests/fit/solving/identifiability_test.cpp
+  tests/fit/solving/multi_start_test.cpp
+  tests/fit/solving/parallel_fit_test.cpp
+  tests/fit/solving/scan_test.cpp
+  tests/fit/solving/verdict_test.cpp
+  tests/fit/uncertainty/bootstrap_test.cpp
+  tests/fit/uncertainty/posterior_test.cpp
+  tests/fit/uncertainty/profile_test.cpp
+  tests/fit/uncertainty/uncertain_inputs_test.cpp
+  tests/fit/uncertainty/uncertainty_threads_test.cpp
+  tests/fit/uncertainty/uncertainty_validation_test.cpp
   tests/fuzz/bounded_run_test.cpp
   tests/input/deck_reader_test.cpp
   tests/input/value_parse_test.cpp
@@ -258,6 +257,7 @@ set(SWCTT_TEST_SOURCES
   tests/stats/profile_threshold_test.cpp
   tests/stats/random_draws_test.cpp
   tests/stats/residual_likelihood_test.cpp
+  tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
   tests/support/run_program.cpp
 )

@@ -10,7 +10,7 @@
 #include "api/fit.h"
 #include "deck_objects.h"
 #include "errors.h"
-#include "fit/summary.h"
+#include "fit/outputs/summary.h"
 #include "thread_pools.h"
 #include "values.h"
 

@@ -9,9 +9,17 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libceres-dev libboost-dev
   libxml2-utils librsvg2-bin
+  # the field model's schedule file
+  libyaml-cpp-dev
+  # PNG beside every chart, rendered in process from the SVG
+  librsvg2-dev libcairo2-dev
   # the Python module (for Debian's python3) and its tests; numpy is optional
   # at run time, the tests use it when it is there
   pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest
+  # data frames from Python, and campaigns (their file, a Dask cluster)
+  python3-pandas python3-yaml python3-distributed
+  # the HTML report's tests: headless Chromium and the printed PDF's text
+  chromium poppler-utils
   # the fuzz target (libFuzzer, sanitizers), the static checks and the layout
   clang libclang-rt-14-dev clang-tidy clang-format
   # de_DE.UTF-8, a locale whose decimal separator is a comma

@@ -19,7 +19,7 @@
 #include "cli/scripted.h"
 #include "design/design_command.h"
 #include "driver/console_program.h"
-#include "fit/command.h"
+#include "fit/command/command.h"
 #include "parallel/thread_count.h"
 #include "state/error.h"
 

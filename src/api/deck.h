@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/deck_values.h"
+#include "fit/free_values/deck_values.h"
 
 namespace swctt {
 

@@ -1,6 +1,6 @@
 #include "api/design.h"
 
-#include "fit/forward_model.h"
+#include "fit/model/forward_model.h"
 #include "parallel/thread_pool.h"
 
 namespace swctt {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/design.h"
-#include "fit/deck_values.h"
+#include "fit/free_values/deck_values.h"
 
 namespace swctt {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "fit/forward_model.h"
-#include "fit/prepared_fit.h"
-#include "fit/time_axis.h"
-#include "fit/uncertainty.h"
+#include "fit/data/time_axis.h"
+#include "fit/model/forward_model.h"
+#include "fit/solving/prepared_fit.h"
+#include "fit/uncertainty/uncertainty.h"
 
 namespace swctt {
 

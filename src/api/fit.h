@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fit/deck_values.h"
-#include "fit/measured_data.h"
-#include "fit/options.h"
-#include "fit/outcome.h"
+#include "fit/command/options.h"
+#include "fit/data/measured_data.h"
+#include "fit/free_values/deck_values.h"
+#include "fit/outputs/outcome.h"
 
 namespace swctt {
 

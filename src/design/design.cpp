@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "command/progress_meter.h"
-#include "fit/forward_model.h"
-#include "fit/free_parameters.h"
+#include "fit/free_values/free_parameters.h"
+#include "fit/model/forward_model.h"
 #include "output/number_text.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"

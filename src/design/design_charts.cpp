@@ -4,7 +4,7 @@
 
 #include "design/design_files.h"
 #include "design/design_text.h"
-#include "fit/model_curve.h"
+#include "fit/model/model_curve.h"
 #include "output/number_text.h"
 
 namespace swctt {

@@ -7,7 +7,7 @@
 #include "design/design.h"
 #include "design/design_files.h"
 #include "design/design_text.h"
-#include "fit/forward_model.h"
+#include "fit/model/forward_model.h"
 #include "input/input_file.h"
 #include "output/json_text.h"
 #include "output/output_file.h"

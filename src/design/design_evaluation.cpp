@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include "fit/deck_values.h"
-#include "fit/forward_model.h"
-#include "fit/free_parameters.h"
-#include "fit/misfit.h"
-#include "fit/problem.h"
-#include "fit/solver.h"
+#include "fit/free_values/deck_values.h"
+#include "fit/free_values/free_parameters.h"
+#include "fit/model/forward_model.h"
+#include "fit/model/misfit.h"
+#include "fit/model/problem.h"
+#include "fit/solving/solver.h"
 #include "output/number_text.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"

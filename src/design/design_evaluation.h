@@ -8,7 +8,7 @@
 #include "design/plan_values.h"
 #include "design/precision.h"
 #include "design/simple_beta.h"
-#include "fit/measured_data.h"
+#include "fit/data/measured_data.h"
 #include "results/run_results.h"
 #include "stats/input_distribution.h"
 

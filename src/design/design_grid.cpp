@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fit/forward_model.h"
+#include "fit/model/forward_model.h"
 #include "output/number_text.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "fit/free_parameters.h"
+#include "fit/free_values/free_parameters.h"
 #include "input/whole_numbers.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"

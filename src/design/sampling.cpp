@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fit/model_curve.h"
+#include "fit/model/model_curve.h"
 #include "output/number_text.h"
 
 namespace swctt {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/measured_data.h"
+#include "fit/data/measured_data.h"
 #include "results/run_results.h"
 #include "state/inputs.h"
 #include "stats/random_draws.h"

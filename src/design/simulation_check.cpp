@@ -3,10 +3,10 @@
 #include <cmath>
 #include <optional>
 
-#include "fit/forward_model.h"
-#include "fit/free_parameters.h"
-#include "fit/misfit.h"
-#include "fit/staged_fit.h"
+#include "fit/free_values/free_parameters.h"
+#include "fit/model/forward_model.h"
+#include "fit/model/misfit.h"
+#include "fit/solving/staged_fit.h"
 #include "state/error.h"
 #include "stats/random_draws.h"
 #include "stats/summary.h"

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "fit/command.h"
-#include "fit/forward_model.h"
-#include "fit/summary.h"
+#include "fit/command/command.h"
+#include "fit/model/forward_model.h"
+#include "fit/outputs/summary.h"
 #include "support/run_program.h"
 #include "support/synthetic_data.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli/xml_check.h"
-#include "fit/deck_values.h"
+#include "fit/free_values/deck_values.h"
 #include "state/error.h"
 #include "support/report_text.h"
 #include "support/run_program.h"

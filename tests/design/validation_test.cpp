@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "design/design.h"
-#include "fit/forward_model.h"
+#include "fit/model/forward_model.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "support/run_program.h"

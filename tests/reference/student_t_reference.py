@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Full-digit reference quantiles of Student's t distribution for
-tests/fit/student_t_test.cpp.
+tests/stats/student_t_test.cpp.
 
 The two-sided quantile t of a level p with v degrees of freedom solves
 P(|T| <= t) = p, that is I_x(v/2, 1/2) = 1 - p with x = v / (v + t^2), the

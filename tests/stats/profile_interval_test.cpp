@@ -11,10 +11,10 @@
 #include <limits>
 #include <vector>
 
-#include "fit/student_t.h"
 #include "stats/crossing.h"
 #include "stats/profile_threshold.h"
 #include "stats/random_draws.h"
+#include "stats/student_t.h"
 
 namespace swctt {
 namespace {

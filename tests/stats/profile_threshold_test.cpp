@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fit/student_t.h"
 #include "state/error.h"
+#include "stats/student_t.h"
 
 namespace swctt {
 namespace {

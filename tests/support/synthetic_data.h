@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "fit/deck_values.h"
-#include "fit/measured_data.h"
-#include "fit/model_response.h"
-#include "fit/response_values.h"
+#include "fit/data/measured_data.h"
+#include "fit/free_values/deck_values.h"
+#include "fit/free_values/response_values.h"
+#include "fit/model/model_response.h"
 #include "results/run_results.h"
 
 namespace swctt {

@@ -1,0 +1,183 @@
+#include "fit/command/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <filesystem>
+
+#include "command/command_line.h"
+#include "fit/uncertainty/uncertain_inputs.h"
+
+namespace swctt {
+
+namespace {
+
+// The options of the uncertainty of the fitted values (src/fit/uncertainty/uncertainty.h).
+void add_uncertainty_options(CLI::App& app, FitOptions& options) {
+  app.add_flag("--profile", options.profile,
+               "also find the profile interval of every free value (the misfit with the other "
+               "values fitted again at each point); SOR's is found whenever one of the options "
+               "below is given. With any of them, also writes PREFIX-uncertainty.svg");
+  app.add_option("--uncertain", options.uncertain,
+                 "measured values of the deck known only to a distribution, drawn in a Monte "
+                 "Carlo loop that fits again from the best fit (and priors of the posterior): " +
+                     std::string(kUncertainNames) +
+                     " (H2: layer 2's), normal NAME=MEAN:SD or uniform NAME=LO..HI, e.g. "
+                     "PARTK=4:0.3")
+      ->type_name("NAME=MEAN:SD,...")
+      ->check(not_an_option());
+  app.add_option("--bootstrap", options.bootstrap,
+                 "also vary the data noise: fit N data sets (default 200) made of the fitted "
+                 "curve and resampled residuals, together with the draws of --uncertain; "
+                 "writes PREFIX-ensemble.csv")
+      ->type_name("[N]")
+      ->expected(0, 1)
+      ->check(not_an_option());
+  app.add_option("--noise", options.noise,
+                 "noise of the bootstrap's data sets: residuals (default: resampled per tracer) "
+                 "or normal (at each tracer's residual level)")
+      ->type_name("residuals|normal")
+      ->check(not_an_option());
+  app.add_option("--draws", options.draws,
+                 "draws of the Monte Carlo loop (default 200; --bootstrap N sets it too)")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_flag("--posterior", options.posterior,
+               "also sample the posterior of the free values and the uncertain values (an "
+               "affine-invariant ensemble sampler); writes PREFIX-posterior.csv");
+  app.add_option("--walkers", options.walkers,
+                 "walkers of the posterior's sampler (default 32; even, at least twice the "
+                 "values sampled)")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--steps", options.steps, "steps of every walker (default 3000)")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--residual-sd", options.residual_sd,
+                 "the SD of a measured value of A, B and C in concentration units, when known; "
+                 "a tracer not given has its SD estimated (Jeffreys' prior)")
+      ->type_name("A=SD,B=SD,C=SD")
+      ->check(not_an_option());
+  app.add_flag("--quiet", options.quiet, "no progress line on standard error");
+}
+
+}  // namespace
+
+ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& args,
+                                                std::ostream& out, std::ostream& err) {
+  FitOptions options;
+  CLI::App app(
+      "Fits the first data set of the base deck to a measured response: bounded nonlinear least "
+      "squares over the chosen layer values, with 95 % intervals. Only the first data set is "
+      "fitted; the base deck gives every value that is not fitted and the start of the fit. "
+      "Writes PREFIX-fit.json (the result), PREFIX-fitted.dat (the first data set with the "
+      "fitted values, a deck the console program runs as it is), PREFIX-fit.csv (measured and "
+      "fitted concentrations) and PREFIX-fit.svg (a chart of both). Exit status 0, 1 for bad "
+      "input or a failed run, 2 for a usage error, 3 when the fit does not converge or the data "
+      "determine nothing, 130 or 143 when stopped by SIGINT or SIGTERM.",
+      "swctt fit");
+  app.add_option("--deck", options.deck, "base deck; its first data set is fitted")
+      ->required()
+      ->type_name("BASE")
+      ->check(not_an_option());
+  app.add_option("--data", options.data,
+                 "measured response: CSV with a header row; columns QCUM (cumulative produced "
+                 "volume, bbl) or TIME (days since the production start; HOURS in hours), and "
+                 "CA, CB and/or CC (produced concentrations; CC a cover tracer, also METHANOL, "
+                 "PROPANOL, ...); blank cells are missing values")
+      ->required()
+      ->type_name("MEASURED.csv")
+      ->check(not_an_option());
+  app.add_option("--free", options.free,
+                 "values to fit (default SOR,RATEK): SOR, RATEK, XLMIX one value for all layers; "
+                 "SOR2, RATEK1, ... one layer's own; FLOW the flow fractions of decks of several "
+                 "layers (the last layer takes the rest); BG_A, BG_B, BG_C backgrounds, DILUTION "
+                 "the share recovered, SCALE_A, SCALE_B, SCALE_C another unit (the misfit's "
+                 "alone)")
+      ->type_name("LIST")
+      ->check(not_an_option());
+  app.add_option("--bounds", options.bounds,
+                 "bounds of free values (defaults 0 <= SOR <= 0.99, RATEK >= 0, XLMIX >= 0.01); "
+                 "an empty side keeps its default, e.g. SOR=0.05:0.5,RATEK=:2")
+      ->type_name("NAME=LO:HI,...")
+      ->check(not_an_option());
+  app.add_option("--weights", options.weights,
+                 "scale of each tracer's residuals: peak (default: 1 / its peak measured value), "
+                 "none, or A=W,B=W,C=W (C the cover tracer; a tracer left out is not fitted)")
+      ->type_name("WEIGHTS")
+      ->check(not_an_option());
+  app.add_option("--out", options.prefix,
+                 "prefix of the files written (default: the data file without its extension)")
+      ->type_name("PREFIX")
+      ->check(not_an_option());
+  app.add_option("--scan", options.scan,
+                 "also run the deck over a grid of one value and write PREFIX-scan.csv (the "
+                 "misfit per value) and PREFIX-scan.svg; the other free values are at their "
+                 "best fit, or as the deck gives them when --free is not given (then nothing "
+                 "is fitted)")
+      ->type_name("NAME=LO:HI:STEP")
+      ->check(not_an_option());
+  app.add_option("--threads", options.threads,
+                 "threads of the fit's derivatives and of the scan (default: SWCTT_THREADS, else "
+                 "every core); the results do not depend on it")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--max-iterations", options.max_iterations,
+                 "iterations of the least-squares solver (default 50)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000));
+
+  app.add_option("--cover-slug", options.cover_slug,
+                 "the cover tracer's own slug time, days (default: A's, TINJ), for a cover "
+                 "tracer injected longer than the ester, up to the whole injection (TFLOW)")
+      ->type_name("DAYS")
+      ->check(not_an_option());
+  app.add_option("--stages", options.stages,
+                 "all: every free value at once; cover,all (the default with a cover tracer's "
+                 "column): first the flow's values (XLMIX, FLOW, DILUTION, BG_C, SCALE_C) on the "
+                 "cover tracer alone, then every free value on every tracer")
+      ->type_name("all|cover,all")
+      ->check(not_an_option());
+  app.add_option(
+         "--columns", options.columns,
+         "roles of measured columns the reader does not know by name: HEADER=ROLE, ROLE "
+         "one of volume, step, days, hours, A, B, C, none; e.g. 'MeOH (ppm)=C,Elapsed=hours'")
+      ->type_name("HEADER=ROLE,...")
+      ->check(not_an_option());
+  app.add_option("--starts", options.starts,
+                 "fits from N starts (default 1): the deck's and N - 1 of a seeded Latin hypercube "
+                 "over the free values' bounds, side by side; the best is kept and every distinct "
+                 "optimum within 10 % of its cost is reported")
+      ->type_name("N")
+      ->check(CLI::Range(1, 10000));
+  app.add_option("--seed", options.seed,
+                 "seed of the starts' Latin hypercube and of the draws of the bootstrap, the "
+                 "Monte Carlo loop and the sampler (default 1); the results do not depend on the "
+                 "number of threads")
+      ->type_name("S")
+      // CLI11 would take "-1", and any number too large, for 2^64 - 1, as
+      // strtoull does.
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            std::uint64_t seed = 0;
+            const char* end = value.data() + value.size();
+            const auto [stop, error] = std::from_chars(value.data(), end, seed);
+            return !value.empty() && error == std::errc() && stop == end
+                       ? std::string()
+                       : "'" + value + "' is not a whole number from 0 to 18446744073709551615";
+          },
+          "", "seed"));
+  add_uncertainty_options(app, options);
+
+  if (const auto status = parse_command_line(app, args, "swctt fit", kFitUsage, out, err)) {
+    return {std::nullopt, *status};
+  }
+  options.free_given = app.count("--free") > 0;
+
+  if (options.prefix.empty()) {
+    options.prefix = std::filesystem::path(options.data).replace_extension().string();
+  }
+  return {options, 0};
+}
+
+}  // namespace swctt

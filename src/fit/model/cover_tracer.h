@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include "fit/free_values/deck_values.h"
+#include "fit/free_values/free_parameters.h"
+
+namespace swctt {
+
+/// How the model of the cover tracer is made: a tracer injected with A that
+/// neither partitions nor reacts (an alcohol such as methanol), so that it
+/// shows the flow alone.
+struct CoverTracer {
+  /// Its own slug time, days (--cover-slug); none: A's, TINJ.
+  std::optional<double> slug;
+};
+
+/// The deck whose tracer A is the cover tracer: `deck` with PARTK = 0 and
+/// every layer's RATEK = 0, and TINJ the cover's own slug time when it has
+/// one; rates, layers, saturations and mixing lengths as they are. Its run
+/// produces no B.
+DeckValues cover_deck(const DeckValues& deck, const CoverTracer& cover);
+
+/// The indices of the free values that the cover tracer's stage fits: the
+/// flow's, which move the cover tracer's response (XLMIX, the flow
+/// fractions, BG_C), and its level: SCALE_C, else DILUTION (the two would
+/// move it alike). SOR moves it too, through the water it leaves the pore
+/// space, but is the tracers' to tell.
+std::vector<std::size_t> cover_stage_values(const ParameterSet& parameters);
+
+/// Checks `--cover-slug DAYS` against the base deck: a slug time of more
+/// than 0 and at most the injection time TFLOW. Throws swctt::Error (status
+/// 2) naming the option.
+void check_cover_slug(double days, const DeckValues& base);
+
+}  // namespace swctt

@@ -1,0 +1,74 @@
+#include "fit/uncertainty/ensemble.h"
+
+#include <optional>
+
+#include "fit/model/forward_model.h"
+#include "fit/solving/refit.h"
+#include "parallel/thread_pool.h"
+#include "state/error.h"
+
+namespace swctt {
+
+namespace {
+
+void run_draw(const EnsembleSetup& setup, const DrawSources& sources, std::size_t i,
+              EnsembleDraw& draw) {
+  RandomStream input_random(setup.seed, DrawStream::kUncertainInputs, i);
+  for (std::size_t k = 0; k < setup.inputs.size(); ++k) {
+    const UncertainValue& input = setup.inputs[k];
+    const double value = draw_uncertain_value(input, input_random);
+    draw.inputs.push_back(sources.inputs[k] ? value : input.deck_value);
+  }
+  std::optional<Misfit> resampled;
+  if (sources.noise) {
+    RandomStream noise_random(setup.seed, DrawStream::kBootstrap, i);
+    resampled = setup.bootstrap->draw(noise_random);
+  }
+  const Misfit& misfit = resampled ? *resampled : *setup.misfit;
+  const ParameterSet& parameters = *setup.parameters;
+  const ParameterSet drawn =
+      parameters.with_base(with_uncertain_values(parameters.base(), setup.inputs, draw.inputs));
+  ForwardModel model;
+  const FitResult fit = refit(drawn, misfit, setup.best, model, setup.max_iterations);
+  draw.x = fit.x;
+  draw.cost = fit.cost;
+  draw.ok = fit.converged;
+  if (!draw.ok) draw.failure = "the refit did not converge: " + fit.termination;
+}
+
+}  // namespace
+
+EnsembleRun run_draws(const EnsembleSetup& setup, const DrawSources& sources, std::size_t count) {
+  if (sources.noise && setup.bootstrap == nullptr) {
+    throw Error("a Monte Carlo loop that varies the data noise needs its bootstrap data");
+  }
+  EnsembleRun run;
+  run.sources = sources;
+  run.draws.resize(count);
+  for_each_index(setup.pool, count, [&](std::size_t i) {
+    // A stop starts no further draw.
+    check_stop(setup.stop);
+    EnsembleDraw& draw = run.draws[i];
+    try {
+      run_draw(setup, sources, i, draw);
+    } catch (const Error& error) {
+      draw.ok = false;
+      draw.failure = error.what();
+    }
+    if (setup.draw_done) setup.draw_done();
+  });
+  std::vector<std::vector<double>> values(setup.best.size());
+  for (const EnsembleDraw& draw : run.draws) {
+    if (!draw.ok) {
+      ++run.failed;
+      continue;
+    }
+    for (std::size_t j = 0; j < values.size(); ++j) values[j].push_back(draw.x[j]);
+  }
+  if (count - run.failed >= 2) {
+    for (const std::vector<double>& v : values) run.summaries.push_back(summarize(v));
+  }
+  return run;
+}
+
+}  // namespace swctt

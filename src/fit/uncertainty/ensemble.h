@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fit/free_values/free_parameters.h"
+#include "fit/model/misfit.h"
+#include "fit/uncertainty/bootstrap.h"
+#include "fit/uncertainty/uncertain_inputs.h"
+#include "state/stop_signal.h"
+#include "stats/summary.h"
+
+namespace swctt {
+
+class ThreadPool;
+
+/// What the draws of one Monte Carlo loop vary.
+struct DrawSources {
+  std::string label;         ///< "all sources", "data noise", "PARTK"
+  bool noise = false;        ///< each draw fits a bootstrap data set (else the measured data)
+  std::vector<bool> inputs;  ///< per uncertain input: drawn (else the base deck's value)
+};
+
+/// One draw and its refit.
+struct EnsembleDraw {
+  std::vector<double> inputs;  ///< every uncertain input's value in this draw's deck
+  std::vector<double> x;       ///< the fitted values
+  bool ok = false;             ///< the refit converged
+  double cost = 0;             ///< half its sum of squared residuals
+  std::string failure;         ///< why it is not ok
+};
+
+/// The draws of one loop, and the spread of the values of those whose
+/// refit converged.
+struct EnsembleRun {
+  DrawSources sources;
+  std::vector<EnsembleDraw> draws;
+  std::vector<Summary> summaries;  ///< per free value; empty when fewer than 2 draws are ok
+  std::size_t failed = 0;          ///< draws whose refit failed or did not converge
+};
+
+/// What every loop shares: the fit, its data and how to vary them.
+struct EnsembleSetup {
+  const ParameterSet* parameters = nullptr;
+  const Misfit* misfit = nullptr;            ///< of the measured data
+  std::vector<double> best;                  ///< the fitted values: each refit starts there
+  const BootstrapData* bootstrap = nullptr;  ///< needed when a loop varies the noise
+  std::vector<UncertainValue> inputs;
+  std::uint64_t seed = 1;
+  int max_iterations = 50;
+  ThreadPool* pool = nullptr;  ///< runs the draws; none: this thread
+  const StopSignal* stop = nullptr;
+  std::function<void()> draw_done;  ///< called (from any thread) after each draw
+};
+
+/// `count` draws varying `sources`, each refitted from the best fit on a
+/// model of its own, on the pool. Draw i takes its noise from the stream
+/// (seed, kBootstrap, i) and its inputs from (seed, kUncertainInputs, i),
+/// every input drawn in order whether varied or not: draw i of a loop that
+/// varies one source alone has that source's values of draw i of the loop
+/// that varies all. The draws do not depend on the number of threads. When
+/// `stop` is set no further draw starts, and the loop throws the stop.
+EnsembleRun run_draws(const EnsembleSetup& setup, const DrawSources& sources, std::size_t count);
+
+}  // namespace swctt

@@ -1,0 +1,278 @@
+#include "fit/uncertainty/uncertainty.h"
+
+#include <cmath>
+
+#include "command/progress_meter.h"
+#include "fit/model/forward_model.h"
+#include "fit/model/problem.h"
+#include "input/whole_numbers.h"
+#include "output/number_text.h"
+#include "state/error.h"
+#include "state/list_items.h"
+
+namespace swctt {
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr std::size_t kDefaultWalkers = 32;
+constexpr std::size_t kDefaultSteps = 3000;
+// Fewer steps leave too little for the burn-in and the autocorrelation times.
+constexpr std::size_t kFewestSteps = 100;
+constexpr std::size_t kMostCount = 10'000'000;
+
+// A whole number from `lowest` to kMostCount given to `option`.
+std::size_t count_of(const std::string& text, const std::string& option, std::size_t lowest) {
+  const std::optional<std::size_t> value = parse_count<std::size_t>(text);
+  if (!value || *value < lowest || *value > kMostCount) {
+    throw Error(option + ": '" + text + "' is not a whole number from " + std::to_string(lowest) +
+                    " to " + std::to_string(kMostCount),
+                kUsage);
+  }
+  return *value;
+}
+
+// --residual-sd A=SD,B=SD: each SD a finite number > 0.
+void parse_residual_sd(const std::string& text, UncertaintyRequest& request) {
+  const std::vector<std::string> items = list_items(text);
+  if (items.empty()) throw Error("--residual-sd: no SD given", kUsage);
+  for (const std::string& item : items) {
+    const std::string tracer = upper_case(item.substr(0, item.find('=')));
+    const std::string value =
+        item.find('=') == std::string::npos ? "" : item.substr(item.find('=') + 1);
+    const std::optional<double> parsed = parse_finite(value);
+    const double sd = parsed.value_or(0);
+    const bool number = parsed && sd > 0;
+    std::optional<double>* slot = tracer == "A" || tracer == "CA"   ? &request.sd_a
+                                  : tracer == "B" || tracer == "CB" ? &request.sd_b
+                                  : tracer == "C" || tracer == "CC" ? &request.sd_c
+                                                                    : nullptr;
+    if (slot == nullptr || !number) {
+      throw Error("--residual-sd: '" + item + "' is not A=SD, B=SD or C=SD with an SD > 0", kUsage);
+    }
+    *slot = sd;
+  }
+}
+
+std::string sources_label(const UncertaintyRequest& request) {
+  std::string label;
+  if (request.bootstrap) label = "data noise";
+  for (const UncertainValue& input : request.inputs) {
+    label += (label.empty() ? "" : ", ") + input.name;
+  }
+  return label;
+}
+
+}  // namespace
+
+UncertaintyRequest uncertainty_request(const FitOptions& options, const DeckValues& base,
+                                       const ParameterSet& parameters, bool fitting) {
+  UncertaintyRequest request;
+  request.seed = options.seed;
+  if (options.uncertain) {
+    request.inputs = resolve_uncertain_values(*options.uncertain, base, parameters);
+  }
+  request.bootstrap = options.bootstrap.has_value();
+  std::optional<std::size_t> draws;
+  if (options.bootstrap && !options.bootstrap->empty()) {
+    draws = count_of(*options.bootstrap, "--bootstrap", 2);
+  }
+  if (options.draws) {
+    const std::size_t n = count_of(*options.draws, "--draws", 2);
+    if (draws && *draws != n) {
+      throw Error("--bootstrap " + *options.bootstrap + " and --draws " + *options.draws +
+                      " give two counts of the one Monte Carlo loop",
+                  kUsage);
+    }
+    draws = n;
+  }
+  const bool monte_carlo = request.bootstrap || !request.inputs.empty();
+  if (draws && !monte_carlo) {
+    throw Error("--draws: there is nothing to draw without --bootstrap or --uncertain", kUsage);
+  }
+  if (monte_carlo) request.draws = draws.value_or(kDefaultDraws);
+  const std::string noise = upper_case(options.noise);
+  if (noise == "NORMAL") {
+    request.noise = NoiseModel::kNormal;
+  } else if (noise != "RESIDUALS") {
+    throw Error("--noise: '" + options.noise + "' is not residuals or normal", kUsage);
+  }
+  request.posterior = options.posterior;
+  const std::size_t sampled = parameters.size() + request.inputs.size();
+  request.walkers = kDefaultWalkers;
+  if (options.walkers) request.walkers = count_of(*options.walkers, "--walkers", 2);
+  if (request.posterior && (request.walkers % 2 != 0 || request.walkers < 2 * sampled)) {
+    throw Error("--walkers: the sampler needs an even number of walkers, at least twice the " +
+                    std::to_string(sampled) + " values it samples; " +
+                    std::to_string(request.walkers) + " given",
+                kUsage);
+  }
+  request.steps = options.steps ? count_of(*options.steps, "--steps", kFewestSteps) : kDefaultSteps;
+  if (options.residual_sd) parse_residual_sd(*options.residual_sd, request);
+  const bool sampler_options = options.walkers || options.steps || options.residual_sd;
+  if (sampler_options && !request.posterior) {
+    throw Error("--walkers, --steps and --residual-sd are options of --posterior", kUsage);
+  }
+  if (noise != "RESIDUALS" && !request.bootstrap) {
+    throw Error("--noise is an option of --bootstrap", kUsage);
+  }
+
+  const std::vector<FreeParameter>& free = parameters.parameters();
+  for (std::size_t j = 0; j < free.size(); ++j) {
+    const bool sor = free[j].kind == ParameterKind::kSor;
+    if (options.profile || ((monte_carlo || request.posterior) && sor))
+      request.profiled.push_back(j);
+  }
+  if (request.any() && !fitting) {
+    throw Error(
+        "--profile, --uncertain, --bootstrap and --posterior need a fit (--free with "
+        "--scan)",
+        kUsage);
+  }
+  for (const UncertainValue& input : request.inputs) {
+    if (input.deck_value != static_cast<float>(input.distribution.mean())) {
+      request.warnings.push_back("the base deck's " + input.name + " " +
+                                 shortest_text(static_cast<float>(input.deck_value)) +
+                                 " is not the mean " +
+                                 significant_text(input.distribution.mean(), 6) +
+                                 " of its distribution: the fit, and the loops that hold " +
+                                 input.name + ", take the deck's value");
+    }
+  }
+  return request;
+}
+
+UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
+                                     const ParameterSet& parameters, const Misfit& misfit,
+                                     const FitResult& best, int max_iterations,
+                                     const UncertaintyContext& context) {
+  UncertaintyResult result;
+  result.request = request;
+  result.warnings = request.warnings;
+  result.linear = best.values;
+  for (const FittedValue& v : best.values) result.names.push_back(v.parameter.name);
+  if (!best.undetermined.empty()) {
+    result.skipped = "the data determine nothing";
+    return result;
+  }
+  if (!best.converged) {
+    result.skipped = "the fit did not converge";
+    return result;
+  }
+  if (!request.profiled.empty()) {
+    result.profiles = profile_intervals(parameters, misfit, best, request.profiled, result.level,
+                                        max_iterations, context.pool, context.stop);
+    for (const ProfileInterval& profile : result.profiles) {
+      if (!profile.note.empty()) {
+        result.warnings.push_back("the profile interval of " + profile.name + ": " + profile.note);
+      }
+    }
+  }
+
+  if (request.draws > 0) {
+    std::optional<BootstrapData> bootstrap;
+    if (request.bootstrap) {
+      // The residuals of the best fit, from which its data sets are made.
+      ForwardModel model;
+      FitProblem problem(parameters, misfit, model);
+      std::vector<double> residuals(misfit.size());
+      if (!problem.residuals(best.x.data(), residuals.data())) {
+        throw Error("the model cannot be run at the fitted values: " + problem.last_failure());
+      }
+      bootstrap.emplace(misfit, residuals, request.noise, best.x.size());
+      for (const Tracer tracer : kMeasuredTracers) {
+        if (misfit.uses(tracer)) result.noise_levels.emplace_back(tracer, bootstrap->level(tracer));
+      }
+    }
+    EnsembleSetup setup;
+    setup.parameters = &parameters;
+    setup.misfit = &misfit;
+    setup.best = best.x;
+    setup.bootstrap = bootstrap ? &*bootstrap : nullptr;
+    setup.inputs = request.inputs;
+    setup.seed = request.seed;
+    setup.max_iterations = max_iterations;
+    setup.pool = context.pool;
+    setup.stop = context.stop;
+
+    // Every source at once, then each alone when there are several.
+    std::vector<DrawSources> loops;
+    DrawSources all{sources_label(request), request.bootstrap,
+                    std::vector<bool>(request.inputs.size(), true)};
+    loops.push_back(all);
+    std::vector<std::string> labels;
+    if (request.bootstrap) labels.push_back("data noise");
+    for (const UncertainValue& input : request.inputs) labels.push_back(input.name);
+    if (labels.size() > 1) {
+      if (request.bootstrap) {
+        loops.push_back({"data noise", true, std::vector<bool>(request.inputs.size(), false)});
+      }
+      for (std::size_t k = 0; k < request.inputs.size(); ++k) {
+        DrawSources alone{request.inputs[k].name, false,
+                          std::vector<bool>(request.inputs.size(), false)};
+        alone.inputs[k] = true;
+        loops.push_back(alone);
+      }
+    }
+    if (context.progress) {
+      context.progress->start("Monte Carlo", request.draws * loops.size(), "draws");
+      setup.draw_done = [&] { context.progress->advance(); };
+    }
+    EnsembleResult ensemble;
+    ensemble.source_labels = labels;
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+      EnsembleRun run = run_draws(setup, loops[l], request.draws);
+      if (run.failed > 0) {
+        result.warnings.push_back(std::to_string(run.failed) + " of " +
+                                  std::to_string(request.draws) + " draws of " +
+                                  (l == 0 ? "the Monte Carlo loop" : loops[l].label + " alone") +
+                                  " failed or did not converge; the percentiles are of the others");
+      }
+      if (l == 0) {
+        ensemble.all = std::move(run);
+      } else {
+        ensemble.sources.push_back(std::move(run));
+      }
+    }
+    if (context.progress) context.progress->finish();
+    const std::vector<EnsembleRun>& alone =
+        ensemble.sources.empty() ? std::vector<EnsembleRun>{ensemble.all} : ensemble.sources;
+    for (std::size_t j = 0; j < best.x.size(); ++j) {
+      std::vector<double> variances;
+      double total = 0;
+      for (const EnsembleRun& run : alone) {
+        const double sd = run.summaries.empty() ? 0 : run.summaries[j].sd;
+        variances.push_back(sd * sd);
+        total += sd * sd;
+      }
+      for (double& v : variances) v = total > 0 ? v / total : 0;
+      ensemble.shares.push_back(variances);
+    }
+    result.ensemble = std::move(ensemble);
+  }
+
+  if (request.posterior) {
+    PosteriorSettings settings;
+    settings.walkers = request.walkers;
+    settings.steps = request.steps;
+    settings.seed = request.seed;
+    settings.sd_a = request.sd_a;
+    settings.sd_b = request.sd_b;
+    settings.sd_c = request.sd_c;
+    settings.max_iterations = max_iterations;
+    settings.pool = context.pool;
+    settings.stop = context.stop;
+    if (context.progress) {
+      context.progress->start("posterior", request.steps, "steps");
+      settings.progress = [&](std::size_t done) { context.progress->set(done); };
+    }
+    result.posterior = sample_posterior(parameters, misfit, best, request.inputs, settings);
+    if (context.progress) context.progress->finish();
+    for (const ChainWarning& warning : result.posterior->diagnostics.warnings) {
+      result.warnings.push_back(warning.message);
+    }
+  }
+  return result;
+}
+
+}  // namespace swctt

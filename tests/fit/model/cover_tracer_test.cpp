@@ -1,0 +1,83 @@
+#include "fit/model/cover_tracer.h"
+
+#include <gtest/gtest.h>
+
+#include "fit/model/forward_model.h"
+#include "fit/solving/staged_fit.h"
+#include "state/error.h"
+#include "support/synthetic_data.h"
+
+namespace swctt {
+namespace {
+
+DeckValues two_layers() {
+  DeckValues deck = validation_deck(100);
+  deck.layers[0].FFLOW = deck.layers[0].FPROD = 0.6f;
+  deck.layers[0].LAST = 0;
+  deck.layers.push_back(LayerInputs{2, 4, 0.2f, 0.3f, 0.3f, 0.2f, 0.4f, 0.4f, 1});
+  return deck;
+}
+
+TEST(CoverTracer, ItsDeckIsTheSameWithoutPartitioningOrReaction) {
+  const DeckValues deck = two_layers();
+  const DeckValues cover = cover_deck(deck, CoverTracer{});
+  EXPECT_EQ(cover.data_set.PARTK, 0);
+  EXPECT_EQ(cover.data_set.TINJ, deck.data_set.TINJ);
+  EXPECT_EQ(cover.data_set.QPTOT, deck.data_set.QPTOT);
+  for (std::size_t i = 0; i < deck.layers.size(); ++i) {
+    EXPECT_EQ(cover.layers[i].RATEK, 0);
+    EXPECT_EQ(cover.layers[i].SOR, deck.layers[i].SOR);
+    EXPECT_EQ(cover.layers[i].XLMIX, deck.layers[i].XLMIX);
+    EXPECT_EQ(cover.layers[i].FFLOW, deck.layers[i].FFLOW);
+  }
+  EXPECT_EQ(cover_deck(deck, CoverTracer{1.0}).data_set.TINJ, 1.0f);
+
+  EXPECT_NO_THROW(check_cover_slug(1, deck));  // the whole injection
+  for (const double bad : {0.0, -1.0, 1.5}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(check_cover_slug(bad, deck), Error);
+  }
+}
+
+TEST(CoverTracer, ARunWithoutBIsAFinishedRunForTheFit) {
+  // The cover deck makes no B: the run gives A's response and the cause of
+  // the missing BETA instead of failing.
+  ForwardModel model;
+  const DataSetResult& run = model.run(cover_deck(two_layers(), CoverTracer{}));
+  EXPECT_TRUE(response_without_b(run));
+  EXPECT_EQ(*run.beta_cause, "no tracer B was produced, so BETA cannot be calculated");
+  ASSERT_FALSE(run.response.empty());
+  double peak = 0;
+  for (const ResponseStep& step : run.response) {
+    peak = std::max(peak, double{step.CAAVE.value_or(0)});
+    EXPECT_EQ(step.CBAVE.value_or(0), 0);
+  }
+  EXPECT_GT(peak, 0);
+  // A run that fails for another cause still fails.
+  DeckValues broken = two_layers();
+  broken.layers[1].XLMIX = 0;
+  EXPECT_THROW(model.run(broken), Error);
+}
+
+TEST(CoverTracer, ItsStageFitsTheFlowsValues) {
+  const DeckValues deck = two_layers();
+  const ParameterSet p("SOR,RATEK,XLMIX,FLOW,BG_B,BG_C,DILUTION", deck);
+  EXPECT_EQ(cover_stage_values(p), (std::vector<std::size_t>{2, 3, 5, 6}));
+  // SCALE_C takes the cover tracer's level in place of DILUTION, which
+  // would move it alike.
+  const ParameterSet scaled("XLMIX2,DILUTION,SCALE_C", deck);
+  EXPECT_EQ(cover_stage_values(scaled), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(stage_lines(p, true),
+            (std::vector<std::string>{
+                "stage 1 of 2: the cover tracer alone: XLMIX,FLOW1,BG_C,DILUTION",
+                "stage 2 of 2: all tracers: SOR,RATEK,XLMIX,FLOW1,BG_B,BG_C,DILUTION"}));
+  const ParameterSet layers("SOR1,SOR2,XLMIX", deck);
+  EXPECT_EQ(stage_lines(layers, true),
+            (std::vector<std::string>{"stage 1 of 3: the cover tracer alone: XLMIX",
+                                      "stage 2 of 3: one value for all layers: SOR,XLMIX",
+                                      "stage 3 of 3: all tracers: SOR1,SOR2,XLMIX"}));
+  EXPECT_TRUE(stage_lines(ParameterSet("SOR", deck), true).empty());
+}
+
+}  // namespace
+}  // namespace swctt
