@@ -259,6 +259,8 @@ set(SWCTT_TEST_SOURCES
   tests/stats/residual_likelihood_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
+  tests/support/drift_geometry.cpp
+  tests/support/drift_geometry_test.cpp
   tests/support/run_program.cpp
 )
 # "Measured" data made from model runs, for the tests and the benchmarks: not
