@@ -116,17 +116,20 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     }
     const Inlet inlet{p.carries_A ? slug_inlet.A : 0.0, p.carries_C ? slug_inlet.C : 0.0};
     const double moved = std::abs(Q) * days / (settings.courant * result.grid.dv);
-    const int substeps = std::max(1, static_cast<int>(std::ceil(moved)));
+    // A count within rounding of a whole number is that number.
+    const int substeps = std::max(1, static_cast<int>(std::ceil(moved * (1 - 1e-12))));
     const double dt = days / substeps;
-    for (int k = 0; k < substeps; ++k) {
-      const StepFlows f = op.flow_step(tracers, Q, dt, inlet);
+    int k = 0;
+    op.flow(tracers, Q, dt, substeps, inlet, [&](const StepFlows& f) {
       add_flows(totals, f);
       sum.produced_A += f.produced_A;
       sum.produced_B += f.produced_B;
       sum.produced_C += f.produced_C;
-      if (Q < 0)
+      if (Q < 0) {
         result.well.push_back({period, from + (k + 0.5) * dt, f.well_A, f.well_B, f.well_C});
-    }
+      }
+      ++k;
+    });
     return sum;
   };
 
@@ -154,6 +157,9 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
 
 FieldResult run_field_model(const DeckValues& deck, const Schedule& schedule,
                             const FieldSettings& settings) {
+  if (settings.cells < 2 || !(settings.courant > 0 && settings.courant <= 1)) {
+    throw Error("the field model needs at least 2 cells and a Courant number in (0, 1]");
+  }
   FieldResult r;
   r.inputs = deck.data_set;
   r.cover_concentration = schedule.cover_concentration.value_or(deck.data_set.CINJ);

@@ -12,8 +12,12 @@ namespace swctt {
 /// How finely the field model resolves a test; none of it is physics.
 struct FieldSettings {
   double production_step = 0;  ///< days: the length of a response step (the deck's DT)
-  int cells = 400;             ///< cells of each layer's grid, from the well past the bank
-  double courant = 0.5;        ///< the water's Courant number |Q| dt / dv of a transport step
+  /// Cells of each layer's grid, from the well past the bank: the example
+  /// deck's BETA lies within 5e-5 of the refined limit at 300.
+  int cells = 300;
+  /// The water's largest Courant number |Q| dt / dv of a transport step
+  /// (Lax-Wendroff is exact at 1, so the larger the better below it).
+  double courant = 0.9;
 };
 
 /// The amounts of a layer when a period ends (concentration x ft3): what

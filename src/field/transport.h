@@ -13,7 +13,8 @@ namespace swctt {
 //
 // The scheme, per step of length dt (Strang splitting, second order in time):
 //   half a step of dispersion and hydrolysis, Crank-Nicolson (tridiagonal);
-//   a whole step of advection, flux-limited Lax-Wendroff (van Leer limiter):
+//   a whole step of advection, flux-limited Lax-Wendroff (monotonised-central
+//     limiter):
 //     second order in space and time where the profile is smooth, and no new
 //     extrema where it is steep;
 //   half a step of dispersion and hydrolysis again.
@@ -60,6 +61,16 @@ struct Inlet {
   double A = 0, C = 0;
 };
 
+/// The Crank-Nicolson system of one tracer's dispersion (and decay) over a
+/// step, factored once for every step of the same rate and length.
+struct DispersionSystem {
+  std::vector<double> left, right;  ///< half of K dt / dv^2 at each cell's inner and outer face
+  std::vector<double> keep;         ///< the old level's weight on the right-hand side
+  std::vector<double> factor;       ///< the elimination's multiplier of each row
+  std::vector<double> pivot;        ///< 1 / the eliminated diagonal
+  double decay = 0;                 ///< k dt / 2: the decay's weight on each level
+};
+
 /// The transport operator of one layer: physics and grid fixed, state handed in.
 class TransportOperator {
  public:
@@ -71,10 +82,25 @@ class TransportOperator {
   /// Zero concentrations on the grid.
   LayerTracers empty_layer() const;
 
-  /// One step of `dt` days at the water rate `Q`, ft3/day (positive: flowing
-  /// out from the well, with `inlet` entering; negative: toward the well,
-  /// produced). The Courant number |Q| dt / dv must be at most 1.
-  StepFlows flow_step(LayerTracers& t, double Q, double dt, const Inlet& inlet);
+  /// `steps` steps of `dt` days each at the water rate `Q`, ft3/day
+  /// (positive: flowing out from the well, with `inlet` entering; negative:
+  /// toward the well, produced), `each` called after every step with its
+  /// flows. The Courant number |Q| dt / dv must be at most 1. The half
+  /// steps of dispersion between two advections are taken as one.
+  template <class Each>
+  void flow(LayerTracers& t, double Q, double dt, int steps, const Inlet& inlet, Each&& each) {
+    prepare(Q, dt);
+    disperse(t, half_A_, half_water_);
+    for (int k = 0; k < steps; ++k) {
+      const StepFlows f = advect_all(t, Q, dt, inlet);
+      if (k + 1 < steps) {
+        disperse(t, whole_A_, whole_water_);
+      } else {
+        disperse(t, half_A_, half_water_);
+      }
+      each(f);
+    }
+  }
 
   /// `dt` days with the well shut in: nothing moves (the dispersion is
   /// mechanical), A hydrolyses in the water, exactly.
@@ -88,12 +114,14 @@ class TransportOperator {
   const VolumeGrid& grid() const { return grid_; }
 
  private:
-  // Half a step of dispersion (and, for A, hydrolysis feeding B).
-  void disperse(LayerTracers& t, double Q, double dt);
-  // Solves the Crank-Nicolson system of one tracer with retardation `s`,
-  // decay `k` and the extra right-hand side `source` (may be empty).
-  void solve_dispersion(std::vector<double>& c, double s, double k, double dt,
-                        const std::vector<double>& source);
+  // The systems of half and whole steps of `dt` at the rate `Q` (kept while
+  // the rate and step stay).
+  void prepare(double Q, double dt);
+  void build(DispersionSystem& system, double s, double k, double dt, double Q) const;
+  // A step of dispersion and hydrolysis: A first, then B with what A lost,
+  // and C.
+  void disperse(LayerTracers& t, const DispersionSystem& A, const DispersionSystem& water);
+  StepFlows advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet);
   // Advects one tracer with retardation `s`; returns the amounts through the
   // well face (signed: positive into the layer) and the outer face (positive
   // out) and the well face's mean concentration.
@@ -106,8 +134,10 @@ class TransportOperator {
   VolumeGrid grid_;
   double retardation_, RATEK_, dispersivity_;
   std::vector<double> face_radius_;  ///< radius of faces 0..cells
+  double prepared_Q_ = 0, prepared_dt_ = 0;
+  DispersionSystem half_A_, half_water_, whole_A_, whole_water_;
   // Scratch of one step, kept to avoid allocation.
-  std::vector<double> diffusion_, lower_, diagonal_, upper_, rhs_, flux_, old_A_;
+  std::vector<double> flux_, rhs_, rhs2_, source_;
 };
 
 }  // namespace swctt

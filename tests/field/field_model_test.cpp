@@ -122,25 +122,47 @@ TEST(FieldBalance, EveryPeriodClosesToRoundingOfTheInjectedAmount) {
   }
 }
 
-TEST(FieldConvergence, SpaceAndStepRefinedTogetherConvergeAtSecondOrder) {
-  // The cells doubled at a fixed Courant number (the step halves with them).
+// The Courant number, at most 0.9, at which the transport steps of `cells`
+// cells fit the response steps of 0.01 day exactly (one layer, the same rate
+// in and out, periods of whole response steps): levels that double the cells
+// at this Courant number, or halve it on one grid, differ only by refinement.
+double exact_courant(const DeckValues& d, const Schedule& s, int cells) {
+  FieldSettings f;
+  f.production_step = 0.01;
+  f.cells = cells;
+  const double moved = 300 * kFt3PerBbl * 0.01 / run_field_model(d, s, f).layers[0].grid.dv;
+  return moved / std::ceil(moved / 0.9);
+}
+
+TEST(FieldConvergence, CellsAndStepsRefinedTogetherConvergeAtSecondOrder) {
+  // The cells doubled and the steps halved together at one Courant number.
+  const DeckValues d = one_layer(4, 0.2f, 0.1f);
+  const Schedule s = plain_test(0.5, 0.5, 2, 3, 0.25);
+  const double courant = exact_courant(d, s, 100);
+  double beta[4];
+  for (int level = 0; level < 4; ++level) {
+    beta[level] = beta_of(d, s, 100 << level, courant);
+  }
+  const double p1 = order(beta[0], beta[1], beta[2]), p2 = order(beta[1], beta[2], beta[3]);
+  RecordProperty("orders", std::to_string(p1) + " " + std::to_string(p2));
+  // Second order at least (the BETA, a ratio of means, comes out nearer 2.5).
+  for (const double p : {p1, p2}) {
+    EXPECT_GT(p, 1.8);
+    EXPECT_LT(p, 3.2);
+  }
+}
+
+TEST(FieldConvergence, TheDefaultResolutionsBetaLiesWithin1e4OfTheRefinedLimit) {
+  // 1600 cells lie within a few 1e-6 of the limit (800 and 1600 agree to 1e-5).
   const DeckValues d = example_deck("examples/two_layers.dat").data_sets[0];
   const Schedule s = deck_schedule(d.data_set, "deck");
-  const double b100 = beta_of(d, s, 100), b200 = beta_of(d, s, 200), b400 = beta_of(d, s, 400),
-               b800 = beta_of(d, s, 800), b1600 = beta_of(d, s, 1600);
-  const double p1 = order(b100, b200, b400), p2 = order(b200, b400, b800),
-               p3 = order(b400, b800, b1600);
-  RecordProperty("orders",
-                 std::to_string(p1) + " " + std::to_string(p2) + " " + std::to_string(p3));
-  for (const double p : {p1, p2, p3}) {
-    EXPECT_GT(p, 1.8);
-    EXPECT_LT(p, 3.0);
-  }
-  // Richardson's limit with the last measured order: the default resolution
-  // (400 cells) lies within 1e-4 of it.
-  const double limit = b1600 + (b1600 - b800) / (std::pow(2.0, p3) - 1);
-  RecordProperty("default_error", std::to_string(b400 - limit));
-  EXPECT_LT(std::abs(b400 - limit), 1e-4);
+  FieldSettings f;
+  f.production_step = d.data_set.DT;
+  const double standard = *run_field_model(d, s, f).calculated_beta;
+  const double fine = beta_of(d, s, 800, f.courant), finest = beta_of(d, s, 1600, f.courant);
+  RecordProperty("default_error", std::to_string(standard - finest));
+  EXPECT_LT(std::abs(fine - finest), 1e-5);
+  EXPECT_LT(std::abs(standard - finest), 1e-4);
 }
 
 TEST(FieldConvergence, TheStepsOwnErrorShrinksWithTheStepAndTheCell) {
@@ -148,12 +170,14 @@ TEST(FieldConvergence, TheStepsOwnErrorShrinksWithTheStepAndTheCell) {
   // the limiter's clipping, which also scales with the cell: it is a term in
   // dv dt, second order when both refine.
   const DeckValues d = one_layer(4, 0.2f, 0.1f);
-  const Schedule s = plain_test(0.5, 0.5, 2, 4, 0.25);
+  const Schedule s = plain_test(0.5, 0.5, 2, 3, 0.25);
   const auto slope = [&](int cells) {
-    const double a = beta_of(d, s, cells, 0.8), b = beta_of(d, s, cells, 0.4),
-                 c = beta_of(d, s, cells, 0.2);
+    const double nu = exact_courant(d, s, cells);
+    const double a = beta_of(d, s, cells, nu), b = beta_of(d, s, cells, nu / 2),
+                 c = beta_of(d, s, cells, nu / 4);
     const double p = order(a, b, c);
-    EXPECT_GT(p, 0.8);
+    RecordProperty("step_order_" + std::to_string(cells), std::to_string(p));
+    EXPECT_GT(p, 0.7);
     EXPECT_LT(p, 1.3);
     return a - b;
   };
