@@ -62,6 +62,7 @@ set(SWCTT_OUTPUT_SOURCES
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/help.cpp
   src/command/progress_meter.cpp
   src/command/stop_signals.cpp
 )
@@ -192,6 +193,7 @@ set(SWCTT_TEST_SOURCES
   tests/cli/scripted_errors_test.cpp
   tests/cli/scripted_run_test.cpp
   tests/cli/scripted_warnings_test.cpp
+  tests/command/help_test.cpp
   tests/design/design_command_test.cpp
   tests/design/parallel_design_test.cpp
   tests/design/plan_values_test.cpp
