@@ -203,6 +203,7 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
   tests/e2e/large_deck_test.cpp
@@ -246,6 +247,7 @@ set(SWCTT_TEST_SOURCES
   tests/report/field_format_test.cpp
   tests/report/field_reference_test.cpp
   tests/report/line_assembly_test.cpp
+  tests/report/records_page_test.cpp
   tests/report/report_file_test.cpp
   tests/results/run_results_test.cpp
   tests/state/deck_quantities_test.cpp
