@@ -62,6 +62,7 @@ set(SWCTT_OUTPUT_SOURCES
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/help.cpp
   src/command/progress_meter.cpp
   src/command/stop_signals.cpp
 )
@@ -192,6 +193,7 @@ set(SWCTT_TEST_SOURCES
   tests/cli/scripted_errors_test.cpp
   tests/cli/scripted_run_test.cpp
   tests/cli/scripted_warnings_test.cpp
+  tests/command/help_test.cpp
   tests/design/design_command_test.cpp
   tests/design/parallel_design_test.cpp
   tests/design/plan_values_test.cpp
@@ -201,6 +203,7 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
   tests/e2e/large_deck_test.cpp
@@ -244,6 +247,7 @@ set(SWCTT_TEST_SOURCES
   tests/report/field_format_test.cpp
   tests/report/field_reference_test.cpp
   tests/report/line_assembly_test.cpp
+  tests/report/records_page_test.cpp
   tests/report/report_file_test.cpp
   tests/results/run_results_test.cpp
   tests/state/deck_quantities_test.cpp
