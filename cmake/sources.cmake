@@ -110,10 +110,16 @@ set(SWCTT_STATS_SOURCES
 set(SWCTT_FIT_SOURCES
   src/fit/command/command.cpp
   src/fit/command/options.cpp
+  src/fit/data/cell_value.cpp
   src/fit/data/column_roles.cpp
   src/fit/data/concentration_unit.cpp
+  src/fit/data/data_read_options.cpp
+  src/fit/data/date_time.cpp
+  src/fit/data/delimited_text.cpp
   src/fit/data/measured_data.cpp
+  src/fit/data/rate_log.cpp
   src/fit/data/time_axis.cpp
+  src/fit/data/tracer_names.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp

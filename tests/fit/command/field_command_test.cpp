@@ -154,10 +154,10 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
        "injection time TFLOW = 1 days"},
       {__LINE__, {"--cover-slug", "1.5"}, 2, "--cover-slug 1.5: the cover tracer's slug time"},
       {__LINE__,
-       {"--columns", "TIME=minutes"},
+       {"--columns", "TIME=weeks"},
        2,
-       "--columns: 'TIME=minutes': 'minutes' is not a column role (volume, step, days, hours, A, "
-       "B, C or none)"},
+       "--columns: 'TIME=weeks': 'weeks' is not a column role (volume, step, days, hours, minutes, "
+       "seconds, datetime, A, B, C or none)"},
       {__LINE__,
        {"--columns", "Elapsed=hours"},
        1,
