@@ -100,6 +100,7 @@ set(SWCTT_STATS_SOURCES
   src/stats/profile_threshold.cpp
   src/stats/random_draws.cpp
   src/stats/residual_likelihood.cpp
+  src/stats/residual_tests.cpp
   src/stats/student_t.cpp
   src/stats/summary.cpp
 )
@@ -110,6 +111,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/concentration_unit.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/time_axis.cpp
+  src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
@@ -214,6 +216,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/validation_test.cpp
   tests/fit/data/measured_data_test.cpp
   tests/fit/data/time_axis_test.cpp
+  tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
   tests/fit/model/cover_tracer_test.cpp
@@ -257,6 +260,7 @@ set(SWCTT_TEST_SOURCES
   tests/stats/profile_threshold_test.cpp
   tests/stats/random_draws_test.cpp
   tests/stats/residual_likelihood_test.cpp
+  tests/stats/residual_tests_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
   tests/support/run_program.cpp
