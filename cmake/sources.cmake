@@ -57,6 +57,7 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/heat_map.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
+  src/output/png_image.cpp
   src/output/svg_chart.cpp
   src/output/svg_document.cpp
 )
@@ -122,6 +123,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/model/model_response.cpp
   src/fit/model/problem.cpp
   src/fit/outputs/charts.cpp
+  src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
@@ -240,6 +242,7 @@ set(SWCTT_TEST_SOURCES
   tests/output/heat_map_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
+  tests/output/png_image_test.cpp
   tests/output/svg_test.cpp
   tests/parallel/thread_count_test.cpp
   tests/parallel/thread_pool_test.cpp
