@@ -67,6 +67,14 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   outcome.options = *parsed.options;
   const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
+  // With --png every chart has its picture beside it.
+  auto listed = [&](const std::vector<ResultFile>& files) {
+    return options.png ? with_png_files(files) : files;
+  };
+  auto contents_of = [&](const std::vector<ResultFile>& files,
+                         const std::vector<std::string>& contents) {
+    return options.png ? with_png_contents(files, contents) : contents;
+  };
 
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
@@ -92,21 +100,21 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
 
   // No output may be an input, whatever its name.
   std::vector<NamedPath> outputs;
-  if (fitting) outputs = paths_of(options.prefix, fit_result_files());
+  if (fitting) outputs = paths_of(options.prefix, listed(fit_result_files()));
   if (grid) {
-    const std::vector<NamedPath> scan = paths_of(options.prefix, scan_result_files());
+    const std::vector<NamedPath> scan = paths_of(options.prefix, listed(scan_result_files()));
     outputs.insert(outputs.end(), scan.begin(), scan.end());
   }
   const std::vector<NamedPath> uncertainty_outputs =
-      paths_of(options.prefix, uncertainty_files(uncertainty));
+      paths_of(options.prefix, listed(uncertainty_files(uncertainty)));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
   check_distinct_outputs(
       {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
       outputs);
   std::optional<Files> fit_files;
-  if (fitting) fit_files.emplace(paths_of(options.prefix, fit_result_files()));
+  if (fitting) fit_files.emplace(paths_of(options.prefix, listed(fit_result_files())));
   std::optional<Files> scan_files;
-  if (grid) scan_files.emplace(paths_of(options.prefix, scan_result_files()));
+  if (grid) scan_files.emplace(paths_of(options.prefix, listed(scan_result_files())));
   std::optional<Files> uncertainty_files_out;
   if (uncertainty.any()) uncertainty_files_out.emplace(uncertainty_outputs);
 
@@ -150,13 +158,16 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       print_uncertainty(out, *outcome.uncertainty);
     }
     signals.check();
-    fit_files->write({json_text(fit_json(outcome)),
-                      fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
-                      fit_csv(outcome), render_svg(fit_charts(outcome))});
-    out << "wrote " << written_files(options.prefix, fit_result_files()) << '\n';
+    fit_files->write(contents_of(fit_result_files(),
+                                 {json_text(fit_json(outcome)),
+                                  fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
+                                  fit_csv(outcome), render_svg(fit_charts(outcome))}));
+    out << "wrote " << written_files(options.prefix, listed(fit_result_files())) << '\n';
     if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
-      uncertainty_files_out->write(uncertainty_file_contents(*outcome.uncertainty));
-      out << "wrote " << written_files(options.prefix, uncertainty_files(uncertainty)) << '\n';
+      uncertainty_files_out->write(contents_of(uncertainty_files(uncertainty),
+                                               uncertainty_file_contents(*outcome.uncertainty)));
+      out << "wrote " << written_files(options.prefix, listed(uncertainty_files(uncertainty)))
+          << '\n';
     }
   }
   if (grid) {
@@ -164,9 +175,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
                                                    &signals.flag(), outcome.fitted_adjustment);
     print_scan_summary(out, *grid, points);
     signals.check();
-    scan_files->write(
-        {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
-    out << "wrote " << written_files(options.prefix, scan_result_files()) << '\n';
+    scan_files->write(contents_of(
+        scan_result_files(),
+        {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))}));
+    out << "wrote " << written_files(options.prefix, listed(scan_result_files())) << '\n';
   }
   if (outcome.fit && !outcome.fit->undetermined.empty()) {
     err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';
