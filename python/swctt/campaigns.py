@@ -511,7 +511,8 @@ def chart_svg(rows):
     test and SOR, failed tests named with their status."""
     label_width, plot_width, row_height, top, bottom = 190, 480, 22, 40, 70
     height = top + row_height * max(1, len(rows)) + bottom
-    width = label_width + plot_width + 30
+    figures_width = 190  # the P50 and interval in numbers, right of the plot
+    width = label_width + plot_width + figures_width
     values = [v for row in rows for v in (row["sor_p5"], row["sor_p50"], row["sor_p95"])
               if v is not None]
     low, high = (min(values), max(values)) if values else (0.0, 1.0)
@@ -552,9 +553,12 @@ def chart_svg(rows):
                          f'x2="{x(row["sor_p95"]):.1f}" y2="{y:.1f}" stroke="{colour}" '
                          'stroke-width="2.5"/>')
         parts.append(f'<circle cx="{x(row["sor_p50"]):.1f}" cy="{y:.1f}" r="4" fill="{colour}"/>')
+        figures = f'{_figure(row["sor_p50"])} ({_figure(row["sor_p5"])} .. {_figure(row["sor_p95"])})'
         if row["status"] != "ok":
-            parts.append(f'<text x="{label_width + plot_width + 4}" y="{y + 4:.1f}" '
-                         f'fill="#b2182b">!</text>')
+            figures += " " + row["status"]
+        fill = "black" if row["status"] == "ok" else "#b2182b"
+        parts.append(f'<text x="{label_width + plot_width + 12}" y="{y + 4:.1f}" '
+                     f'fill="{fill}">{esc(figures)}</text>')
     legend_y = axis_y + 54
     for k, (method, colour) in enumerate(METHOD_COLOURS.items()):
         lx = label_width + k * 120

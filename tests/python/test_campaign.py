@@ -6,6 +6,7 @@ import json
 import os
 import pathlib
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -16,7 +17,7 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 
 import swctt
-from support import FIT_DECK
+from support import FIT_DECK, PROGRAM
 
 distributed = pytest.importorskip("distributed")
 yaml = pytest.importorskip("yaml")
@@ -165,11 +166,20 @@ def start_cluster():
 def test_cluster_gives_the_local_results_to_the_bit(local_run, campaign_file, tmp_path):
     out, _ = local_run
     with start_cluster() as cluster, distributed.Client(cluster) as client:
-        rows = swctt.campaign(str(campaign_file), out=tmp_path, client=client, progress=False)
+        rows = swctt.campaign(str(campaign_file), out=tmp_path / "py", client=client,
+                              progress=False)
         placed = client.run(os.getpid)
+        # The command line, on the same cluster by its scheduler's address.
+        process = campaign_command([campaign_file, "--out", tmp_path / "cli", "--scheduler",
+                                    cluster.scheduler_address, "--quiet"])
+        _, stderr = process.communicate(timeout=120)
+        assert process.returncode == 1, stderr  # W-bad failed
     assert len(set(placed.values())) == 3
     assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
-    assert_same_results(out, tmp_path)
+    assert_same_results(out, tmp_path / "py")
+    assert_same_results(out, tmp_path / "cli")
+    with open(tmp_path / "cli" / "campaign.json", encoding="utf-8") as f:
+        assert json.load(f)["scheduler"] == cluster.scheduler_address
 
 
 def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campaign_file,
@@ -204,15 +214,18 @@ def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campa
     assert not [p for p in tmp_path.rglob(".*") if p.is_file()]
 
 
-def campaign_command(args, **kwargs):
-    return subprocess.Popen([sys.executable, "-m", "swctt", "campaign", *map(str, args)],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+def campaign_command(args, stderr_to=subprocess.PIPE, program=None):
+    """`python3 -m swctt campaign ARGS`, or the program's own `swctt campaign`."""
+    command = [program, "campaign"] if program else [sys.executable, "-m", "swctt", "campaign"]
+    return subprocess.Popen(command + [str(a) for a in args], stdout=subprocess.PIPE,
+                            stderr=stderr_to)
 
 
 def test_resume_reruns_only_what_is_missing_or_changed(local_run, campaign_file, tmp_path):
     out, _ = local_run
     # One test at a time, stopped outright once two tests are done.
-    process = campaign_command([campaign_file, "--out", tmp_path, "--threads", "1", "--quiet"])
+    process = campaign_command([campaign_file, "--out", tmp_path, "--threads", "1", "--quiet"],
+                               program=PROGRAM)
     records = []
     deadline = time.monotonic() + 60
     while len(records) < 2 and process.poll() is None and time.monotonic() < deadline:
@@ -270,3 +283,32 @@ def test_campaign_files_that_cannot_run(tmp_path):
         path.write_text(text)
         with pytest.raises(CampaignError, match=message):
             swctt.campaign(str(path), out=tmp_path / "out")
+
+
+def test_progress_shows_a_line_per_test_on_a_terminal_only(campaign_file, tmp_path):
+    import pty
+    primary, secondary = pty.openpty()
+    process = campaign_command([campaign_file, "--out", tmp_path / "tty", "--resume"],
+                               stderr_to=secondary)
+    os.close(secondary)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(primary, 4096)
+        except OSError:  # the terminal's other side closed
+            break
+        if not chunk:
+            break
+        shown += chunk
+    process.wait(timeout=60)
+    os.close(primary)
+    lines = shown.decode().splitlines()
+    assert len(lines) == 6, lines
+    assert [line.split("] ")[0] for line in lines] == [f"[{k}/6" for k in range(1, 7)]
+    assert any(re.fullmatch(r"\[\d/6\] W-1: ok, SOR 0\.1\d* \(0\.1\d* \.\. 0\.1\d*\) "
+                            r"\(\d+\.\d s\)", line) for line in lines), lines
+    assert any("W-bad: failed: " in line for line in lines), lines
+    # The same campaign resumed with standard error not a terminal: silent.
+    process = campaign_command([campaign_file, "--out", tmp_path / "tty", "--resume"])
+    stdout, stderr = process.communicate(timeout=60)
+    assert stderr == b"" and stdout == b"6 tests, 1 failed (W-bad)\n"
