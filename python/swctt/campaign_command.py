@@ -11,6 +11,8 @@ USAGE = ("swctt campaign FILE [--out DIR] [--scheduler ADDRESS] [--resume] [--th
 def parser():
     p = argparse.ArgumentParser(
         prog="swctt campaign", usage=USAGE,
+        # the same text on any terminal
+        formatter_class=lambda prog: argparse.HelpFormatter(prog, width=80),
         description="Fits every test of a campaign file (YAML) on this machine's cores, or on a "
                     "Dask cluster, and writes each test's fit files in DIR/NAME/, and "
                     "DIR/campaign.csv, DIR/campaign.json and the chart DIR/campaign.svg.")

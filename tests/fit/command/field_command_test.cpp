@@ -1,4 +1,4 @@
-// `swctt fit` on field data from its command line: the README's field case
+// `swctt fit` on field data from its command line: the field case of docs/guide/fitting.md
 // (docs/fit-field-*: a two-layer deck started far off, data with a cover
 // tracer on a time axis), what it prints and writes, and its bad input.
 #include <gtest/gtest.h>
@@ -131,7 +131,7 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
     std::vector<std::string> args;
     int status;
     std::string message;    ///< the error's, or a line of standard error
-    std::string deck = {};  ///< in place of the README's
+    std::string deck = {};  ///< in place of the guide's
   };
   const std::string data = data_;
   const Case cases[] = {
