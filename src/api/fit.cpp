@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <deque>
 #include <utility>
 
 #include "fit/data/time_axis.h"
@@ -15,6 +14,7 @@
 #include "fit/uncertainty/uncertainty.h"
 #include "output/json_text.h"
 #include "output/output_file.h"
+#include "output/result_set.h"
 
 namespace swctt {
 
@@ -22,50 +22,53 @@ namespace {
 
 // The fit's files under a prefix, opened (each locked, an earlier file left
 // as it is) before the fit, so that a path that cannot be written fails at
-// once; they replace earlier files only when the fit is done.
+// once. They are one result set, as the command's: they replace the earlier
+// files together, once the fit is done.
 class FitFiles {
  public:
   FitFiles(const FitOptions& options, const UncertaintyRequest& uncertainty)
-      : prefix_(options.prefix) {
+      : set_(options.prefix + kManifestSuffix) {
     std::vector<NamedPath> paths;
     for (const ResultFile& file : fit_result_files()) {
-      paths.push_back({file.what, prefix_ + file.suffix});
+      paths.push_back({file.what, options.prefix + file.suffix});
     }
-    const std::size_t fit_count = paths.size();
+    fit_count_ = paths.size();
     for (const ResultFile& file : uncertainty_files(uncertainty)) {
-      paths.push_back({file.what, prefix_ + file.suffix});
+      paths.push_back({file.what, options.prefix + file.suffix});
     }
     // No output may be an input given by its path.
     std::vector<NamedInput> inputs;
     for (const auto& [what, path] :
          {std::pair{"base deck", options.deck}, std::pair{"measured data", options.data}}) {
       struct stat info {};
-      if (::stat(path.c_str(), &info) == 0)
+      if (::stat(path.c_str(), &info) == 0) {
         inputs.push_back({what, path, {info.st_dev, info.st_ino}});
+      }
     }
-    check_distinct_outputs(inputs, paths);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      (i < fit_count ? fit_ : uncertainty_).emplace_back(paths[i].option, paths[i].path);
-    }
+    std::vector<NamedPath> outputs = paths;
+    outputs.push_back({"result-set manifest", set_.manifest()});
+    check_distinct_outputs(inputs, outputs);
+    for (const NamedPath& p : paths) set_.add(p.option, p.path);
   }
 
   void write(const FitOutcome& outcome, const ParameterSet& parameters) {
-    commit(fit_, {json_text(fit_json(outcome)),
-                  fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
-                  fit_csv(outcome), render_svg(fit_charts(outcome))});
+    const std::vector<std::string> fit = {
+        json_text(fit_json(outcome)),
+        fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()), fit_csv(outcome),
+        render_svg(fit_charts(outcome))};
+    for (std::size_t i = 0; i < fit.size(); ++i) set_[i].write(fit[i]);
     if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
-      commit(uncertainty_, uncertainty_file_contents(*outcome.uncertainty));
+      const std::vector<std::string> files = uncertainty_file_contents(*outcome.uncertainty);
+      for (std::size_t i = 0; i < files.size(); ++i) set_[fit_count_ + i].write(files[i]);
+    } else {
+      set_.drop(fit_count_, set_.size() - fit_count_);  // they keep their earlier contents
     }
+    set_.commit();
   }
 
  private:
-  static void commit(std::deque<OutputFile>& files, const std::vector<std::string>& contents) {
-    for (std::size_t i = 0; i < files.size(); ++i) files[i].write(contents[i]);
-    for (OutputFile& file : files) file.commit();
-  }
-
-  std::string prefix_;
-  std::deque<OutputFile> fit_, uncertainty_;
+  ResultSet set_;
+  std::size_t fit_count_ = 0;
 };
 
 }  // namespace

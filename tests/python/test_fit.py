@@ -197,6 +197,14 @@ def test_out_writes_the_commands_files(tmp_path):
         del document["files"]
     assert written == expected
     assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith(".")) == []
+    # One result set, as the command's, with its manifest.
+    with open(tmp_path / "py-manifest.json", encoding="utf-8") as f:
+        manifest = json.load(f)
+    with open(tmp_path / "cmd-manifest.json", encoding="utf-8") as f:
+        commands = json.load(f)
+    assert manifest["state"] == commands["state"] == "complete"
+    assert [f["name"].replace("py-", "") for f in manifest["files"]] == \
+        [f["name"].replace("cmd-", "") for f in commands["files"]]
 
     data = tmp_path / "m-fit.csv"
     data.write_bytes(FIT_DATA.read_bytes())
