@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 
 import swctt
-from support import FIT_DECK, PROGRAM
+from support import FIT_DECK, PROGRAM, ROOT
 
 distributed = pytest.importorskip("distributed")
 yaml = pytest.importorskip("yaml")
@@ -312,3 +312,42 @@ def test_progress_shows_a_line_per_test_on_a_terminal_only(campaign_file, tmp_pa
     process = campaign_command([campaign_file, "--out", tmp_path / "tty", "--resume"])
     stdout, stderr = process.communicate(timeout=60)
     assert stderr == b"" and stdout == b"6 tests, 1 failed (W-bad)\n"
+
+
+def test_the_example_campaign_runs_alike_locally_and_on_a_cluster(tmp_path):
+    """examples/campaign.yaml with the program's own word, and on a
+    LocalCluster: the same table; every well's P5 .. P95 holds its true SOR
+    (examples/campaign-data/make_data.py)."""
+    example = ROOT / "examples" / "campaign.yaml"
+    process = campaign_command([example, "--out", tmp_path / "local", "--quiet"], program=PROGRAM)
+    _, stderr = process.communicate(timeout=120)
+    assert process.returncode == 0, stderr
+    with start_cluster() as cluster, distributed.Client(cluster) as client:
+        swctt.campaign(str(example), out=tmp_path / "cluster", client=client, progress=False,
+                       threads=3)
+    tables = [json.loads((tmp_path / d / "campaign.json").read_text())["tests"]
+              for d in ("local", "cluster")]
+    assert comparable(tables[0]) == comparable(tables[1])
+    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27}
+    assert [row["test"] for row in tables[0]] == list(truth)
+    for row in tables[0]:
+        assert row["status"] == "ok"
+        assert row["sor_p5"] < truth[row["test"]] < row["sor_p95"], row
+    assert [row["method"] for row in tables[0]] == ["monte carlo: data noise, PARTK"] * 3 + \
+        ["posterior"]
+
+
+def test_the_guide_example_runs_as_shown(tmp_path, monkeypatch):
+    import doctest
+    guide = ROOT / "docs" / "guide" / "campaigns.md"
+    (tmp_path / "examples").symlink_to(ROOT / "examples")
+    monkeypatch.chdir(tmp_path)
+    test = doctest.DocTestParser().get_doctest(guide.read_text(encoding="utf-8"), {}, guide.name,
+                                               str(guide), 0)
+    assert len(test.examples) == 3
+    runner = doctest.DocTestRunner()
+    runner.run(test)
+    assert runner.summarize(verbose=False).failed == 0
+    # The guide's chart is this campaign's.
+    assert (tmp_path / "out" / "campaign" / "campaign.svg").read_bytes() == \
+        (ROOT / "docs" / "campaign-example.svg").read_bytes()
