@@ -369,11 +369,18 @@ def _run_local(pending, out, threads, done):
     per_test = max(1, cores // workers)
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         futures = {pool.submit(run_test, test, out, per_test): test for test in pending}
+        reported = set()
         try:
             for future in concurrent.futures.as_completed(futures):
+                reported.add(future)
                 done(futures[future]["name"], future.result())
         except BaseException:
-            pool.shutdown(wait=False, cancel_futures=True)
+            # The tests that have not started are dropped; those running
+            # finish (a fit is not stopped part way), and count as done.
+            pool.shutdown(wait=True, cancel_futures=True)
+            for future, test in futures.items():
+                if future not in reported and future.done() and not future.cancelled():
+                    done(test["name"], future.result())
             raise
 
 

@@ -351,3 +351,19 @@ def test_the_guide_example_runs_as_shown(tmp_path, monkeypatch):
     # The guide's chart is this campaign's.
     assert (tmp_path / "out" / "campaign" / "campaign.svg").read_bytes() == \
         (ROOT / "docs" / "campaign-example.svg").read_bytes()
+
+
+def test_ctrl_c_leaves_the_table_of_what_is_done(campaign_file, tmp_path):
+    process = campaign_command([campaign_file, "--out", tmp_path, "--threads", "1", "--quiet"])
+    deadline = time.monotonic() + 60
+    while not list(tmp_path.glob("*/*-campaign.json")) and time.monotonic() < deadline:
+        time.sleep(0.005)
+    process.send_signal(signal.SIGINT)
+    _, stderr = process.communicate(timeout=60)
+    assert process.returncode == 130, stderr
+    assert stderr.decode().endswith("swctt campaign: interrupted; --resume runs what is missing\n")
+    document = json.loads((tmp_path / "campaign.json").read_text())
+    done = [row["test"] for row in document["tests"]]
+    assert done and document["not_run"]
+    assert sorted(done + document["not_run"]) == sorted(list(TRUTH) + ["W-bad"])
+    assert document["counts"]["not_run"] == len(document["not_run"])
