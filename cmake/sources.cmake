@@ -68,6 +68,7 @@ set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
   src/command/help.cpp
   src/command/progress_meter.cpp
+  src/command/python_command.cpp
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES
@@ -202,6 +203,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
   tests/cli/response_chart_test.cpp
+  tests/command/python_command_test.cpp
   tests/cli/results_files_test.cpp
   tests/cli/scripted_errors_test.cpp
   tests/cli/scripted_run_test.cpp
