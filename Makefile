@@ -28,7 +28,7 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# The Python module alone: $(BUILD)/python/swctt.*.so, for PYTHONPATH=$(BUILD)/python.
+# The Python package alone: $(BUILD)/python/swctt/, for PYTHONPATH=$(BUILD)/python.
 python: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target swctt_python
 	@echo "module: $(BUILD)/python (PYTHONPATH=$(BUILD)/python $(PYTHON))"

@@ -54,9 +54,12 @@ set(SWCTT_RESULTS_SOURCES
 set(SWCTT_OUTPUT_SOURCES
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
+  src/output/digest.cpp
   src/output/heat_map.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
+  src/output/result_manifest.cpp
+  src/output/result_set.cpp
   src/output/svg_chart.cpp
   src/output/svg_document.cpp
 )
@@ -207,6 +210,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
+  tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
@@ -241,6 +245,7 @@ set(SWCTT_TEST_SOURCES
   tests/output/heat_map_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
+  tests/output/result_set_test.cpp
   tests/output/svg_test.cpp
   tests/parallel/thread_count_test.cpp
   tests/parallel/thread_pool_test.cpp

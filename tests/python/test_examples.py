@@ -55,7 +55,7 @@ def test_notebook_example_runs(tmp_path):
 
 
 def test_installed_module_is_found_where_the_guide_says(tmp_path):
-    build = pathlib.Path(swctt.__file__).resolve().parent.parent
+    build = pathlib.Path(swctt.__file__).resolve().parents[2]  # build/python/swctt/__init__.py
     install = subprocess.run(["cmake", "--install", str(build), "--component", "python",
                               "--prefix", str(tmp_path)], capture_output=True, text=True,
                              timeout=300, check=False)
@@ -70,5 +70,9 @@ def test_installed_module_is_found_where_the_guide_says(tmp_path):
         capture_output=True, text=True, env=environment, timeout=300, check=False)
     assert process.returncode == 0, process.stderr
     module_file, beta = process.stdout.split("\n")[:2]
-    assert pathlib.Path(module_file).parent == site
+    package = pathlib.Path(module_file).parent
+    assert package == site / "swctt"
+    # The compiled part beside the Python one, and the marker that the
+    # package carries its types.
+    assert list(package.glob("_swctt.*.so")) and (package / "py.typed").exists()
     assert float(beta) == swctt.run(ROOT / "examples" / "two_layers.dat").data_sets[0].continued_beta
