@@ -228,6 +228,7 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documentation_links_test.cpp
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
