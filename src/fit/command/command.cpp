@@ -7,6 +7,7 @@
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "fit/command/options.h"
+#include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
@@ -79,6 +80,12 @@ class Files {
   std::vector<std::size_t> written_;
 };
 
+MeasuredData read_measured(const std::string& text, const std::string& name,
+                           const DataReadOptions& reading) {
+  std::istringstream in(text);
+  return read_measured_data(in, name, reading);
+}
+
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -91,11 +98,18 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
 
+  DataReadOptions reading = data_read_options(options.reading, options.columns);
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
-  {
-    std::istringstream text(data.text);
-    outcome.data = read_measured_data(text, options.data, parse_column_roles(options.columns));
+  std::optional<InputText> rates;
+  if (options.rates) {
+    rates = read_input(*options.rates, "rate log");
+    const RateLog log = read_rate_log(rates->text, *options.rates, reading);
+    reading.production_start_days = log.start;
+    outcome.data = read_measured(data.text, options.data, reading);
+    place_on_volumes(outcome.data, produced_volumes(log));
+  } else {
+    outcome.data = read_measured(data.text, options.data, reading);
   }
   // Times need a production rate, and a deck without one does not run.
   if (!outcome.data.placed) {
@@ -124,9 +138,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       paths_of(options.prefix, uncertainty_files(uncertainty));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
-  check_distinct_outputs(
-      {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
-      outputs);
+  std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
+                                 {"measured data", options.data, data.identity}};
+  if (rates) inputs.push_back({"rate log", *options.rates, rates->identity});
+  check_distinct_outputs(inputs, outputs);
   Files files(options.prefix);
   constexpr std::size_t kFitGroup = 0, kScanGroup = 1, kUncertaintyGroup = 2;
   files.open(fitting ? paths_of(options.prefix, fit_result_files()) : std::vector<NamedPath>{});
