@@ -216,6 +216,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
+  tests/fit/command/laboratory_shapes_test.cpp
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
   tests/fit/data/measured_data_test.cpp
