@@ -136,17 +136,15 @@ std::vector<Shape> shapes() {
                       return text;
                     },
                     title});
-  shapes.push_back({__LINE__, "tabs, the laboratory's names and text columns",
-                    [](const std::vector<Sample>& s) {
-                      std::string text =
-                          "Sample ID\tCum. Vol. (bbl)\tEtOAc (mg/L)\tEtOH (mg/L)\tRemarks\n";
-                      for (const Sample& x : s) {
-                        text += "S-" + std::to_string(x.hours) + "\t" +
-                                double_text(at_the_deck_rate(x.hours)) + "\t" + cell(x.a, "NA") +
-                                "\t" + cell(x.b, "-") + "\tok, filtered\n";
-                      }
-                      return text;
-                    }});
+  shapes.push_back(
+      {__LINE__, "tabs, the laboratory's names and text columns", [](const std::vector<Sample>& s) {
+         std::string text = "Sample ID\tCum. Vol. (bbl)\tEtOAc (mg/L)\tEtOH (mg/L)\tRemarks\n";
+         for (const Sample& x : s) {
+           text += "S-" + std::to_string(x.hours) + "\t" + double_text(at_the_deck_rate(x.hours)) +
+                   "\t" + cell(x.a, "NA") + "\t" + cell(x.b, "-") + "\tok, filtered\n";
+         }
+         return text;
+       }});
   shapes.push_back({__LINE__, "values below the detection limit", [](const std::vector<Sample>& s) {
                       std::string text = "QCUM,CA,CB\n";
                       for (std::size_t k = 0; k < s.size(); ++k) {
