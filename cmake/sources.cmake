@@ -54,15 +54,21 @@ set(SWCTT_RESULTS_SOURCES
 set(SWCTT_OUTPUT_SOURCES
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
+  src/output/digest.cpp
   src/output/heat_map.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
+  src/output/result_manifest.cpp
+  src/output/result_set.cpp
+  src/output/png_image.cpp
   src/output/svg_chart.cpp
   src/output/svg_document.cpp
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/help.cpp
   src/command/progress_meter.cpp
+  src/command/python_command.cpp
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES
@@ -100,6 +106,7 @@ set(SWCTT_STATS_SOURCES
   src/stats/profile_threshold.cpp
   src/stats/random_draws.cpp
   src/stats/residual_likelihood.cpp
+  src/stats/residual_tests.cpp
   src/stats/student_t.cpp
   src/stats/summary.cpp
 )
@@ -116,6 +123,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/rate_log.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
+  src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
@@ -126,6 +134,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/model/model_response.cpp
   src/fit/model/problem.cpp
   src/fit/outputs/charts.cpp
+  src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
@@ -194,10 +203,12 @@ set(SWCTT_TEST_SOURCES
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
   tests/cli/response_chart_test.cpp
+  tests/command/python_command_test.cpp
   tests/cli/results_files_test.cpp
   tests/cli/scripted_errors_test.cpp
   tests/cli/scripted_run_test.cpp
   tests/cli/scripted_warnings_test.cpp
+  tests/command/help_test.cpp
   tests/design/design_command_test.cpp
   tests/design/parallel_design_test.cpp
   tests/design/plan_values_test.cpp
@@ -207,8 +218,10 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
+  tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
@@ -227,6 +240,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/rate_log_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
+  tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
   tests/fit/model/cover_tracer_test.cpp
@@ -250,6 +264,8 @@ set(SWCTT_TEST_SOURCES
   tests/output/heat_map_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
+  tests/output/result_set_test.cpp
+  tests/output/png_image_test.cpp
   tests/output/svg_test.cpp
   tests/parallel/thread_count_test.cpp
   tests/parallel/thread_pool_test.cpp
@@ -257,6 +273,7 @@ set(SWCTT_TEST_SOURCES
   tests/report/field_format_test.cpp
   tests/report/field_reference_test.cpp
   tests/report/line_assembly_test.cpp
+  tests/report/records_page_test.cpp
   tests/report/report_file_test.cpp
   tests/results/run_results_test.cpp
   tests/state/deck_quantities_test.cpp
@@ -270,6 +287,7 @@ set(SWCTT_TEST_SOURCES
   tests/stats/profile_threshold_test.cpp
   tests/stats/random_draws_test.cpp
   tests/stats/residual_likelihood_test.cpp
+  tests/stats/residual_tests_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
   tests/support/run_program.cpp

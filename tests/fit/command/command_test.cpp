@@ -361,7 +361,7 @@ TEST_F(FitCommand, ItsOwnResponseTableCanBeFitted) {
 namespace swctt {
 namespace {
 
-// The README's worked example: the committed deck and data, made with SOR =
+// The worked example of docs/guide/fitting.md: the committed deck and data, made with SOR =
 // 0.25, fit back to it from SOR = 0.10.
 TEST(FitExample, TheReadmeExampleFindsTheSorItWasMadeWith) {
   const test::TempDir dir;
