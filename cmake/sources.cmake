@@ -242,10 +242,17 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
+  tests/fit/command/laboratory_shapes_test.cpp
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
+  tests/fit/data/cell_value_test.cpp
+  tests/fit/data/date_time_test.cpp
+  tests/fit/data/delimited_text_test.cpp
+  tests/fit/data/laboratory_data_test.cpp
   tests/fit/data/measured_data_test.cpp
+  tests/fit/data/rate_log_test.cpp
   tests/fit/data/time_axis_test.cpp
+  tests/fit/data/tracer_names_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
