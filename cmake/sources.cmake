@@ -84,6 +84,8 @@ set(SWCTT_CLI_SOURCES
   src/cli/scripted_options.cpp
 )
 set(SWCTT_FIELD_SOURCES
+  src/field/areal_motion.cpp
+  src/field/drift.cpp
   src/field/field_beta.cpp
   src/field/field_model.cpp
   src/field/schedule.cpp
@@ -237,6 +239,8 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
+  tests/field/areal_model_test.cpp
+  tests/field/drift_test.cpp
   tests/field/field_model_test.cpp
   tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp

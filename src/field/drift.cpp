@@ -34,8 +34,8 @@ class Mover {
     const double y = r * std::sin(phi) + dy_;
     // The wellbore holds none of the layer's water: what drifts into it
     // stays in the first cell.
-    const double moved = std::max(0.0, g_.geometry.G / 2 * (x * x + y * y - g_.geometry.RW *
-                                                                                  g_.geometry.RW));
+    const double moved =
+        std::max(0.0, g_.geometry.G / 2 * (x * x + y * y - g_.geometry.RW * g_.geometry.RW));
     const int to_cell =
         static_cast<int>(std::min<double>(g_.grid.cells, std::floor(moved / g_.grid.dv)));
     double angle = std::atan2(y, x);
@@ -102,8 +102,7 @@ Field take(std::vector<LayerTracers>& sectors, std::vector<double> LayerTracers:
   return f;
 }
 
-void give(std::vector<LayerTracers>& sectors, std::vector<double> LayerTracers::*tracer,
-          Field& f) {
+void give(std::vector<LayerTracers>& sectors, std::vector<double> LayerTracers::*tracer, Field& f) {
   for (std::size_t j = 0; j < sectors.size(); ++j) sectors[j].*tracer = std::move(f[j]);
 }
 
@@ -124,8 +123,8 @@ int formation_moments(const SectorGrid& g, double spread) {
 
 }  // namespace
 
-DriftLoss drift_shut_in(const SectorGrid& g, std::vector<LayerTracers>& sectors,
-                        double retardation, double RATEK, const Drift& drift, double days) {
+DriftLoss drift_shut_in(const SectorGrid& g, std::vector<LayerTracers>& sectors, double retardation,
+                        double RATEK, const Drift& drift, double days) {
   DriftLoss loss;
   const double water = drift.speed * days;
   Field A0 = take(sectors, &LayerTracers::A);

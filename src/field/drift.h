@@ -60,8 +60,8 @@ double move_field(const SectorGrid& g, std::vector<std::vector<double>>& field, 
 /// while it hydrolyses in the water at `RATEK`, and the B each moment forms
 /// moves on with the water from where the A was. Every tracer is moved from
 /// its place at the period's start.
-DriftLoss drift_shut_in(const SectorGrid& g, std::vector<LayerTracers>& sectors,
-                        double retardation, double RATEK, const Drift& drift, double days);
+DriftLoss drift_shut_in(const SectorGrid& g, std::vector<LayerTracers>& sectors, double retardation,
+                        double RATEK, const Drift& drift, double days);
 
 /// One move of every sector's tracers by the drift over `days` (while the
 /// well flows): B and C with the water, A at the drift over `retardation`.
