@@ -125,6 +125,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/outputs/charts.cpp
   src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
+  src/fit/outputs/headline.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
   src/fit/outputs/summary.cpp

@@ -148,15 +148,16 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   signals.check();
 
   if (fitting) {
-    print_fit_summary(out, outcome);
     if (uncertainty.any()) {
       ProgressMeter meter(err, err_is_terminal && !options.quiet);
       outcome.uncertainty =
           assess_uncertainty(uncertainty, parameters, misfit, *outcome.fit, options.max_iterations,
                              {&pool, &signals.flag(), &meter});
       meter.finish();
-      print_uncertainty(out, *outcome.uncertainty);
     }
+    // The result's first line carries the whole uncertainty of SOR.
+    print_fit_summary(out, outcome);
+    if (outcome.uncertainty) print_uncertainty(out, *outcome.uncertainty);
     signals.check();
     fit_files->write(contents_of(fit_result_files(),
                                  {json_text(fit_json(outcome)),
