@@ -55,6 +55,7 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
   src/output/heat_map.cpp
+  src/output/html_document.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
   src/output/png_image.cpp
@@ -126,6 +127,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
   src/fit/outputs/headline.cpp
+  src/fit/outputs/html_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
   src/fit/outputs/summary.cpp
@@ -241,6 +243,7 @@ set(SWCTT_TEST_SOURCES
   tests/input/value_parse_test.cpp
   tests/output/chart_axis_test.cpp
   tests/output/heat_map_test.cpp
+  tests/output/html_document_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
   tests/output/png_image_test.cpp

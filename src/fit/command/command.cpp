@@ -10,6 +10,7 @@
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
 #include "fit/outputs/field_report.h"
+#include "fit/outputs/html_report.h"
 #include "fit/outputs/summary.h"
 #include "fit/outputs/tables.h"
 #include "fit/outputs/uncertainty_files.h"
@@ -108,9 +109,12 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const std::vector<NamedPath> uncertainty_outputs =
       paths_of(options.prefix, listed(uncertainty_files(uncertainty)));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
+  if (options.html && fitting) outputs.push_back({"HTML report", *options.html});
   check_distinct_outputs(
       {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
       outputs);
+  std::optional<OutputFile> html_file;
+  if (options.html && fitting) html_file.emplace("HTML report", *options.html);
   std::optional<Files> fit_files;
   if (fitting) fit_files.emplace(paths_of(options.prefix, listed(fit_result_files())));
   std::optional<Files> scan_files;
@@ -169,6 +173,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
                                                uncertainty_file_contents(*outcome.uncertainty)));
       out << "wrote " << written_files(options.prefix, listed(uncertainty_files(uncertainty)))
           << '\n';
+    }
+    if (html_file) {
+      html_file->write_and_commit(fit_html(outcome));
+      out << "wrote " << *options.html << '\n';
     }
   }
   if (grid) {
