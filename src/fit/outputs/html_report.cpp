@@ -173,7 +173,8 @@ void uncertainty_section(HtmlDocument& html, const UncertaintyResult& u) {
     html.heading(3, "Monte Carlo over " + std::to_string(e.all.draws.size()) + " draws");
     html.table(header, rows);
   }
-  html.figure(render_svg_grid(uncertainty_charts(u), 2), "The spread of the fitted values.");
+  html.figure(render_svg_grid(uncertainty_charts(u), kUncertaintyColumns),
+              "The spread of the fitted values.");
   html.heading(3, "In full");
   std::ostringstream text;
   print_uncertainty(text, u);

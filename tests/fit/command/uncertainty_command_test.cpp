@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "fit/command/command.h"
@@ -206,9 +207,28 @@ TEST_F(FitCommandUncertainty, WritesTheEnsembleTheChainAndTheChartAndTellsOfThem
 
   const std::string svg = dir_.read("well-uncertainty.svg");
   for (const char* text : {"the spread of SOR", "profile of SOR", "SOR against PARTK",
-                           "SOR against RATEK", "linearised 95 %", "profile 95 %", "P50"}) {
+                           "linearised 95 %", "profile 95 %", "P50"}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
+  // A scatter of two fitted values only where their draws correlate by more
+  // than 0.5.
+  const std::string ensemble = dir_.read("well-ensemble.csv");
+  const std::vector<double> sor_draws = column(ensemble, "all", "SOR");
+  const std::vector<double> ratek = column(ensemble, "all", "RATEK");
+  ASSERT_EQ(sor_draws.size(), ratek.size());
+  const double n = static_cast<double>(sor_draws.size());
+  double ms = 0, mr = 0, ss = 0, rr = 0, sr = 0;
+  for (std::size_t i = 0; i < sor_draws.size(); ++i) {
+    ms += sor_draws[i] / n;
+    mr += ratek[i] / n;
+  }
+  for (std::size_t i = 0; i < sor_draws.size(); ++i) {
+    ss += (sor_draws[i] - ms) * (sor_draws[i] - ms);
+    rr += (ratek[i] - mr) * (ratek[i] - mr);
+    sr += (sor_draws[i] - ms) * (ratek[i] - mr);
+  }
+  const double r = sr / std::sqrt(ss * rr);
+  EXPECT_EQ(svg.find("SOR against RATEK") != std::string::npos, std::abs(r) > 0.5) << r;
   // Not a terminal: no progress line.
   EXPECT_EQ(err_.str(), "");
 }
