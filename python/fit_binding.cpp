@@ -160,7 +160,7 @@ void set_uncertainty_options(FitOptions& options, const UncertaintyArguments& a)
   if (!a.residual_sd.is_none()) options.residual_sd = items_text(a.residual_sd, "residual_sd");
 }
 
-MeasuredData measured_data(const py::handle& data, const std::vector<ColumnAssignment>& roles) {
+MeasuredData measured_data(const py::handle& data, const DataReadOptions& roles) {
   if (const std::optional<std::string> path = path_of(data)) {
     return raising<FitFailure>([&] { return read_measured_file(*path, roles); });
   }
@@ -178,7 +178,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
              const py::handle& columns, bool profile, const py::handle& uncertain,
              const py::handle& bootstrap, const std::string& noise, const py::handle& draws,
              bool posterior, const py::handle& walkers, const py::handle& steps,
-             const py::handle& residual_sd) {
+             const py::handle& residual_sd, const py::handle& out) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -197,12 +197,18 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   options.stages = stages;
   options.cover_slug = cover_slug;
   options.columns = column_roles_text(columns);
-  const std::vector<ColumnAssignment> roles =
-      raising<FitFailure>([&] { return parse_column_roles(options.columns); });
+  const DataReadOptions roles =
+      raising<FitFailure>([&] { return data_read_options(options.reading, options.columns); });
   set_uncertainty_options(options, {profile, uncertain, bootstrap, noise, draws, posterior, walkers,
                                     steps, residual_sd});
   MeasuredData measured = measured_data(data, roles);
   options.data = measured.name;
+  if (!out.is_none()) {
+    const std::optional<std::string> prefix = path_of(out);
+    if (!prefix || prefix->empty())
+      throw py::type_error("out is a path prefix (str or os.PathLike)");
+    options.prefix = *prefix;
+  }
   ThreadPool* pool = shared_pool(thread_count(threads));
 
   FitOutcome outcome;
@@ -212,7 +218,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
         raising<FitFailure>([&] { return fit_data_set(base, std::move(measured), options, pool); });
   }
   nlohmann::json json = fit_json(outcome);
-  json.erase("files");  // none are written
+  if (options.prefix.empty()) json.erase("files");  // none are written
   py::dict result = python_value(json);
   DeckValues fitted = outcome.fitted_deck;
   fitted.data_set.MORE = 0;
@@ -232,12 +238,12 @@ void bind_fit(py::module_& m) {
       py::arg("uncertain") = py::none(), py::arg("bootstrap") = py::none(),
       py::arg("noise") = "residuals", py::arg("draws") = py::none(), py::arg("posterior") = false,
       py::arg("walkers") = py::none(), py::arg("steps") = py::none(),
-      py::arg("residual_sd") = py::none(),
+      py::arg("residual_sd") = py::none(), py::arg("out") = py::none(),
       docstring(
           "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
           "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None, *, "
           "profile=False, uncertain=None, bootstrap=None, noise='residuals', draws=None, "
-          "posterior=False, walkers=None, steps=None, residual_sd=None) -> "
+          "posterior=False, walkers=None, steps=None, residual_sd=None, out=None) -> "
           "dict\n\n"
           "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
           "measured response, as `swctt fit` does, and returns what the command writes to "
@@ -245,7 +251,9 @@ void bind_fit(py::module_& m) {
           "'cost', 'residual_rms', 'parameters' with each value's 'start', 'value', bounds, "
           "'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...), without its "
           "'files' (none are written) and with 'fitted_deck': a swctt.Deck of the first data set "
-          "with the fitted values (MORE 0).\n\n"
+          "with the fitted values (MORE 0). out: a path prefix; the command's files are then "
+          "written under it, as `swctt fit --out PREFIX` writes them (each complete or not at "
+          "all, after the fit), and the result has their names in 'files'.\n\n"
           "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
           "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
           "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "

@@ -107,8 +107,9 @@ TEST(ModelErrorDiagnostics, NamesTheTracerByItsColumnAndSkipsShortSeries) {
     }
     return rows;
   }());
-  MeasuredData data =
-      read_measured_data(csv, "lab.csv", parse_column_roles("EtOAc (ppm)=A,EtOH (ppm)=B"));
+  DataReadOptions reading;
+  reading.columns = parse_column_roles("EtOAc (ppm)=A,EtOH (ppm)=B");
+  MeasuredData data = read_measured_data(csv, "lab.csv", reading);
   EXPECT_EQ(data.label(Tracer::kA), "EtOAc (ppm)");
   EXPECT_EQ(data.unit(Tracer::kB), "ppm");
   EXPECT_EQ(data.label(Tracer::kC), "CC");
