@@ -169,6 +169,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/design_csv.cpp
   src/design/design_evaluation.cpp
   src/design/design_grid.cpp
+  src/design/design_html.cpp
   src/design/design_json.cpp
   src/design/design_options.cpp
   src/design/design_text.cpp

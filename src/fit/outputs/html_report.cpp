@@ -22,7 +22,6 @@ std::string real(float value) { return shortest_text(value); }
 std::string digits(double value, int n = 5) { return significant_text(value, n); }
 
 void test_inputs(HtmlDocument& html, const FitOutcome& outcome) {
-  const DataSetInputs& d = outcome.fitted_deck.data_set;
   html.heading(2, "The test");
   html.paragraph(
       "Deck " + shown_name(outcome.options.deck) + " (its first data set), measured data " +
@@ -33,26 +32,7 @@ void test_inputs(HtmlDocument& html, const FitOutcome& outcome) {
                                 outcome.data.label(Tracer::kC) + " (the cover tracer)"
                           : std::string()) +
       ".");
-  html.table({"RW (ft)", "QITOT (bbl/day)", "QPTOT (bbl/day)", "DT (days)", "PARTK", "CINJ"},
-             {{real(d.RW), real(d.QITOT), real(d.QPTOT), real(d.DT), real(d.PARTK), real(d.CINJ)}});
-  html.heading(3, "Schedule");
-  const double soak_end = static_cast<double>(d.TFLOW) + d.TSOAK;
-  html.table({"phase", "from (day)", "to (day)", "rate (bbl/day)", "volume (bbl)"},
-             {{"injection of the tracer slug", "0", real(d.TINJ), real(d.QITOT),
-               digits(static_cast<double>(d.TINJ) * d.QITOT)},
-              {"chase water", real(d.TINJ), real(d.TFLOW), real(d.QITOT),
-               digits((static_cast<double>(d.TFLOW) - d.TINJ) * d.QITOT)},
-              {"soak (shut in)", real(d.TFLOW), digits(soak_end), "0", "0"},
-              {"production", digits(soak_end), digits(soak_end + d.TPROD), real(d.QPTOT),
-               digits(static_cast<double>(d.TPROD) * d.QPTOT)}});
-  html.heading(3, "Layers (with the fitted values)");
-  std::vector<std::vector<std::string>> rows;
-  for (const LayerInputs& l : outcome.fitted_deck.layers) {
-    rows.push_back({std::to_string(l.LAYER), real(l.H), real(l.POR), real(l.XLMIX), real(l.SOR),
-                    real(l.RATEK), real(l.FFLOW), real(l.FPROD)});
-  }
-  html.table({"LAYER", "H (ft)", "POR", "XLMIX (ft)", "SOR", "RATEK (1/day)", "FFLOW", "FPROD"},
-             rows);
+  deck_tables(html, outcome.fitted_deck, "Layers (with the fitted values)");
 }
 
 void check_findings(HtmlDocument& html, const FitOutcome& outcome) {
@@ -213,6 +193,30 @@ void methods(HtmlDocument& html, const FitOutcome& outcome) {
 }
 
 }  // namespace
+
+void deck_tables(HtmlDocument& html, const DeckValues& deck, const std::string& layers_title) {
+  const DataSetInputs& d = deck.data_set;
+  html.table({"RW (ft)", "QITOT (bbl/day)", "QPTOT (bbl/day)", "DT (days)", "PARTK", "CINJ"},
+             {{real(d.RW), real(d.QITOT), real(d.QPTOT), real(d.DT), real(d.PARTK), real(d.CINJ)}});
+  html.heading(3, "Schedule");
+  const double soak_end = static_cast<double>(d.TFLOW) + d.TSOAK;
+  html.table({"phase", "from (day)", "to (day)", "rate (bbl/day)", "volume (bbl)"},
+             {{"injection of the tracer slug", "0", real(d.TINJ), real(d.QITOT),
+               digits(static_cast<double>(d.TINJ) * d.QITOT)},
+              {"chase water", real(d.TINJ), real(d.TFLOW), real(d.QITOT),
+               digits((static_cast<double>(d.TFLOW) - d.TINJ) * d.QITOT)},
+              {"soak (shut in)", real(d.TFLOW), digits(soak_end), "0", "0"},
+              {"production", digits(soak_end), digits(soak_end + d.TPROD), real(d.QPTOT),
+               digits(static_cast<double>(d.TPROD) * d.QPTOT)}});
+  html.heading(3, layers_title);
+  std::vector<std::vector<std::string>> rows;
+  for (const LayerInputs& l : deck.layers) {
+    rows.push_back({std::to_string(l.LAYER), real(l.H), real(l.POR), real(l.XLMIX), real(l.SOR),
+                    real(l.RATEK), real(l.FFLOW), real(l.FPROD)});
+  }
+  html.table({"LAYER", "H (ft)", "POR", "XLMIX (ft)", "SOR", "RATEK (1/day)", "FFLOW", "FPROD"},
+             rows);
+}
 
 std::string fit_html(const FitOutcome& outcome) {
   HtmlDocument html("Tracer test interpretation: " + shown_name(outcome.options.deck));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fit/outputs/outcome.h"
+#include "output/html_document.h"
 
 namespace swctt {
 
@@ -13,5 +14,9 @@ namespace swctt {
 /// correlations, the uncertainty with its chart, alternatives, the
 /// residual tests, every warning and a short account of the methods.
 std::string fit_html(const FitOutcome& outcome);
+
+/// The tables of a deck's first data set for a report: its values, the
+/// schedule of its phases and its layers (under `layers_title`).
+void deck_tables(HtmlDocument& html, const DeckValues& deck, const std::string& layers_title);
 
 }  // namespace swctt
