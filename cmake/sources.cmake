@@ -19,6 +19,7 @@ set(SWCTT_INPUT_SOURCES
 set(SWCTT_DRIVER_SOURCES
   src/driver/console_program.cpp
   src/driver/data_set_steps.cpp
+  src/driver/deck_values.cpp
   src/driver/driver.cpp
   src/driver/layer_facts.cpp
   src/driver/layer_run.cpp
@@ -74,11 +75,19 @@ set(SWCTT_COMMAND_SOURCES
 set(SWCTT_CLI_SOURCES
   src/cli/beta_text.cpp
   src/cli/csv_tables.cpp
+  src/cli/field_outputs.cpp
+  src/cli/field_run.cpp
   src/cli/response_chart.cpp
   src/cli/results_json.cpp
   src/cli/results_stream.cpp
   src/cli/scripted.cpp
   src/cli/scripted_options.cpp
+)
+set(SWCTT_FIELD_SOURCES
+  src/field/field_beta.cpp
+  src/field/field_model.cpp
+  src/field/schedule.cpp
+  src/field/transport.cpp
 )
 set(SWCTT_CHECK_SOURCES
   src/check/check_command.cpp
@@ -202,6 +211,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/convergence_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
   tests/command/python_command_test.cpp
   tests/cli/results_files_test.cpp
@@ -218,6 +228,7 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documentation_links_test.cpp
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
@@ -226,6 +237,8 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
+  tests/field/field_model_test.cpp
+  tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
@@ -301,6 +314,7 @@ set(SWCTT_BENCH_SOURCES
   bench/cells_bench.cpp
   bench/design_bench.cpp
   bench/driver_bench.cpp
+  bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
   bench/report_bench.cpp

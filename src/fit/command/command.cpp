@@ -227,6 +227,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   files.commit();
   for (const std::string& line : wrote) out << "wrote " << line << '\n';
+  if (outcome.uncertainty && outcome.uncertainty->refused) {
+    err << "swctt fit: the uncertainty is refused: " << outcome.uncertainty->skipped << '\n';
+    return kNoConvergence;
+  }
   if (outcome.fit && !outcome.fit->undetermined.empty()) {
     err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';
     return kNoConvergence;
