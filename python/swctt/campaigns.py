@@ -32,6 +32,7 @@ import re
 import statistics
 import sys
 import time
+import uuid
 import xml.sax.saxutils
 
 TABLE_CSV = "campaign.csv"
@@ -390,9 +391,12 @@ def _run_local(pending, out, threads, done):
 
 def _run_on_cluster(pending, out, client, threads, done):
     import distributed
+    # Keys of this run alone: a scheduler that still holds an earlier run's
+    # result of the same test (for another folder) must not hand it back.
+    run = uuid.uuid4().hex[:12]
     futures = {}
     for test in pending:
-        key = f"swctt-campaign-{test['name']}-{test['input_hash'][:16]}"
+        key = f"swctt-campaign-{test['name']}-{run}"
         futures[client.submit(run_test, test, out, threads or 1, key=key, pure=False)] = test
     try:
         for future in distributed.as_completed(list(futures)):
