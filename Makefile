@@ -69,7 +69,7 @@ program: configure
 # first argument. The report goes to out/DUNMOL.OUT.
 run: program
 	@mkdir -p out
-	@cd out && printf '\n' | ../$(BUILD)/swctt ../$(DECK)
+	@cd out && printf '\n' | $(abspath $(BUILD))/swctt $(abspath $(DECK))
 	@echo "report: out/DUNMOL.OUT"
 	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 

@@ -19,6 +19,7 @@ set(SWCTT_INPUT_SOURCES
 set(SWCTT_DRIVER_SOURCES
   src/driver/console_program.cpp
   src/driver/data_set_steps.cpp
+  src/driver/deck_values.cpp
   src/driver/driver.cpp
   src/driver/layer_facts.cpp
   src/driver/layer_run.cpp
@@ -60,6 +61,7 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/output_file.cpp
   src/output/result_manifest.cpp
   src/output/result_set.cpp
+  src/output/png_image.cpp
   src/output/svg_chart.cpp
   src/output/svg_document.cpp
 )
@@ -73,11 +75,19 @@ set(SWCTT_COMMAND_SOURCES
 set(SWCTT_CLI_SOURCES
   src/cli/beta_text.cpp
   src/cli/csv_tables.cpp
+  src/cli/field_outputs.cpp
+  src/cli/field_run.cpp
   src/cli/response_chart.cpp
   src/cli/results_json.cpp
   src/cli/results_stream.cpp
   src/cli/scripted.cpp
   src/cli/scripted_options.cpp
+)
+set(SWCTT_FIELD_SOURCES
+  src/field/field_beta.cpp
+  src/field/field_model.cpp
+  src/field/schedule.cpp
+  src/field/transport.cpp
 )
 set(SWCTT_CHECK_SOURCES
   src/check/check_command.cpp
@@ -105,16 +115,24 @@ set(SWCTT_STATS_SOURCES
   src/stats/profile_threshold.cpp
   src/stats/random_draws.cpp
   src/stats/residual_likelihood.cpp
+  src/stats/residual_tests.cpp
   src/stats/student_t.cpp
   src/stats/summary.cpp
 )
 set(SWCTT_FIT_SOURCES
   src/fit/command/command.cpp
   src/fit/command/options.cpp
+  src/fit/data/cell_value.cpp
   src/fit/data/column_roles.cpp
   src/fit/data/concentration_unit.cpp
+  src/fit/data/data_read_options.cpp
+  src/fit/data/date_time.cpp
+  src/fit/data/delimited_text.cpp
   src/fit/data/measured_data.cpp
+  src/fit/data/rate_log.cpp
   src/fit/data/time_axis.cpp
+  src/fit/data/tracer_names.cpp
+  src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
@@ -125,6 +143,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/model/model_response.cpp
   src/fit/model/problem.cpp
   src/fit/outputs/charts.cpp
+  src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
@@ -192,6 +211,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/convergence_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
   tests/command/python_command_test.cpp
   tests/cli/results_files_test.cpp
@@ -208,6 +228,7 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documentation_links_test.cpp
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
@@ -216,13 +237,23 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
+  tests/field/field_model_test.cpp
+  tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
+  tests/fit/command/laboratory_shapes_test.cpp
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
+  tests/fit/data/cell_value_test.cpp
+  tests/fit/data/date_time_test.cpp
+  tests/fit/data/delimited_text_test.cpp
+  tests/fit/data/laboratory_data_test.cpp
   tests/fit/data/measured_data_test.cpp
+  tests/fit/data/rate_log_test.cpp
   tests/fit/data/time_axis_test.cpp
+  tests/fit/data/tracer_names_test.cpp
+  tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
   tests/fit/model/cover_tracer_test.cpp
@@ -247,6 +278,7 @@ set(SWCTT_TEST_SOURCES
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
   tests/output/result_set_test.cpp
+  tests/output/png_image_test.cpp
   tests/output/svg_test.cpp
   tests/parallel/thread_count_test.cpp
   tests/parallel/thread_pool_test.cpp
@@ -268,6 +300,7 @@ set(SWCTT_TEST_SOURCES
   tests/stats/profile_threshold_test.cpp
   tests/stats/random_draws_test.cpp
   tests/stats/residual_likelihood_test.cpp
+  tests/stats/residual_tests_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
   tests/support/run_program.cpp
@@ -281,6 +314,7 @@ set(SWCTT_BENCH_SOURCES
   bench/cells_bench.cpp
   bench/design_bench.cpp
   bench/driver_bench.cpp
+  bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
   bench/report_bench.cpp

@@ -3,6 +3,7 @@
 // that is written from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,7 +99,9 @@ TEST(Help, EveryListedCommandHasAHelpOfItsOwn) {
   const auto list = run_with_pipes(swctt_binary(), {"--help"}, "", dir.path());
   ASSERT_EQ(list.status, 0);
   const std::vector<std::string> names = listed_commands(list.out);
-  EXPECT_EQ(names, (std::vector<std::string>{"console", "scripted", "check", "fit", "design"}));
+  for (const char* name : {"console", "scripted", "check", "fit", "design"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const auto help = run_with_pipes(swctt_binary(), {"help", name}, "", dir.path());

@@ -7,6 +7,7 @@
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "fit/command/options.h"
+#include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
@@ -79,6 +80,12 @@ class Files {
   std::vector<std::size_t> written_;
 };
 
+MeasuredData read_measured(const std::string& text, const std::string& name,
+                           const DataReadOptions& reading) {
+  std::istringstream in(text);
+  return read_measured_data(in, name, reading);
+}
+
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -90,12 +97,27 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   outcome.options = *parsed.options;
   const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
+  // With --png every chart has its picture beside it.
+  auto listed = [&](const std::vector<ResultFile>& files) {
+    return options.png ? with_png_files(files) : files;
+  };
+  auto contents_of = [&](const std::vector<ResultFile>& files,
+                         const std::vector<std::string>& contents) {
+    return options.png ? with_png_contents(files, contents) : contents;
+  };
 
+  DataReadOptions reading = data_read_options(options.reading, options.columns);
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
-  {
-    std::istringstream text(data.text);
-    outcome.data = read_measured_data(text, options.data, parse_column_roles(options.columns));
+  std::optional<InputText> rates;
+  if (options.rates) {
+    rates = read_input(*options.rates, "rate log");
+    const RateLog log = read_rate_log(rates->text, *options.rates, reading);
+    reading.production_start_days = log.start;
+    outcome.data = read_measured(data.text, options.data, reading);
+    place_on_volumes(outcome.data, produced_volumes(log));
+  } else {
+    outcome.data = read_measured(data.text, options.data, reading);
   }
   // Times need a production rate, and a deck without one does not run.
   if (!outcome.data.placed) {
@@ -115,22 +137,25 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
 
   // No output may be an input, whatever its name.
   std::vector<NamedPath> outputs;
-  if (fitting) outputs = paths_of(options.prefix, fit_result_files());
+  if (fitting) outputs = paths_of(options.prefix, listed(fit_result_files()));
   if (grid) {
-    const std::vector<NamedPath> scan = paths_of(options.prefix, scan_result_files());
+    const std::vector<NamedPath> scan = paths_of(options.prefix, listed(scan_result_files()));
     outputs.insert(outputs.end(), scan.begin(), scan.end());
   }
   const std::vector<NamedPath> uncertainty_outputs =
-      paths_of(options.prefix, uncertainty_files(uncertainty));
+      paths_of(options.prefix, listed(uncertainty_files(uncertainty)));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
-  check_distinct_outputs(
-      {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
-      outputs);
+  std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
+                                 {"measured data", options.data, data.identity}};
+  if (rates) inputs.push_back({"rate log", *options.rates, rates->identity});
+  check_distinct_outputs(inputs, outputs);
   Files files(options.prefix);
   constexpr std::size_t kFitGroup = 0, kScanGroup = 1, kUncertaintyGroup = 2;
-  files.open(fitting ? paths_of(options.prefix, fit_result_files()) : std::vector<NamedPath>{});
-  files.open(grid ? paths_of(options.prefix, scan_result_files()) : std::vector<NamedPath>{});
+  files.open(fitting ? paths_of(options.prefix, listed(fit_result_files()))
+                     : std::vector<NamedPath>{});
+  files.open(grid ? paths_of(options.prefix, listed(scan_result_files()))
+                  : std::vector<NamedPath>{});
   files.open(uncertainty.any() ? uncertainty_outputs : std::vector<NamedPath>{});
   if (files.earlier_set() && !options.quiet) {
     err << "swctt fit: note: the result files of an earlier fit are not one set ("
@@ -178,13 +203,16 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       print_uncertainty(out, *outcome.uncertainty);
     }
     signals.check();
-    files.write(kFitGroup, {json_text(fit_json(outcome)),
-                            fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
-                            fit_csv(outcome), render_svg(fit_charts(outcome))});
-    wrote.push_back(written_files(options.prefix, fit_result_files()));
+    files.write(kFitGroup,
+                contents_of(fit_result_files(),
+                            {json_text(fit_json(outcome)),
+                             fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
+                             fit_csv(outcome), render_svg(fit_charts(outcome))}));
+    wrote.push_back(written_files(options.prefix, listed(fit_result_files())));
     if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
-      files.write(kUncertaintyGroup, uncertainty_file_contents(*outcome.uncertainty));
-      wrote.push_back(written_files(options.prefix, uncertainty_files(uncertainty)));
+      files.write(kUncertaintyGroup, contents_of(uncertainty_files(uncertainty),
+                                                 uncertainty_file_contents(*outcome.uncertainty)));
+      wrote.push_back(written_files(options.prefix, listed(uncertainty_files(uncertainty))));
     }
   }
   if (grid) {
@@ -192,12 +220,17 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
                                                    &signals.flag(), outcome.fitted_adjustment);
     print_scan_summary(out, *grid, points);
     signals.check();
-    files.write(kScanGroup,
-                {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
-    wrote.push_back(written_files(options.prefix, scan_result_files()));
+    files.write(kScanGroup, contents_of(scan_result_files(),
+                                        {scan_csv(*grid, points),
+                                         render_svg(scan_charts(*grid, points, outcome.data))}));
+    wrote.push_back(written_files(options.prefix, listed(scan_result_files())));
   }
   files.commit();
   for (const std::string& line : wrote) out << "wrote " << line << '\n';
+  if (outcome.uncertainty && outcome.uncertainty->refused) {
+    err << "swctt fit: the uncertainty is refused: " << outcome.uncertainty->skipped << '\n';
+    return kNoConvergence;
+  }
   if (outcome.fit && !outcome.fit->undetermined.empty()) {
     err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';
     return kNoConvergence;

@@ -140,7 +140,7 @@ TEST_F(FitCommand, UsageErrorsExit2) {
 }
 
 TEST_F(FitCommand, BadMeasuredDataExit1NamingTheFile) {
-  const auto bad = dir_.write("bad.csv", "QCUM,CA\n1,2\n1,3\n");
+  const auto bad = dir_.write("bad.csv", "QCUM,CA\n1,2\n0.5,3\n");
   try {
     run({"--deck", deck_.string(), "--data", bad.string(), "--out", prefix()});
     FAIL();

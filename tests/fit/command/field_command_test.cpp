@@ -82,7 +82,11 @@ TEST_F(FieldFitCommand, TheReadmeCaseFitsInStagesOnATimeAxisFromEightStarts) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted,CC_measured,CC_fitted,time_days");
   const std::string svg = dir_.read("field-fit.svg");
-  EXPECT_NE(svg.find("CC, cover tracer (neither partitions nor reacts)"), std::string::npos);
+  // A, B and the cover tracer on one panel, by their columns' names, with
+  // their residuals below.
+  EXPECT_NE(svg.find("CC measured"), std::string::npos);
+  EXPECT_NE(svg.find("CB fitted"), std::string::npos);
+  EXPECT_NE(svg.find("residuals: measured - fitted"), std::string::npos);
   EXPECT_NE(svg.find("days since the production start"), std::string::npos);
 }
 
@@ -154,10 +158,10 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
        "injection time TFLOW = 1 days"},
       {__LINE__, {"--cover-slug", "1.5"}, 2, "--cover-slug 1.5: the cover tracer's slug time"},
       {__LINE__,
-       {"--columns", "TIME=minutes"},
+       {"--columns", "TIME=weeks"},
        2,
-       "--columns: 'TIME=minutes': 'minutes' is not a column role (volume, step, days, hours, A, "
-       "B, C or none)"},
+       "--columns: 'TIME=weeks': 'weeks' is not a column role (volume, step, days, hours, minutes, "
+       "seconds, datetime, A, B, C or none)"},
       {__LINE__,
        {"--columns", "Elapsed=hours"},
        1,
