@@ -41,9 +41,7 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
 
   // The files are opened (each locked, an earlier file left as it is) before
   // any run, and replace earlier files only when all three are written.
-  const std::vector<NamedPath> paths{{"design result", options.prefix + "-design.json"},
-                                     {"design table", options.prefix + "-design.csv"},
-                                     {"design chart", options.prefix + "-design.svg"}};
+  const std::vector<NamedPath> paths = design_result_paths(options.prefix);
   std::vector<NamedPath> outputs = paths;
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
   check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, outputs);
@@ -61,8 +59,7 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   for (const std::string& warning : design_warnings(outcome)) {
     err << "swctt design: warning: " << warning << '\n';
   }
-  const std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
-                                          render_svg(design_charts(outcome))};
+  const std::vector<std::string> contents = design_file_contents(outcome);
   for (std::size_t i = 0; i < files.size(); ++i) files[i].write(contents[i]);
   files.commit();
   if (!options.quiet) {

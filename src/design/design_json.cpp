@@ -3,6 +3,7 @@
 #include "command/version.h"
 #include "design/design_files.h"
 #include "design/design_text.h"
+#include "output/json_text.h"
 #include "output/number_text.h"
 
 namespace swctt {
@@ -203,6 +204,16 @@ json design_json(const DesignOutcome& outcome) {
   j["check"] = outcome.check ? check_json(*outcome.check) : json(nullptr);
   j["warnings"] = design_warnings(outcome);
   return j;
+}
+
+std::vector<NamedPath> design_result_paths(const std::string& prefix) {
+  return {{"design result", prefix + "-design.json"},
+          {"design table", prefix + "-design.csv"},
+          {"design chart", prefix + "-design.svg"}};
+}
+
+std::vector<std::string> design_file_contents(const DesignOutcome& outcome) {
+  return {json_text(design_json(outcome)), design_csv(outcome), render_svg(design_charts(outcome))};
 }
 
 }  // namespace swctt
