@@ -277,6 +277,8 @@ def test_campaign_files_that_cannot_run(tmp_path):
         ("tests:\n - {name: a, deck: missing.dat, data: m.csv}\n",
          "deck 'missing.dat' cannot be read"),
         ("defaults: {sead: 1}\ntests: []\n", "unknown key 'sead'"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv, design: {}}\n",
+         "a design plans a test: no data and no fit"),
         ("tests: [\n", "not valid YAML"),
     ]
     (tmp_path / "d.dat").write_bytes(FIT_DECK.read_bytes())
@@ -392,3 +394,26 @@ def test_a_row_per_layer_when_the_layers_sor_are_fitted_apart(tmp_path):
     assert rows[2]["method"] == "linearised" and 0.2 < rows[2]["sor_p50"] < 0.25
     chart = (tmp_path / "out" / "campaign.svg").read_text()
     assert "apart (layer 1)" in chart and "apart (layer 2)" in chart
+
+
+def test_a_planned_test_is_designed_with_its_files(tmp_path):
+    """A test with design options and no data: the design's files, and a row
+    of the SOR designed for with -+ 1.645 of its predicted standard error."""
+    (tmp_path / "plan.dat").write_bytes(FIT_DECK.read_bytes())
+    (tmp_path / "c.yaml").write_text(
+        "defaults: {design: {check: 0}}\n"
+        "tests:\n - {name: P-1, deck: plan.dat, design: {sor: 0.3, samples: 40}}\n")
+    (row,) = swctt.campaign(str(tmp_path / "c.yaml"), out=tmp_path / "out", progress=False)
+    design = json.loads((tmp_path / "out" / "P-1" / "P-1-design.json").read_text())
+    error = design["design"]["prediction"]["sor_standard_error"]
+    assert (row["method"], row["status"], row["sor_p50"]) == ("design", "ok", 0.3)
+    assert row["sor_p5"] == pytest.approx(0.3 - 1.6448536 * error, rel=1e-6)
+    assert row["sor_p95"] == pytest.approx(0.3 + 1.6448536 * error, rel=1e-6)
+    # The design's files as swctt.design writes them (no simulated tests: no seed in them).
+    record = json.loads((tmp_path / "out" / "P-1" / "P-1-campaign.json").read_text())
+    swctt.design(str(tmp_path / "plan.dat"), sor=0.3, samples=40, check=0,
+                 out=tmp_path / "alone")
+    for suffix in ("-design.csv", "-design.svg"):
+        assert (tmp_path / "out" / "P-1" / f"P-1{suffix}").read_bytes() == \
+            (tmp_path / f"alone{suffix}").read_bytes()
+    assert record["rows"][0]["check_warnings"][0].startswith("data set 1: partial-step: ")
