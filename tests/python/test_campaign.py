@@ -155,8 +155,8 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
     ns = "{http://www.w3.org/2000/svg}"
     texts = [t.text for t in chart.iter(ns + "text")]
     assert all(name in texts for name in by_name) and "failed" in texts
-    # A dot per fitted test, and the legend's four.
-    assert len(list(chart.iter(ns + "circle"))) == len(TRUTH) + 4
+    # A dot per fitted test, and the legend's, a method each.
+    assert len(list(chart.iter(ns + "circle"))) == len(TRUTH) + len(campaigns.METHOD_COLOURS)
     assert not [p for p in out.rglob(".*") if p.is_file()]
 
 
