@@ -57,11 +57,13 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/heat_map.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
+  src/output/result_file_set.cpp
   src/output/svg_chart.cpp
   src/output/svg_document.cpp
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/common_options.cpp
   src/command/progress_meter.cpp
   src/command/stop_signals.cpp
 )
@@ -106,6 +108,7 @@ set(SWCTT_STATS_SOURCES
 set(SWCTT_FIT_SOURCES
   src/fit/command/command.cpp
   src/fit/command/options.cpp
+  src/fit/command/spec_text.cpp
   src/fit/data/column_roles.cpp
   src/fit/data/concentration_unit.cpp
   src/fit/data/measured_data.cpp
@@ -113,6 +116,8 @@ set(SWCTT_FIT_SOURCES
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
+  src/fit/job/fit_job.cpp
+  src/fit/job/fit_spec.cpp
   src/fit/model/cover_tracer.cpp
   src/fit/model/forward_model.cpp
   src/fit/model/misfit.cpp
@@ -216,6 +221,8 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/time_axis_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
+  tests/fit/job/fit_job_test.cpp
+  tests/fit/job/fit_spec_test.cpp
   tests/fit/model/cover_tracer_test.cpp
   tests/fit/model/misfit_test.cpp
   tests/fit/model/model_curve_test.cpp

@@ -69,16 +69,26 @@ int finish_standard_output(int status) {
   return status == 0 ? 1 : status;
 }
 
+// The name a command's failures are said under: "swctt fit" for the fit's,
+// as its usage errors are; "swctt" for the scripted mode's and the console's.
+std::string program_name(const std::vector<std::string>& args) {
+  for (const char* command : {"fit", "design", "check"}) {
+    if (!args.empty() && args[0] == command) return std::string("swctt ") + command;
+  }
+  return "swctt";
+}
+
 int run_command(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    return dispatch(args);
   } catch (const swctt::Error& error) {
     std::cout.flush();
-    std::cerr << "swctt: " << error.what() << "\r\n";
+    std::cerr << program_name(args) << ": " << error.what() << "\r\n";
     return error.status();
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "swctt: internal failure: " << error.what() << "\r\n";
+    std::cerr << program_name(args) << ": internal failure: " << error.what() << "\r\n";
     return 1;
   }
 }

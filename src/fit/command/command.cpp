@@ -1,12 +1,12 @@
 #include "fit/command/command.h"
 
-#include <deque>
 #include <sstream>
 
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "fit/command/options.h"
 #include "fit/data/time_axis.h"
+#include "fit/job/fit_job.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
 #include "fit/outputs/field_report.h"
@@ -14,17 +14,12 @@
 #include "fit/outputs/tables.h"
 #include "fit/outputs/uncertainty_files.h"
 #include "fit/outputs/uncertainty_report.h"
-#include "fit/solving/prepared_fit.h"
-#include "fit/solving/scan.h"
-#include "fit/solving/staged_fit.h"
-#include "fit/uncertainty/uncertainty.h"
 #include "input/input_file.h"
 #include "output/json_text.h"
-#include "output/output_file.h"
+#include "output/result_file_set.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
-#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -38,23 +33,33 @@ std::vector<NamedPath> paths_of(const std::string& prefix, const std::vector<Res
   return paths;
 }
 
-// The files of a fit or a scan, opened (each locked, an earlier file left as
-// it is) before any run, so that a path that cannot be written fails at once.
-// They replace earlier files only when every one of them is written.
-class Files {
- public:
-  explicit Files(const std::vector<NamedPath>& paths) {
-    for (const NamedPath& p : paths) files_.emplace_back(p.option, p.path);
-  }
-
-  void write(const std::vector<std::string>& contents) {
-    for (std::size_t i = 0; i < files_.size(); ++i) files_[i].write(contents[i]);
-    for (OutputFile& file : files_) file.commit();
-  }
-
- private:
-  std::deque<OutputFile> files_;
+// The files of a fit, its uncertainty and its scan, each set opened before
+// any run and written when its work is done.
+struct FitFiles {
+  std::optional<ResultFileSet> fit, uncertainty, scan;
+  std::vector<ResultFile> uncertainty_files;
 };
+
+void open_files(FitFiles& files, const FitJobPlan& plan, const FitOptions& options,
+                const InputText& deck, const InputText& data) {
+  const bool fitting = options.spec.fitting;
+  // No output may be an input, whatever its name.
+  std::vector<NamedPath> outputs;
+  if (fitting) outputs = paths_of(options.prefix, fit_result_files());
+  if (plan.grid) {
+    const std::vector<NamedPath> scan = paths_of(options.prefix, scan_result_files());
+    outputs.insert(outputs.end(), scan.begin(), scan.end());
+  }
+  files.uncertainty_files = uncertainty_files(plan.uncertainty);
+  const std::vector<NamedPath> uncertainty = paths_of(options.prefix, files.uncertainty_files);
+  outputs.insert(outputs.end(), uncertainty.begin(), uncertainty.end());
+  check_distinct_outputs(
+      {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
+      outputs);
+  if (fitting) files.fit.emplace(paths_of(options.prefix, fit_result_files()));
+  if (plan.grid) files.scan.emplace(paths_of(options.prefix, scan_result_files()));
+  if (plan.uncertainty.any()) files.uncertainty.emplace(uncertainty);
+}
 
 }  // namespace
 
@@ -62,118 +67,81 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
                     const std::optional<std::string>& threads_variable, bool err_is_terminal) {
   const ParsedCommandLine<FitOptions> parsed = parse_fit_options(args, out, err);
   if (!parsed.options) return parsed.status;
+  const FitOptions& options = *parsed.options;
   const StopSignals signals;
-  FitOutcome outcome;
-  outcome.options = *parsed.options;
-  const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
 
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
+  MeasuredData measured;
   {
     std::istringstream text(data.text);
-    outcome.data = read_measured_data(text, options.data, parse_column_roles(options.columns));
+    measured = read_measured_data(text, options.data, options.spec.columns);
   }
   // Times need a production rate, and a deck without one does not run.
-  if (!outcome.data.placed) {
-    check_production_rate(outcome.data, first_data_set_inputs(deck.text, options.deck).QPTOT);
+  if (!measured.placed) {
+    check_production_rate(measured, first_data_set_inputs(deck.text, options.deck).QPTOT);
   }
-  ForwardModel model;
-  const DeckValues base = deck_values_of(model.run_text(deck.text, options.deck));
-  const int layers = static_cast<int>(base.layers.size());
-  const PreparedFit prepared = prepare_fit(outcome, base);
-  const ParameterSet& parameters = prepared.parameters;
-  const Misfit& misfit = prepared.misfit;
-  std::optional<ScanGrid> grid;
-  if (options.scan) grid = parse_scan(*options.scan, layers);
-  const bool fitting = !grid || options.free_given;
-
-  const UncertaintyRequest uncertainty = uncertainty_request(options, base, parameters, fitting);
-
-  // No output may be an input, whatever its name.
-  std::vector<NamedPath> outputs;
-  if (fitting) outputs = paths_of(options.prefix, fit_result_files());
-  if (grid) {
-    const std::vector<NamedPath> scan = paths_of(options.prefix, scan_result_files());
-    outputs.insert(outputs.end(), scan.begin(), scan.end());
+  DeckValues base;
+  {
+    ForwardModel model;
+    base = deck_values_of(model.run_text(deck.text, options.deck));
   }
-  const std::vector<NamedPath> uncertainty_outputs =
-      paths_of(options.prefix, uncertainty_files(uncertainty));
-  outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
-  check_distinct_outputs(
-      {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
-      outputs);
-  std::optional<Files> fit_files;
-  if (fitting) fit_files.emplace(paths_of(options.prefix, fit_result_files()));
-  std::optional<Files> scan_files;
-  if (grid) scan_files.emplace(paths_of(options.prefix, scan_result_files()));
-  std::optional<Files> uncertainty_files_out;
-  if (uncertainty.any()) uncertainty_files_out.emplace(uncertainty_outputs);
 
-  if (fitting) {
-    print_fit_start(out, outcome, parameters);
-    FitSettings settings;
-    settings.max_iterations = options.max_iterations;
-    settings.pool = &pool;
-    FitReporter reporter;
-    reporter.note = [&](const std::string& line) {
-      signals.check();
-      out << line << '\n';
-    };
-    reporter.iteration = [&](int iteration, double cost, const std::vector<std::string>& names,
-                             const std::vector<double>& x) {
-      out << progress_line(iteration, cost, names, x) << '\n';
-      // Until the forward runs stop at a step boundary, a signal ends the
-      // fit between its iterations.
-      signals.check();
-    };
-    // One start shows its iterations; several, a line each as they end.
-    const std::size_t count = static_cast<std::size_t>(options.starts);
-    auto start_done = [&](std::size_t i, const StartFit& start) {
-      out << start_line(i, count, outcome.free, start) << '\n' << std::flush;
-    };
-    run_prepared_fit(outcome, prepared, model, settings, reporter,
-                     count > 1 ? StartReporter(start_done) : StartReporter(), &signals.flag());
-  } else {
-    run_start_and_fit(outcome, parameters, model);
-  }
-  signals.check();
-
-  if (fitting) {
-    print_fit_summary(out, outcome);
-    if (uncertainty.any()) {
-      ProgressMeter meter(err, err_is_terminal && !options.quiet);
-      outcome.uncertainty =
-          assess_uncertainty(uncertainty, parameters, misfit, *outcome.fit, options.max_iterations,
-                             {&pool, &signals.flag(), &meter});
-      meter.finish();
-      print_uncertainty(out, *outcome.uncertainty);
-    }
+  FitFiles files;
+  ProgressMeter meter(err, err_is_terminal && !options.quiet);
+  FitHooks hooks;
+  hooks.pool = &pool;
+  hooks.stop = &signals.flag();
+  hooks.progress = &meter;
+  hooks.reporter.note = [&](const std::string& line) {
     signals.check();
-    fit_files->write({json_text(fit_json(outcome)),
-                      fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
+    out << line << '\n';
+  };
+  hooks.reporter.iteration = [&](int iteration, double cost, const std::vector<std::string>& names,
+                                 const std::vector<double>& x) {
+    out << progress_line(iteration, cost, names, x) << '\n';
+    // Until the forward runs stop at a step boundary, a signal ends the
+    // fit between its iterations.
+    signals.check();
+  };
+  const std::size_t starts = static_cast<std::size_t>(options.spec.starts);
+  std::vector<std::string> free;
+  hooks.start_done = [&](std::size_t i, const StartFit& start) {
+    out << start_line(i, starts, free, start) << '\n' << std::flush;
+  };
+  std::vector<std::string> remarks;
+  hooks.ready = [&](const FitJobPlan& plan) {
+    open_files(files, plan, options, deck, data);
+    free = plan.outcome.free;
+    remarks = plan.parameters.layer_remarks();
+    if (options.spec.fitting) print_fit_start(out, plan.outcome, plan.parameters);
+  };
+  hooks.fitted = [&](const FitOutcome& outcome) { print_fit_summary(out, outcome); };
+  hooks.assessed = [&](const FitJobResult& job) {
+    FitOutcome outcome = job.outcome;
+    outcome.prefix = options.prefix;
+    if (outcome.uncertainty) print_uncertainty(out, *outcome.uncertainty);
+    signals.check();
+    files.fit->write({json_text(fit_json(outcome)), fitted_deck_text(outcome.fitted_deck, remarks),
                       fit_csv(outcome), render_svg(fit_charts(outcome))});
     out << "wrote " << written_files(options.prefix, fit_result_files()) << '\n';
     if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
-      uncertainty_files_out->write(uncertainty_file_contents(*outcome.uncertainty));
-      out << "wrote " << written_files(options.prefix, uncertainty_files(uncertainty)) << '\n';
+      files.uncertainty->write(uncertainty_file_contents(*outcome.uncertainty));
+      out << "wrote " << written_files(options.prefix, files.uncertainty_files) << '\n';
     }
-  }
-  if (grid) {
-    const std::vector<ScanPoint> points = run_scan(*grid, outcome.fitted_deck, base, misfit, pool,
-                                                   &signals.flag(), outcome.fitted_adjustment);
-    print_scan_summary(out, *grid, points);
+  };
+
+  const FitJobResult job = run_fit_job(options.spec, base, std::move(measured), hooks);
+  if (job.grid) {
+    print_scan_summary(out, *job.grid, job.scan);
     signals.check();
-    scan_files->write(
-        {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
+    files.scan->write({scan_csv(*job.grid, job.scan),
+                       render_svg(scan_charts(*job.grid, job.scan, job.outcome.data))});
     out << "wrote " << written_files(options.prefix, scan_result_files()) << '\n';
   }
-  if (outcome.fit && !outcome.fit->undetermined.empty()) {
-    err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';
-    return kNoConvergence;
-  }
-  if (outcome.fit && !outcome.fit->converged) {
-    err << "swctt fit: the fit did not converge: " << outcome.fit->termination << '\n';
+  if (job.failure) {
+    err << "swctt fit: " << *job.failure << '\n';
     return kNoConvergence;
   }
   return 0;
