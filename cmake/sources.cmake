@@ -52,6 +52,7 @@ set(SWCTT_RESULTS_SOURCES
   src/results/run_results.cpp
 )
 set(SWCTT_OUTPUT_SOURCES
+  src/output/beta_text.cpp
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
   src/output/heat_map.cpp
@@ -68,7 +69,6 @@ set(SWCTT_COMMAND_SOURCES
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES
-  src/cli/beta_text.cpp
   src/cli/csv_tables.cpp
   src/cli/response_chart.cpp
   src/cli/results_json.cpp

@@ -4,9 +4,9 @@
 #include <functional>
 #include <sstream>
 
-#include "cli/beta_text.h"
 #include "cli/csv_tables.h"
 #include "cli/response_chart.h"
+#include "output/beta_text.h"
 #include "state/error.h"
 
 namespace swctt {

@@ -1,7 +1,5 @@
 #include "design/design_command.h"
 
-#include <deque>
-
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "design/design.h"
@@ -10,7 +8,7 @@
 #include "fit/model/forward_model.h"
 #include "input/input_file.h"
 #include "output/json_text.h"
-#include "output/output_file.h"
+#include "output/result_file_set.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 
@@ -44,8 +42,7 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
                                      {"design table", options.prefix + "-design.csv"},
                                      {"design chart", options.prefix + "-design.svg"}};
   check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, paths);
-  std::deque<OutputFile> files;
-  for (const NamedPath& p : paths) files.emplace_back(p.option, p.path);
+  ResultFileSet files(paths);
 
   ProgressMeter meter(err, progress_shown && !options.quiet);
   const DesignOutcome outcome = run_design(request, pool, &meter, &signals.flag());
@@ -54,10 +51,8 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   for (const std::string& warning : design_warnings(outcome)) {
     err << "swctt design: warning: " << warning << '\n';
   }
-  const std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
-                                          render_svg(design_charts(outcome))};
-  for (std::size_t i = 0; i < files.size(); ++i) files[i].write(contents[i]);
-  for (OutputFile& file : files) file.commit();
+  files.write(
+      {json_text(design_json(outcome)), design_csv(outcome), render_svg(design_charts(outcome))});
   if (!options.quiet) {
     out << "wrote " << options.prefix << "-design.json, -design.csv, -design.svg\n";
   }

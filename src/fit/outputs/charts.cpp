@@ -8,6 +8,7 @@
 #include "fit/model/model_curve.h"
 #include "fit/model/model_response.h"
 #include "output/number_text.h"
+#include "output/palette.h"
 
 namespace swctt {
 
@@ -15,9 +16,6 @@ namespace {
 
 constexpr std::size_t kValuesPerLine = 2;
 constexpr const char* kVolumeLabel = "cumulative produced volume (bbl)";
-constexpr const char* kMeasuredColor = "#222222";
-constexpr const char* kFittedColor = "#d62728";
-constexpr const char* kStartColor = "#7f7f7f";
 // The family of scan curves runs from blue through pale to red.
 constexpr std::array<std::array<int, 3>, 7> kFamily{{{0x31, 0x36, 0x95},
                                                      {0x45, 0x75, 0xb4},
@@ -43,7 +41,7 @@ std::string family_color(std::size_t i, std::size_t n) {
 }
 
 ChartSeries measured_series(const MeasuredData& data, Tracer tracer) {
-  ChartSeries s{"measured", kMeasuredColor, SeriesStyle::kMarkers, {}};
+  ChartSeries s{"measured", palette::kMeasured, SeriesStyle::kMarkers, {}};
   for (std::size_t i = 0; i < data.points.size(); ++i) {
     if (const auto& value = data.value(i, tracer))
       s.points.emplace_back(data.points[i].volume, *value);
@@ -107,10 +105,10 @@ std::vector<Chart> fit_charts(const FitOutcome& outcome) {
     chart.x_label = x.label;
     chart.y_label = std::string(tracer_name(tracer)) + " produced concentration";
     chart.series.push_back(x.on_it(ChartSeries{
-        "start of the fit", kStartColor, SeriesStyle::kDashed,
+        "start of the fit", palette::kReference, SeriesStyle::kDashed,
         TracerModel(outcome.start_response(), outcome.start_adjustment, tracer).points()}));
     chart.series.push_back(x.on_it(ChartSeries{
-        "fitted", kFittedColor, SeriesStyle::kLine,
+        "fitted", palette::kFitted, SeriesStyle::kLine,
         TracerModel(outcome.fitted_response(), outcome.fitted_adjustment, tracer).points()}));
     chart.series.push_back(x.on_it(measured_series(outcome.data, tracer)));
     chart.caption = caption;
@@ -132,7 +130,7 @@ std::vector<Chart> scan_charts(const ScanGrid& grid, const std::vector<ScanPoint
   misfit.x_label = grid.parameter.name;
   misfit.y_label = "residual RMS";
   misfit.include_zero = false;
-  ChartSeries rms{"", kFittedColor, SeriesStyle::kLine, {}};
+  ChartSeries rms{"", palette::kFitted, SeriesStyle::kLine, {}};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const ScanPoint& p = points[i];
     if (!p.ok) continue;
