@@ -227,15 +227,15 @@ UncertaintySpec uncertainty_of(const UncertaintyArguments& a) {
   return spec;
 }
 
-MeasuredData measured_data(const py::handle& data, const std::vector<ColumnAssignment>& roles) {
+MeasuredData measured_data(const py::handle& data, const DataReadOptions& roles) {
   if (const std::optional<std::string> path = path_of(data)) {
-    return raising<FitFailure>([&] { return read_measured_file(*path, roles); });
+    return in_keyword_terms([&] { return read_measured_file(*path, roles); });
   }
   if (!py::hasattr(data, "keys")) {
     throw py::type_error("data is the path of a CSV file or a mapping of columns");
   }
   std::istringstream in(columns_csv(data));
-  return raising<FitFailure>([&] { return read_measured_data(in, kDataName, roles); });
+  return in_keyword_terms([&] { return read_measured_data(in, kDataName, roles); });
 }
 
 py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
@@ -245,7 +245,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
              const py::handle& columns, bool profile, const py::handle& uncertain,
              const py::handle& bootstrap, const std::string& noise, const py::handle& draws,
              bool posterior, const py::handle& walkers, const py::handle& steps,
-             const py::handle& residual_sd) {
+             const py::handle& residual_sd, const py::handle& out) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   // The spec from the keywords, checked on its own before the data are read.
@@ -260,13 +260,19 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
     s.seed = seed;
     if (stages) s.stages = stages_of(*stages);
     s.cover_slug = cover_slug;
-    s.columns = column_roles_of(columns);
+    s.reading.columns = column_roles_of(columns);
     s.uncertainty = uncertainty_of(
         {profile, uncertain, bootstrap, noise, draws, posterior, walkers, steps, residual_sd});
     check_fit_spec(s);
     return s;
   });
-  MeasuredData measured = measured_data(data, spec.columns);
+  std::string prefix;
+  if (!out.is_none()) {
+    const std::optional<std::string> path = path_of(out);
+    if (!path || path->empty()) throw py::type_error("out is a path prefix (str or os.PathLike)");
+    prefix = *path;
+  }
+  MeasuredData measured = measured_data(data, spec.reading);
   FitSpec named = spec;
   named.data_name = measured.name;
   FitHooks hooks;
@@ -275,11 +281,12 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   FitJobResult job;
   {
     const py::gil_scoped_release release;
-    job = in_keyword_terms([&] { return fit_data_set(named, base, std::move(measured), hooks); });
+    job = in_keyword_terms(
+        [&] { return fit_data_set(named, base, std::move(measured), hooks, prefix); });
   }
   const FitOutcome& outcome = job.outcome;
   nlohmann::json json = fit_json(outcome);
-  json.erase("files");  // none are written
+  if (prefix.empty()) json.erase("files");  // none are written
   py::dict result = python_value(json);
   DeckValues fitted = outcome.fitted_deck;
   fitted.data_set.MORE = 0;
@@ -299,12 +306,12 @@ void bind_fit(py::module_& m) {
       py::arg("uncertain") = py::none(), py::arg("bootstrap") = py::none(),
       py::arg("noise") = "residuals", py::arg("draws") = py::none(), py::arg("posterior") = false,
       py::arg("walkers") = py::none(), py::arg("steps") = py::none(),
-      py::arg("residual_sd") = py::none(),
+      py::arg("residual_sd") = py::none(), py::arg("out") = py::none(),
       docstring(
           "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
           "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None, *, "
           "profile=False, uncertain=None, bootstrap=None, noise='residuals', draws=None, "
-          "posterior=False, walkers=None, steps=None, residual_sd=None) -> "
+          "posterior=False, walkers=None, steps=None, residual_sd=None, out=None) -> "
           "dict\n\n"
           "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
           "measured response, as `swctt fit` does, and returns what the command writes to "
@@ -312,7 +319,9 @@ void bind_fit(py::module_& m) {
           "'cost', 'residual_rms', 'parameters' with each value's 'start', 'value', bounds, "
           "'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...), without its "
           "'files' (none are written) and with 'fitted_deck': a swctt.Deck of the first data set "
-          "with the fitted values (MORE 0).\n\n"
+          "with the fitted values (MORE 0). out: a path prefix; the command's files are then "
+          "written under it, as `swctt fit --out PREFIX` writes them (each complete or not at "
+          "all, after the fit), and the result has their names in 'files'.\n\n"
           "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
           "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
           "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "

@@ -1,5 +1,6 @@
-// The Python module swctt: decks, runs and fits in process, from the same
-// library as the program.
+// The compiled part of the Python package swctt (swctt._swctt): decks,
+// runs and fits in process, from the same library as the program. The
+// package's __init__.py puts the Python face on it.
 #include <pybind11/pybind11.h>
 
 #include "command/version.h"
@@ -10,7 +11,7 @@
 #include "run_objects.h"
 #include "values.h"
 
-PYBIND11_MODULE(swctt, m) {
+PYBIND11_MODULE(_swctt, m) {
   m.doc() = swctt::python::docstring(
       "swctt: the single-well chemical tracer test simulator in process.\n\n"
       "read_deck(path_or_text) -> Deck: a deck's data sets and layers with their values by "

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "check/diagnostics.h"
+#include "cli/field_run.h"
 #include "cli/results_stream.h"
 #include "cli/scripted_options.h"
 #include "command/stop_signals.h"
@@ -32,6 +33,9 @@ std::vector<NamedPath> named_outputs(const ScriptedOptions& o) {
   }
   if (o.json) paths.push_back({"JSON file", *o.json});
   if (o.plot) paths.push_back({"SVG file", *o.plot});
+  if (const std::optional<std::string> manifest = result_set_manifest(o)) {
+    paths.push_back({"result-set manifest", *manifest});
+  }
   return paths;
 }
 
@@ -53,6 +57,7 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   const ParsedCommandLine<ScriptedOptions> command_line = parse_scripted_options(args, out, err);
   if (!command_line.options) return command_line.status;
   const ScriptedOptions& o = *command_line.options;
+  if (o.schedule) return run_field_scripted(o, out);
   ThreadPool pool(run_threads(o.threads, threads_variable));
   const StopSignals signals;
 
@@ -64,6 +69,10 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   // included, then leaves every file as it was.
   ResultsStream results(o, out);
   ReportFile report_file(o.report, deck_file->identity());
+  if (results.earlier_set() && !o.quiet) {
+    err << "swctt: note: the result files of an earlier run are not one set ("
+        << *results.earlier_set() << "); this run replaces them together\n";
+  }
 
   auto state = std::make_unique<RunState>();
   RunState& s = *state;

@@ -5,6 +5,7 @@
 #include "command/command_line.h"
 #include "command/common_options.h"
 #include "command/version.h"
+#include "output/result_set.h"
 
 namespace swctt {
 
@@ -28,14 +29,24 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
                  "write PREFIX-response.csv (the well's response per step) and "
                  "PREFIX-layers.csv (every production step of every layer)")
       ->type_name("PREFIX")
-      ->check(not_an_option());
+      ->check(not_an_option())
+      ->check(not_empty());
   app.add_option("--json", options.json, "write every data set's inputs and results as JSON")
       ->type_name("FILE")
       ->check(not_an_option());
   app.add_option("--plot", options.plot, "write a chart of the produced response per data set")
       ->type_name("FILE.svg")
       ->check(not_an_option());
-  add_threads_option(app, options.threads, "threads that simulate the layers, 1 all on one");
+  add_threads_option(app, options.threads,
+                     "threads that simulate the layers, 1 for all on one thread");
+  app.add_option("--schedule", options.schedule,
+                 "run the field model with the test's periods, rates, tracers, cover "
+                 "concentration and dispersivity from this YAML file; the deck's own rates and "
+                 "times are then not used and no report is written (docs/guide/field-model.md)")
+      ->type_name("FILE")
+      ->check(not_an_option())
+      ->excludes("--report")
+      ->excludes("--plot");
   app.add_flag("--quiet", options.quiet, "print nothing on success");
   app.footer(
       "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "
@@ -49,6 +60,17 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
     return {std::nullopt, *status};
   }
   return {options, 0};
+}
+
+std::optional<std::string> result_set_manifest(const ScriptedOptions& o) {
+  const int files = (o.csv_prefix ? 2 : 0) + (o.json ? 1 : 0) + (o.plot ? 1 : 0);
+  if (files < 2) return std::nullopt;
+  // Named after the set's first file, without its extension.
+  const auto stem = [](const std::string& path, std::string_view extension) {
+    return path.ends_with(extension) ? path.substr(0, path.size() - extension.size()) : path;
+  };
+  std::string name = o.csv_prefix ? *o.csv_prefix : o.json ? stem(*o.json, ".json") : "";
+  return name + kManifestSuffix;
 }
 
 }  // namespace swctt

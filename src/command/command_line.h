@@ -14,6 +14,9 @@ namespace swctt {
 /// here that is a missing value ("--json --quiet"), a usage error.
 const CLI::Validator& not_an_option();
 
+/// A check for a file name or prefix: an empty one is a usage error.
+const CLI::Validator& not_empty();
+
 /// Parses `args` (in their command-line order) with `app`. Returns nothing
 /// when the options are ready to use, else the exit status that ends the
 /// command: 0 after --help (or a version flag), printed to `out`; 2 after a

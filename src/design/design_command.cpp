@@ -1,5 +1,7 @@
 #include "design/design_command.h"
 
+#include <vector>
+
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "design/design.h"
@@ -8,7 +10,8 @@
 #include "fit/model/forward_model.h"
 #include "input/input_file.h"
 #include "output/json_text.h"
-#include "output/result_file_set.h"
+#include "output/output_file.h"
+#include "output/result_set.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 
@@ -41,8 +44,15 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   const std::vector<NamedPath> paths{{"design result", options.prefix + "-design.json"},
                                      {"design table", options.prefix + "-design.csv"},
                                      {"design chart", options.prefix + "-design.svg"}};
-  check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, paths);
-  ResultFileSet files(paths);
+  std::vector<NamedPath> outputs = paths;
+  outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
+  check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, outputs);
+  ResultSet files(options.prefix + kManifestSuffix);
+  for (const NamedPath& p : paths) files.add(p.option, p.path);
+  if (files.earlier_set() && !options.quiet) {
+    err << "swctt design: note: the result files of an earlier design are not one set ("
+        << *files.earlier_set() << "); this design replaces them together\n";
+  }
 
   ProgressMeter meter(err, progress_shown && !options.quiet);
   const DesignOutcome outcome = run_design(request, pool, &meter, &signals.flag());
@@ -51,8 +61,10 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   for (const std::string& warning : design_warnings(outcome)) {
     err << "swctt design: warning: " << warning << '\n';
   }
-  files.write(
-      {json_text(design_json(outcome)), design_csv(outcome), render_svg(design_charts(outcome))});
+  const std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
+                                          render_svg(design_charts(outcome))};
+  for (std::size_t i = 0; i < files.size(); ++i) files[i].write(contents[i]);
+  files.commit();
   if (!options.quiet) {
     out << "wrote " << options.prefix << "-design.json, -design.csv, -design.svg\n";
   }

@@ -9,8 +9,12 @@ inline constexpr const char* kTracerA = "#1f5fb4";      ///< A's curve; a design
 inline constexpr const char* kTracerB = "#d6402b";      ///< B's curve
 inline constexpr const char* kTracerMarkA = "#0b3a75";  ///< A's step means and planned samples
 inline constexpr const char* kTracerMarkB = "#8f1d0e";  ///< B's
-inline constexpr const char* kMeasured = "#222222";     ///< measured values
-inline constexpr const char* kFitted = "#d62728";       ///< the fit, the posterior, the best design
+/// The tracers on the one panel of a fit, where each has its own colour.
+inline constexpr const char* kPanelA = "#1f77b4";
+inline constexpr const char* kPanelB = "#d62728";
+inline constexpr const char* kPanelC = "#2ca02c";
+inline constexpr const char* kMeasured = "#222222";   ///< measured values
+inline constexpr const char* kFitted = "#d62728";     ///< the fit, the posterior, the best design
 inline constexpr const char* kReference = "#7f7f7f";  ///< the fit's start, the linearised interval
 inline constexpr const char* kEnsemble = "#1f77b4";   ///< the Monte Carlo draws
 inline constexpr const char* kProfile = "#2ca02c";    ///< the profile; a design's relation

@@ -335,5 +335,82 @@ TEST(DeckFault, NulOrInvalidUtf8InsideAValueIsAnInvalidValue) {
   }
 }
 
+// CINJ = 1E35: the produced amounts pass the largest real, and the ratio of
+// the moments is Infinity / Infinity. The report shows NaN where the BETAs
+// go, as the formatter writes any value; the run is a failure with that
+// cause in every mode, after the data set's report.
+TEST(WrongResults, ABetaThatIsNoNumberFailsTheRunInEveryMode) {
+  std::string deck = example_deck();
+  deck.replace(deck.find("100.0"), 5, "1E35 ");
+  const std::string cause =
+      "data set 1: the calculated BETA is not a number: SUMQA exceeds the largest real";
+  TempDir dir;
+  dir.write("deck.dat", deck);
+  const ProgramResult console = run_console(dir, "deck.dat");
+  const std::string report = dir.read("DUNMOL.OUT");
+  EXPECT_EQ(console.status, 1);
+  EXPECT_TRUE(console.err.starts_with("swctt: " + cause)) << console.err;
+  EXPECT_TRUE(console.err.ends_with("\r\n"));
+  EXPECT_EQ(console.out.find(kStop), std::string::npos);
+  // The whole report of the data set, to the tail's last line.
+  EXPECT_NE(report.find("CALCULATED BETA =            NaN"), std::string::npos);
+  EXPECT_NE(report.find("THE ANALYTICALLY CONTINUED VALUE OF BETA IS             NaN"),
+            std::string::npos);
+  EXPECT_TRUE(report.ends_with("***  THIS VALUE ASSUMES THE TAIL IS EXPONENTIAL  ***\r\n\r\n\r\n"));
+
+  const ProgramResult scripted = run_with_pipes(
+      swctt_binary(), {"--deck", "deck.dat", "--report", "s.out", "--json", "s.json"}, "",
+      dir.path());
+  EXPECT_EQ(scripted.status, 1);
+  EXPECT_NE(scripted.err.find("swctt: " + cause), std::string::npos) << scripted.err;
+  EXPECT_EQ(dir.read("s.out"), report);
+  // The summary and the JSON carry the cause, and no BETA.
+  EXPECT_TRUE(scripted.out.starts_with("data set 1: no BETA: the calculated BETA is not a number"))
+      << scripted.out;
+  EXPECT_EQ(scripted.out.find("nan"), std::string::npos) << scripted.out;
+  const std::string json = dir.read("s.json");
+  EXPECT_NE(json.find("\"calculated_beta\": null"), std::string::npos);
+  EXPECT_NE(json.find("\"beta_cause\": \"the calculated BETA is not a number"), std::string::npos)
+      << json;
+
+  const ProgramResult check =
+      run_with_pipes(swctt_binary(), {"check", "--deck", "deck.dat"}, "", dir.path());
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("warning no-beta: no BETA: the calculated BETA is not a number"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.err.find("swctt check: " + cause), std::string::npos) << check.err;
+
+  const ProgramResult fit =
+      run_with_pipes(swctt_binary(),
+                     {"fit", "--deck", "deck.dat", "--data",
+                      source_file("docs/fit-example-measured.csv").string(), "--out", "f"},
+                     "", dir.path());
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_NE(fit.err.find(cause), std::string::npos) << fit.err;
+}
+
+// A PARTK drawn from N(4, 1E30) leaves no draw the model can run: the
+// uncertainty is refused (status 3), with the reason and no shares of a
+// variance; the fit's own files are written. The solver's log stays out of
+// standard error.
+TEST(WrongResults, AnUncertaintyWhoseDrawsFailIsRefused) {
+  TempDir dir;
+  const ProgramResult fit =
+      run_with_pipes(swctt_binary(),
+                     {"fit", "--deck", source_file("docs/fit-example-base.dat").string(), "--data",
+                      source_file("docs/fit-example-measured.csv").string(), "--out", "u",
+                      "--uncertain", "PARTK=4:1e30", "--bootstrap", "5"},
+                     "", dir.path());
+  EXPECT_EQ(fit.status, 3);
+  EXPECT_EQ(fit.err,
+            "swctt fit: the uncertainty is refused: 5 of 5 draws of the Monte Carlo loop failed, "
+            "more than 10 %; the first: the model cannot be run at the fitted values: data set 1: "
+            "no production step was recorded, so BETA cannot be calculated\n");
+  EXPECT_EQ(fit.out.find("share of the variance"), std::string::npos) << fit.out;
+  EXPECT_TRUE(dir.exists("u-fit.json"));
+  EXPECT_FALSE(dir.exists("u-ensemble.csv"));
+}
+
 }  // namespace
 }  // namespace swctt::test

@@ -85,7 +85,8 @@ FIT_CASES = [
      ("--weights", "weights=")),
     ("missing data file", {}, [], "missing", swctt.FitError, None),
     ("volumes not increasing", {}, [], "QCUM,CA,CB\n2,1,1\n1,1,1\n", swctt.FitError, None),
-    ("RATEK without B", {}, [], "QCUM,CA\n2,1\n5,2\n9,1\n", swctt.FitError, None),
+    ("RATEK without B", {}, [], "QCUM,CA\n2,1\n5,2\n9,1\n", swctt.FitError,
+     ("--columns '", "columns='")),
 ]
 
 
@@ -101,8 +102,8 @@ def test_fit_failures_raise_with_the_commands_message(kwargs, options, data, err
         path = write_data(tmp_path, data)
     expected = fit_message(tmp_path, ["--data", path, *options])
     if renamed:
-        assert expected.startswith(renamed[0] + ":"), expected
-        expected = renamed[1] + expected[len(renamed[0]):]
+        assert renamed[0] in expected, expected
+        expected = expected.replace(renamed[0], renamed[1])
     with pytest.raises(error) as raised:
         swctt.fit(str(FIT_DECK), str(path), **kwargs)
     assert str(raised.value) == expected

@@ -1,9 +1,9 @@
-"""The README's Python example and examples/notebook.py run as shown."""
+"""The Python guide's examples (docs/guide/python.md) and examples/notebook.py
+run as shown."""
 import doctest
 import importlib.util
 import os
 import pathlib
-import re
 import subprocess
 import sys
 
@@ -19,12 +19,12 @@ def link_tree(directory):
     (directory / "out").mkdir()
 
 
-def test_readme_example_runs_as_shown(tmp_path, monkeypatch):
-    readme = (ROOT / "README.md").read_text(encoding="utf-8")
-    section = re.search(r"^## Python\n(.*?)^## ", readme, re.S | re.M).group(1)
+def test_guide_examples_run_as_shown(tmp_path, monkeypatch):
+    guide = ROOT / "docs" / "guide" / "python.md"
     link_tree(tmp_path)
     monkeypatch.chdir(tmp_path)
-    test = doctest.DocTestParser().get_doctest(section, {}, "README.md ## Python", "README.md", 0)
+    test = doctest.DocTestParser().get_doctest(guide.read_text(encoding="utf-8"), {}, guide.name,
+                                               str(guide), 0)
     assert len(test.examples) >= 10
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
     runner.run(test)
@@ -54,8 +54,8 @@ def test_notebook_example_runs(tmp_path):
         assert "matplotlib is not installed: no plots" in process.stdout
 
 
-def test_installed_module_is_found_where_the_readme_says(tmp_path):
-    build = pathlib.Path(swctt.__file__).resolve().parent.parent
+def test_installed_module_is_found_where_the_guide_says(tmp_path):
+    build = pathlib.Path(swctt.__file__).resolve().parents[2]  # build/python/swctt/__init__.py
     install = subprocess.run(["cmake", "--install", str(build), "--component", "python",
                               "--prefix", str(tmp_path)], capture_output=True, text=True,
                              timeout=300, check=False)
@@ -70,5 +70,9 @@ def test_installed_module_is_found_where_the_readme_says(tmp_path):
         capture_output=True, text=True, env=environment, timeout=300, check=False)
     assert process.returncode == 0, process.stderr
     module_file, beta = process.stdout.split("\n")[:2]
-    assert pathlib.Path(module_file).parent == site
+    package = pathlib.Path(module_file).parent
+    assert package == site / "swctt"
+    # The compiled part beside the Python one, and the marker that the
+    # package carries its types.
+    assert list(package.glob("_swctt.*.so")) and (package / "py.typed").exists()
     assert float(beta) == swctt.run(ROOT / "examples" / "two_layers.dat").data_sets[0].continued_beta

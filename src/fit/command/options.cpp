@@ -5,6 +5,7 @@
 #include "command/command_line.h"
 #include "command/common_options.h"
 #include "fit/command/spec_text.h"
+#include "fit/data/data_read_options.h"
 #include "fit/uncertainty/uncertain_inputs.h"
 #include "state/error.h"
 
@@ -25,6 +26,7 @@ struct FitTexts {
   std::optional<double> cover_slug;
   std::optional<std::string> stages;
   std::string columns;
+  DataReadTexts reading;
   int starts = 1;
   std::uint64_t seed = 1;
   bool profile = false;
@@ -84,6 +86,45 @@ void add_uncertainty_options(CLI::App& app, FitTexts& options) {
       ->check(not_an_option());
 }
 
+// The options of how the measured data are read (src/fit/data/data_read_options.h).
+void add_data_options(CLI::App& app, DataReadTexts& texts, std::optional<std::string>& rates) {
+  app.add_option("--separator", texts.separator,
+                 "separator of the measured data's cells: ',', ';' or tab (default: the one the "
+                 "header line holds most of); with ';' or tab a decimal comma is read")
+      ->type_name(",|;|tab")
+      ->check(not_an_option());
+  app.add_option("--header-row", texts.header_row,
+                 "line of the measured data's header, from 1 (default: the first that is not "
+                 "blank or a # comment); the lines above it are passed over")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--below-detection", texts.below_detection,
+                 "a value below the detection limit (<0.5, ND, BDL) is read as missing (default), "
+                 "zero, half the limit or the limit")
+      ->type_name("missing|zero|half|limit")
+      ->check(not_an_option());
+  app.add_option("--date-order", texts.date_order,
+                 "order of day and month in dates such as 03/04/2024 (default: as the dates tell, "
+                 "a day above 12)")
+      ->type_name("dmy|mdy")
+      ->check(not_an_option());
+  app.add_option("--production-start", texts.production_start,
+                 "date and time the production began, for samples logged by date and time "
+                 "(default: the rate log's first entry, else the first sample)")
+      ->type_name("DATETIME")
+      ->check(not_an_option());
+  app.add_option("--duplicates", texts.duplicates,
+                 "rows at the same time or volume: averaged (default, with a note) or refused")
+      ->type_name("average|refuse")
+      ->check(not_an_option());
+  app.add_option("--rates", rates,
+                 "the well's production rate log (a time column and a rate, bbl/day unless its "
+                 "header says): samples on a time axis stand at the volume it integrates to, in "
+                 "place of time x QPTOT")
+      ->type_name("FILE")
+      ->check(not_an_option());
+}
+
 // The texts read into the spec; throws swctt::Error (status 2).
 FitSpec spec_of(const FitTexts& t, bool free_given) {
   FitSpec spec;
@@ -98,7 +139,7 @@ FitSpec spec_of(const FitTexts& t, bool free_given) {
   spec.max_iterations = t.max_iterations;
   spec.cover_slug = t.cover_slug;
   if (t.stages) spec.stages = stages_of(*t.stages);
-  spec.columns = parse_column_roles(t.columns);
+  spec.reading = data_read_options(t.reading, t.columns);
   spec.starts = t.starts;
   spec.seed = t.seed;
   UncertaintySpec& u = spec.uncertainty;
@@ -138,10 +179,12 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       ->type_name("BASE")
       ->check(not_an_option());
   app.add_option("--data", options.data,
-                 "measured response: CSV with a header row; columns QCUM (cumulative produced "
-                 "volume, bbl) or TIME (days since the production start; HOURS in hours), and "
-                 "CA, CB and/or CC (produced concentrations; CC a cover tracer, also METHANOL, "
-                 "PROPANOL, ...); blank cells are missing values")
+                 "measured response as the laboratory exports it: a header row, then a row per "
+                 "sample (comma, semicolon or tab separated); a column QCUM or VOLUME (cumulative "
+                 "produced volume, bbl or the unit its header gives), TIME or HOURS (since the "
+                 "production start, or dates and times), and columns of A, B and/or the cover "
+                 "tracer C (CA, EtOAc, CB, EtOH, CC, MeOH, ...: docs/guide/measured-data.md); "
+                 "blank, NA and '-' cells are missing values")
       ->required()
       ->type_name("MEASURED.csv")
       ->check(not_an_option());
@@ -173,7 +216,7 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       ->check(not_an_option());
   add_threads_option(app, options.threads, "threads of the fit's derivatives and of the scan");
   app.add_option("--max-iterations", texts.max_iterations,
-                 "iterations of the least-squares solver (default 50)")
+                 "iterations of the least-squares solver (default 50, at most 100000)")
       ->type_name("N");
 
   app.add_option("--cover-slug", texts.cover_slug,
@@ -194,7 +237,8 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       ->type_name("HEADER=ROLE,...")
       ->check(not_an_option());
   app.add_option("--starts", texts.starts,
-                 "fits from N starts (default 1): the deck's and N - 1 of a seeded Latin hypercube "
+                 "fits from N starts (default 1, at most 10000): the deck's and N - 1 of a seeded "
+                 "Latin hypercube "
                  "over the free values' bounds, side by side; the best is kept and every distinct "
                  "optimum within 10 % of its cost is reported")
       ->type_name("N");
@@ -202,8 +246,16 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
                   "seed of the starts' Latin hypercube and of the draws of the bootstrap, the "
                   "Monte Carlo loop and the sampler (default 1); the results do not depend on the "
                   "number of threads");
+  add_data_options(app, texts.reading, options.rates);
   add_uncertainty_options(app, texts);
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
+  app.add_flag("--png", options.png,
+               "also a PNG beside every SVG chart (PREFIX-fit.png, ...), for report templates");
+  app.add_option("--html", options.html,
+                 "also the whole interpretation in one self-contained HTML file: the inputs, "
+                 "the fit and its charts, the uncertainty, diagnostics and warnings")
+      ->type_name("FILE")
+      ->check(not_an_option());
 
   if (const auto status = parse_command_line(app, args, kProgram, kFitUsage, out, err)) {
     return {std::nullopt, *status};

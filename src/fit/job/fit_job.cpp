@@ -82,6 +82,9 @@ void add_once(std::vector<std::string>& list, const std::vector<std::string>& mo
 }
 
 std::optional<std::string> failure_of(const FitOutcome& outcome) {
+  if (outcome.uncertainty && outcome.uncertainty->refused) {
+    return "the uncertainty is refused: " + outcome.uncertainty->skipped;
+  }
   if (!outcome.fit) return std::nullopt;
   if (!outcome.fit->undetermined.empty()) {
     return "the data determine nothing: " + outcome.fit->undetermined;

@@ -93,14 +93,15 @@ struct FitJobResult {
   /// Every warning of the job, once each: the deck's and the data's, the
   /// uncertainty's request, loops and chain.
   std::vector<std::string> warnings;
-  /// Why the fit is not a result (exit status 3): "the data determine
-  /// nothing: ...", "the fit did not converge: ..."; none when it is.
+  /// Why the fit is not a result (exit status 3): "the uncertainty is
+  /// refused: ...", "the data determine nothing: ...", "the fit did not
+  /// converge: ..."; none when it is.
   std::optional<std::string> failure;
 };
 
 /// The fit job that `swctt fit` and Python's fit() run: checks `spec`
 /// (check_fit_spec) and then against the base data set `base` (the deck's
-/// first; it must run) and the measured `data` (read with spec.columns);
+/// first; it must run) and the measured `data` (read with spec.reading);
 /// places the data on volumes, fits from spec.starts starts, runs the
 /// start and the fit, finds the uncertainty asked for, and runs the scan.
 /// Throws swctt::Error: status 2 for a spec the deck or the data refuse,

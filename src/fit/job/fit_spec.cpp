@@ -159,7 +159,7 @@ void check_fit_spec(const FitSpec& spec) {
     refuse("--cover-slug " + significant_text(*spec.cover_slug, 7) +
            ": the cover tracer's slug time must be more than 0");
   }
-  check_columns(spec.columns);
+  check_columns(spec.reading.columns);
   check_uncertainty(spec);
 }
 
@@ -179,12 +179,12 @@ std::string keyword_message(const std::string& message) {
       text += message[i] == '-' ? '_' : message[i];
     }
     text += '=';
-    // A value written after the option ("--draws 30", "--stages cover,all")
-    // is the keyword's value.
+    // A value written after the option ("--draws 30", "--stages cover,all",
+    // "--columns 'HEADER=B'") is the keyword's value.
     const std::size_t end = std::min(message.find(' ', i + 1), message.size());
     const std::string value = i < message.size() ? message.substr(i + 1, end - i - 1) : "";
     if (i < message.size() && message[i] == ' ' &&
-        value.find_first_of("0123456789,") != std::string::npos) {
+        (value.starts_with('\'') || value.find_first_of("0123456789,") != std::string::npos)) {
       ++i;
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fit/data/column_roles.h"
+#include "fit/data/data_read_options.h"
 #include "stats/input_distribution.h"
 
 namespace swctt {
@@ -86,8 +87,10 @@ struct FitSpec {
   /// The cover tracer's own slug time, days; none: the ester's (TINJ).
   std::optional<double> cover_slug;
   StageChoice stages = StageChoice::kDefault;
-  std::vector<ColumnAssignment> columns;  ///< roles of measured columns not known by name
-  int starts = 1;                         ///< fits from that many starts, the best kept
+  /// How the measured data are read: the roles of columns not known by
+  /// name, the separator, the header row, values below detection, dates.
+  DataReadOptions reading;
+  int starts = 1;          ///< fits from that many starts, the best kept
   std::uint64_t seed = 1;  ///< of the starts' hypercube and of every draw of the uncertainty
   UncertaintySpec uncertainty;
 };

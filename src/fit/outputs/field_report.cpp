@@ -1,9 +1,13 @@
 #include "fit/outputs/field_report.h"
 
+#include "fit/data/date_time.h"
+
 #include <iomanip>
 #include <sstream>
 
+#include "fit/data/date_time.h"
 #include "fit/data/time_axis.h"
+#include "fit/outputs/diagnostics_report.h"
 #include "fit/solving/identifiability.h"
 #include "fit/solving/staged_fit.h"
 #include "output/number_text.h"
@@ -36,6 +40,8 @@ json values_json(const std::vector<std::string>& names, const std::vector<double
 std::vector<std::string> all_warnings(const FitOutcome& outcome, const Identifiability& id) {
   std::vector<std::string> warnings = outcome.warnings;
   warnings.insert(warnings.end(), id.warnings.begin(), id.warnings.end());
+  const FitDiagnostics diagnostics = fit_diagnostics(outcome);
+  warnings.insert(warnings.end(), diagnostics.warnings.begin(), diagnostics.warnings.end());
   return warnings;
 }
 
@@ -71,7 +77,7 @@ void print_fit_start(std::ostream& out, const FitOutcome& outcome, const Paramet
       << data.count(Tracer::kB) << " of CB";
   if (data.has_c) out << ", " << data.count(Tracer::kC) << " of CC (the cover tracer)";
   out << '\n';
-  if (data.axis != MeasuredAxis::kVolume)
+  if (axis_worth_telling(data))
     out << "the rows stand at " << axis_text(data, outcome.QPTOT) << '\n';
   for (const std::string& note : data.notes) out << "measured data: " << note << '\n';
   if (outcome.spec.starts > 1) {
@@ -127,20 +133,28 @@ void print_field_summary(std::ostream& out, const FitOutcome& outcome) {
       }
     }
   }
+  print_diagnostics(out, fit_diagnostics(outcome));
   for (const std::string& warning : all_warnings(outcome, id))
     out << "warning: " << warning << '\n';
 }
 
 void add_field_json(json& j, const FitOutcome& outcome) {
   const MeasuredData& data = outcome.data;
-  j["axis"] = {{"column", data.axis_column},
-               {"header", data.axis_header},
-               {"unit", data.axis == MeasuredAxis::kVolume  ? "bbl"
-                        : data.axis == MeasuredAxis::kHours ? "hours"
-                                                            : "days"},
-               {"QPTOT", data.axis == MeasuredAxis::kVolume
-                             ? json(nullptr)
-                             : json(shortest_double(static_cast<float>(outcome.QPTOT)))}};
+  j["axis"] = {
+      {"column", data.axis_column},
+      {"header", data.axis_header},
+      {"unit", data.axis == MeasuredAxis::kVolume ? std::string("bbl")
+               : data.date_times                  ? std::string("days")
+                                                  : data.axis_unit},
+      {"file_unit", data.axis_unit},
+      {"production_start",
+       data.production_start ? json(date_time_text(*data.production_start)) : json(nullptr)},
+      {"placed_by", data.axis == MeasuredAxis::kVolume                ? json("column")
+                    : data.placed_by == VolumeSource::kProductionRate ? json("QPTOT")
+                                                                      : json(data.placed_text)},
+      {"QPTOT", data.axis == MeasuredAxis::kVolume
+                    ? json(nullptr)
+                    : json(shortest_double(static_cast<float>(outcome.QPTOT)))}};
   j["cover_tracer"] =
       data.has_c
           ? json{{"slug_days", outcome.cover.slug ? json(*outcome.cover.slug) : json(nullptr)},
@@ -166,6 +180,7 @@ void add_field_json(json& j, const FitOutcome& outcome) {
                            : json{{"names", id.names}, {"matrix", id.correlation}};
     j["aic"] = id.aic ? json(*id.aic) : json(nullptr);
     j["bic"] = id.bic ? json(*id.bic) : json(nullptr);
+    j["diagnostics"] = diagnostics_json(fit_diagnostics(outcome));
   }
   j["warnings"] = fit_warnings(outcome);
   if (!outcome.starts) return;

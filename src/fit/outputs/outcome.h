@@ -20,6 +20,7 @@ namespace swctt {
 struct FitOutcome {
   FitSpec spec;
   std::string prefix;  ///< of the files written; empty: none (the library's fit)
+  bool png = false;    ///< a PNG is written beside every SVG
   MeasuredData data;
   Weights weights;
   std::vector<std::string> free;  ///< names of the fitted values

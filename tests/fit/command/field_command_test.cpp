@@ -1,4 +1,4 @@
-// `swctt fit` on field data from its command line: the README's field case
+// `swctt fit` on field data from its command line: the field case of docs/guide/fitting.md
 // (docs/fit-field-*: a two-layer deck started far off, data with a cover
 // tracer on a time axis), what it prints and writes, and its bad input.
 #include <gtest/gtest.h>
@@ -82,7 +82,11 @@ TEST_F(FieldFitCommand, TheReadmeCaseFitsInStagesOnATimeAxisFromEightStarts) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted,CC_measured,CC_fitted,time_days");
   const std::string svg = dir_.read("field-fit.svg");
-  EXPECT_NE(svg.find("CC, cover tracer (neither partitions nor reacts)"), std::string::npos);
+  // A, B and the cover tracer on one panel, by their columns' names, with
+  // their residuals below.
+  EXPECT_NE(svg.find("CC measured"), std::string::npos);
+  EXPECT_NE(svg.find("CB fitted"), std::string::npos);
+  EXPECT_NE(svg.find("residuals: measured - fitted"), std::string::npos);
   EXPECT_NE(svg.find("days since the production start"), std::string::npos);
 }
 
@@ -131,7 +135,7 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
     std::vector<std::string> args;
     int status;
     std::string message;    ///< the error's, or a line of standard error
-    std::string deck = {};  ///< in place of the README's
+    std::string deck = {};  ///< in place of the guide's
   };
   const std::string data = data_;
   const Case cases[] = {
@@ -156,10 +160,10 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
        "swctt fit: --cover-slug 0: the cover tracer's slug time must be more than 0\n"},
       {__LINE__, {"--cover-slug", "1.5"}, 2, "--cover-slug 1.5: the cover tracer's slug time"},
       {__LINE__,
-       {"--columns", "TIME=minutes"},
+       {"--columns", "TIME=weeks"},
        2,
-       "--columns: 'TIME=minutes': 'minutes' is not a column role (volume, step, days, hours, A, "
-       "B, C or none)"},
+       "--columns: 'TIME=weeks': 'weeks' is not a column role (volume, step, days, hours, minutes, "
+       "seconds, datetime, A, B, C or none)"},
       {__LINE__,
        {"--columns", "Elapsed=hours"},
        1,

@@ -99,7 +99,8 @@ TEST(FitSpecAlone, EachFaultIsAUsageErrorNamingItsOption) {
        "--cover-slug -2: the cover tracer's slug time must be more than 0"},
       {__LINE__,
        [](FitSpec& s) {
-         s.columns = {column_assignment("Time (h)", "hours"), column_assignment("TIME", "days")};
+         s.reading.columns = {column_assignment("Time (h)", "hours"),
+                              column_assignment("TIME", "days")};
        },
        "--columns: the column 'TIME' is given twice"},
       {__LINE__,
@@ -208,9 +209,9 @@ TEST(FitSpecAlone, TheCommandRefusesItBeforeAnyFileIsRead) {
        {"--max-iterations", "0"},
        "swctt fit: --max-iterations: '0' is not a whole number from 1 to 100000"},
       {__LINE__,
-       {"--columns", "TIME=minutes"},
-       "swctt fit: --columns: 'TIME=minutes': 'minutes' is not a column role (volume, step, days, "
-       "hours, A, B, C or none)"},
+       {"--columns", "TIME=fortnights"},
+       "swctt fit: --columns: 'TIME=fortnights': 'fortnights' is not a column role (volume, step, "
+       "days, hours, minutes, seconds, datetime, A, B, C or none)"},
       {__LINE__, {"--uncertain", "PARTK=4"}, "swctt fit: --uncertain: 'PARTK=4': "},
       {__LINE__,
        {"--residual-sd", "D=1", "--posterior"},
@@ -261,6 +262,7 @@ TEST(FitSpecAlone, MessagesInPythonsTermsNameTheKeywords) {
        "cover_slug=0: the cover tracer's slug time must be more than 0"},
       {"--stages cover,all: the cover tracer's stage needs measured values",
        "stages=cover,all: the cover tracer's stage needs measured values"},
+      {"give it a role with --columns 'HEADER=B'", "give it a role with columns='HEADER=B'"},
       {"every value of CA is 0, so it has no peak to scale by (give --weights)",
        "every value of CA is 0, so it has no peak to scale by (give weights=)"},
       // Not an option: a negative number, a dash inside a word.
