@@ -192,6 +192,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/simulation_check.cpp
 )
 set(SWCTT_API_SOURCES
+  src/api/check.cpp
   src/api/deck.cpp
   src/api/design.cpp
   src/api/fit.cpp
@@ -202,6 +203,7 @@ set(SWCTT_TEST_SOURCES
   tests/analysis/cumulative_test.cpp
   tests/analysis/physics_test.cpp
   tests/analysis/tail_test.cpp
+  tests/api/check_test.cpp
   tests/api/deck_test.cpp
   tests/api/fit_test.cpp
   tests/api/run_test.cpp
