@@ -80,12 +80,6 @@ class Files {
   std::vector<std::size_t> written_;
 };
 
-MeasuredData read_measured(const std::string& text, const std::string& name,
-                           const DataReadOptions& reading) {
-  std::istringstream in(text);
-  return read_measured_data(in, name, reading);
-}
-
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -116,10 +110,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     rates = read_input(*options.rates, "rate log");
     const RateLog log = read_rate_log(rates->text, *options.rates, reading);
     reading.production_start_days = log.start;
-    outcome.data = read_measured(data.text, options.data, reading);
+    outcome.data = read_measured_text(data.text, options.data, reading);
     place_on_volumes(outcome.data, produced_volumes(log));
   } else {
-    outcome.data = read_measured(data.text, options.data, reading);
+    outcome.data = read_measured_text(data.text, options.data, reading);
   }
   // Times need a production rate, and a deck without one does not run.
   if (!outcome.data.placed) {

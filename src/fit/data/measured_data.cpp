@@ -180,7 +180,8 @@ class MeasuredReader {
   bool holds_date_times(const Column& column, std::size_t index) const {
     if (column.kind.role != ColumnRole::kDays || column.kind.assigned || !column.kind.unit.empty())
       return false;
-    for (const DelimitedRow& row : table_.rows) {
+    for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+      const DelimitedRow row = table_.row(r);
       if (index >= row.cells.size() || row.cells[index].empty()) continue;
       return !parse_number(row.cells[index], table_.decimal_comma) &&
              written_date_time(row.cells[index]).has_value();
@@ -212,7 +213,8 @@ class MeasuredReader {
   }
 
   bool first_cells_are_date_and_clock(std::size_t date, std::size_t clock) const {
-    for (const DelimitedRow& row : table_.rows) {
+    for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+      const DelimitedRow row = table_.row(r);
       if (std::max(date, clock) >= row.cells.size() || row.cells[date].empty()) continue;
       const auto day = written_date_time(row.cells[date]);
       return day && day->seconds_of_day == 0 && row.cells[date].find(':') == std::string::npos &&
@@ -261,13 +263,14 @@ class MeasuredReader {
     std::vector<WrittenDateTime> written;
     std::optional<DateOrder> order;
     if (options_.date_order != DateOrder::kUnset) order = options_.date_order;
-    const DelimitedRow* order_row = nullptr;
-    for (const DelimitedRow& row : table_.rows) {
-      const std::string text = axis_cell(row);
-      if (text.empty()) fail(row.line, axis_, "the time is blank");
+    const DelimitedLine* order_row = nullptr;
+    for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+      const std::string text = axis_cell(r);
+      const int line = table_.rows[r].line;
+      if (text.empty()) fail(line, axis_, "the time is blank");
       const auto date = written_date_time(text);
       if (!date) {
-        fail(row.line, axis_, quoted(text) + " is not a date and time (" + kDateTimeForms + ")");
+        fail(line, axis_, quoted(text) + " is not a date and time (" + kDateTimeForms + ")");
       }
       written.push_back(*date);
     }
@@ -277,8 +280,8 @@ class MeasuredReader {
         if (!forced) continue;
         if (order && *order != *forced) {
           fail(table_.rows[r].line, axis_,
-               "the date '" + axis_cell(table_.rows[r]) + "' reads only " + order_text(*forced) +
-                   ", line " + std::to_string(order_row->line) + "'s only " + order_text(*order) +
+               "the date '" + axis_cell(r) + "' reads only " + order_text(*forced) + ", line " +
+                   std::to_string(order_row->line) + "'s only " + order_text(*order) +
                    ": give --date-order dmy or mdy");
         }
         order = forced;
@@ -288,14 +291,13 @@ class MeasuredReader {
     for (std::size_t r = 0; r < written.size(); ++r) {
       if (!written[r].year_first && !order) {
         fail(table_.rows[r].line, axis_,
-             "the date '" + axis_cell(table_.rows[r]) +
+             "the date '" + axis_cell(r) +
                  "' may be day or month first, and no date of the column tells: give "
                  "--date-order dmy or mdy");
       }
       const auto days = days_since_epoch(written[r], order.value_or(DateOrder::kDayMonth));
       if (!days) {
-        fail(table_.rows[r].line, axis_,
-             quoted(axis_cell(table_.rows[r])) + " is no date of the calendar");
+        fail(table_.rows[r].line, axis_, quoted(axis_cell(r)) + " is no date of the calendar");
       }
       date_times_.push_back(*days);
     }
@@ -323,7 +325,8 @@ class MeasuredReader {
   }
 
   // The axis's cell of `row`; of dates, with the clock time beside them.
-  std::string axis_cell(const DelimitedRow& row) const {
+  std::string axis_cell(std::size_t r) const {
+    const DelimitedRow row = table_.row(r);
     std::string cell = axis_ < row.cells.size() ? row.cells[axis_] : std::string();
     if (clock_ && *clock_ < row.cells.size() && !row.cells[*clock_].empty()) {
       cell += " " + row.cells[*clock_];
@@ -332,7 +335,7 @@ class MeasuredReader {
   }
 
   void read_row(std::size_t r) {
-    const DelimitedRow& row = table_.rows[r];
+    const DelimitedRow row = table_.row(r);
     const int number = row.line;
     MeasuredPoint point;
     point.line = number;
@@ -453,6 +456,11 @@ class MeasuredReader {
   // Rows at one time or volume become one, each tracer's mean over the rows
   // that hold it.
   void merge_duplicates() {
+    bool any = false;
+    for (std::size_t i = 1; i < data_.points.size() && !any; ++i) {
+      any = key(data_.points[i]) == key(data_.points[i - 1]);
+    }
+    if (!any) return;
     std::vector<MeasuredPoint> merged;
     std::vector<int> lines;
     std::size_t rows = 0;
@@ -621,7 +629,12 @@ MeasuredData read_measured_data(std::istream& in, const std::string& name,
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw Error("measured data " + shown_name(name) + ": cannot be read");
-  return MeasuredReader(name, options).read(text.str());
+  return read_measured_text(text.view(), name, options);
+}
+
+MeasuredData read_measured_text(std::string_view text, const std::string& name,
+                                const DataReadOptions& options) {
+  return MeasuredReader(name, options).read(text);
 }
 
 MeasuredData read_measured_file(const std::string& path, const DataReadOptions& options) {
