@@ -320,6 +320,7 @@ set(SWCTT_BENCH_SOURCES
   bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
+  bench/measured_data_bench.cpp
   bench/report_bench.cpp
   bench/stats_bench.cpp
   bench/uncertainty_bench.cpp
