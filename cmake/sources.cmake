@@ -130,7 +130,9 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/concentration_unit.cpp
   src/fit/data/data_read_options.cpp
   src/fit/data/date_time.cpp
+  src/fit/data/date_time_column.cpp
   src/fit/data/delimited_text.cpp
+  src/fit/data/duplicate_rows.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
   src/fit/data/schedule_volumes.cpp
