@@ -259,6 +259,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
   tests/fit/data/cell_value_test.cpp
+  tests/fit/data/data_read_options_test.cpp
   tests/fit/data/date_time_test.cpp
   tests/fit/data/delimited_text_test.cpp
   tests/fit/data/laboratory_data_test.cpp
