@@ -132,7 +132,9 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/concentration_unit.cpp
   src/fit/data/data_read_options.cpp
   src/fit/data/date_time.cpp
+  src/fit/data/date_time_column.cpp
   src/fit/data/delimited_text.cpp
+  src/fit/data/duplicate_rows.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
   src/fit/data/schedule_volumes.cpp
@@ -249,6 +251,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
+  tests/e2e/measured_data_guide_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
@@ -263,6 +266,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
   tests/fit/data/cell_value_test.cpp
+  tests/fit/data/data_read_options_test.cpp
   tests/fit/data/date_time_test.cpp
   tests/fit/data/delimited_text_test.cpp
   tests/fit/data/laboratory_data_test.cpp
@@ -341,6 +345,7 @@ set(SWCTT_BENCH_SOURCES
   bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
+  bench/measured_data_bench.cpp
   bench/report_bench.cpp
   bench/stats_bench.cpp
   bench/uncertainty_bench.cpp

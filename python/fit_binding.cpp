@@ -300,8 +300,7 @@ MeasuredData measured_data(const py::handle& data, const py::handle& rates,
   const std::pair<std::string, std::string> text =
       table_text(data, "measured data", kDataName, options);
   return in_keyword_terms([&] {
-    std::istringstream in(text.first);
-    MeasuredData measured = read_measured_data(in, text.second, options);
+    MeasuredData measured = read_measured_text(text.first, text.second, options);
     if (produced) place_on_volumes(measured, *produced);
     return measured;
   });
