@@ -74,8 +74,9 @@ run: program
 	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
 # docs/reference/commands.md, every command's help as the program prints it
-# (a test fails when the committed page differs).
-reference: program
+# (a test fails when the committed page differs); the campaign's help is the
+# Python package's.
+reference: program python
 	@scripts/reference.sh $(BUILD)/swctt
 
 # Every test: the suite (with the Python module's tests), the suite under the

@@ -5,6 +5,7 @@
 #include "design/design_text.h"
 #include "output/json_text.h"
 #include "output/number_text.h"
+#include "output/png_image.h"
 
 namespace swctt {
 
@@ -206,14 +207,19 @@ json design_json(const DesignOutcome& outcome) {
   return j;
 }
 
-std::vector<NamedPath> design_result_paths(const std::string& prefix) {
-  return {{"design result", prefix + "-design.json"},
-          {"design table", prefix + "-design.csv"},
-          {"design chart", prefix + "-design.svg"}};
+std::vector<NamedPath> design_result_paths(const std::string& prefix, bool png) {
+  std::vector<NamedPath> paths{{"design result", prefix + "-design.json"},
+                               {"design table", prefix + "-design.csv"},
+                               {"design chart", prefix + "-design.svg"}};
+  if (png) paths.push_back({"design chart picture", prefix + "-design.png"});
+  return paths;
 }
 
-std::vector<std::string> design_file_contents(const DesignOutcome& outcome) {
-  return {json_text(design_json(outcome)), design_csv(outcome), render_svg(design_charts(outcome))};
+std::vector<std::string> design_file_contents(const DesignOutcome& outcome, bool png) {
+  std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
+                                    render_svg(design_charts(outcome))};
+  if (png) contents.push_back(svg_to_png(contents.back()));
+  return contents;
 }
 
 }  // namespace swctt
