@@ -272,6 +272,8 @@ def test_campaign_files_that_cannot_run(tmp_path):
         ("tests:\n - {name: ../a, deck: d.dat, data: m.csv}\n", "name is letters"),
         ("tests:\n - {name: a, deck: d.dat, data: m.csv}\n - {name: a, deck: d.dat, data: m.csv}\n",
          "a second test of that name"),
+        ("tests:\n - {name: campaign.csv, deck: d.dat, data: m.csv}\n",
+         "the name of the campaign's own campaign.csv"),
         ("tests:\n - {name: a, deck: d.dat, data: m.csv, fit: {out: x}}\n",
          "'out' is the campaign's own"),
         ("tests:\n - {name: a, deck: missing.dat, data: m.csv}\n",
@@ -417,3 +419,18 @@ def test_a_planned_test_is_designed_with_its_files(tmp_path):
         assert (tmp_path / "out" / "P-1" / f"P-1{suffix}").read_bytes() == \
             (tmp_path / f"alone{suffix}").read_bytes()
     assert record["rows"][0]["check_warnings"][0].startswith("data set 1: partial-step: ")
+
+
+def test_a_table_that_another_run_writes_is_refused_and_left_alone(tmp_path):
+    import fcntl
+    target = tmp_path / "campaign.csv"
+    target.write_text("earlier\n")
+    campaigns.write_atomically(target, "first\n")  # a temporary left by nobody is taken over
+    assert target.read_text() == "first\n"
+    temporary = tmp_path / ".campaign.csv.swctt-part"
+    with open(temporary, "w") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        with pytest.raises(CampaignError, match="is in use by another run"):
+            campaigns.write_atomically(target, "second\n")
+        assert temporary.exists()
+    assert target.read_text() == "first\n"
