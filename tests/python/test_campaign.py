@@ -434,3 +434,17 @@ def test_a_table_that_another_run_writes_is_refused_and_left_alone(tmp_path):
             campaigns.write_atomically(target, "second\n")
         assert temporary.exists()
     assert target.read_text() == "first\n"
+
+
+def test_the_installed_program_finds_the_installed_package(tmp_path):
+    build = pathlib.Path(swctt.__file__).resolve().parents[2]  # build/python/swctt/__init__.py
+    for component in ("program", "python"):
+        install = subprocess.run(["cmake", "--install", str(build), "--component", component,
+                                  "--prefix", str(tmp_path)], capture_output=True, text=True,
+                                 check=False)
+        assert install.returncode == 0, install.stderr
+    environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    process = subprocess.run([str(tmp_path / "bin" / "swctt"), "campaign", "--help"],
+                             capture_output=True, text=True, env=environment, check=False)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.startswith("usage: swctt campaign FILE [--out DIR] [--scheduler ADDRESS]")
