@@ -515,12 +515,28 @@ def _cell(value):
     return str(value)
 
 
+def _model_error_text(diagnostics):
+    """The residuals' tests in a line: per tracer systematic or not, with the
+    p-values of the runs test, the lag-1 autocorrelation and the trend;
+    then the diagnostics' warnings."""
+    if not isinstance(diagnostics, dict) or "residual_tests" not in diagnostics:
+        return _cell(diagnostics)
+    parts = []
+    for t in diagnostics["residual_tests"]:
+        figures = ", ".join(f"{what} p {_figure(t.get(key))}" for what, key in
+                            (("runs", "runs_p"), ("lag-1", "lag1_p"), ("trend", "trend_p")))
+        parts.append(f"{t.get('label')}: {'systematic' if t.get('systematic') else 'random'} "
+                     f"({figures})")
+    return " | ".join(parts + list(diagnostics.get("warnings", [])))
+
+
 def write_tables(out, file, rows, not_run, client, wall):
     text = io.StringIO()
     writer = csv.writer(text, lineterminator="\n")
     writer.writerow(TABLE_COLUMNS)
     for row in rows:
-        writer.writerow([_cell(row[column]) for column in TABLE_COLUMNS])
+        writer.writerow([_model_error_text(row[column]) if column == "model_error"
+                         else _cell(row[column]) for column in TABLE_COLUMNS])
     tests = {row["test"]: row["status"] for row in rows}
     document = {
         "program": "swctt", "version": getattr(_swctt(), "__version__", ""),

@@ -149,6 +149,11 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
     assert [r["test"] for r in table] == [row["test"] for row in rows]
     for r, row in zip(table, rows):
         assert r["status"] == row["status"]
+        if row["status"] == "ok":  # white noise: the residuals' tests find nothing
+            assert [t["systematic"] for t in row["model_error"]["residual_tests"]] == [False] * 2
+            assert re.fullmatch(r"CA: random \(runs p [0-9.e-]+, lag-1 p [0-9.e-]+, trend p "
+                                r"[0-9.e-]+\) \| CB: random \(.*\)", r["model_error"]), r
+
         if row["sor_p50"] is not None:
             assert float(r["sor_p5"]) == row["sor_p5"] and float(r["sor_p95"]) == row["sor_p95"]
     chart = ElementTree.parse(out / "campaign.svg").getroot()
