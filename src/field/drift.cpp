@@ -23,30 +23,66 @@ struct Landing {
 class Mover {
  public:
   Mover(const SectorGrid& g, double dx, double dy)
-      : g_(g), dx_(dx), dy_(dy), width_(2 * kPi / g.sectors) {}
+      : g_(g), dx_(dx), dy_(dy), width_(2 * kPi / g.sectors) {
+    const int S = g.subdivision;
+    // The parts' radii and directions, each as land() once computed it.
+    for (int cell = 0; cell < g.grid.cells; ++cell) {
+      for (int a = 0; a < S; ++a)
+        radius_.push_back(g.geometry.radius(g.grid.dv * (cell + (a + 0.5) / S)));
+    }
+    for (int sector = 0; sector < g.sectors; ++sector) {
+      for (int b = 0; b < S; ++b) {
+        const double phi = width_ * (sector + (b + 0.5) / S);
+        cos_.push_back(std::cos(phi));
+        sin_.push_back(std::sin(phi));
+      }
+    }
+    for (int k = 0; k <= g.sectors; ++k) {
+      edge_x_.push_back(std::cos(width_ * k));
+      edge_y_.push_back(std::sin(width_ * k));
+    }
+  }
 
   Landing land(int sector, int cell, int a, int b) const {
     const int S = g_.subdivision;
-    const double v = g_.grid.dv * (cell + (a + 0.5) / S);
-    const double r = g_.geometry.radius(v);
-    const double phi = width_ * (sector + (b + 0.5) / S);
-    const double x = r * std::cos(phi) + dx_;
-    const double y = r * std::sin(phi) + dy_;
+    const double r = radius_[static_cast<std::size_t>(cell * S + a)];
+    const auto k = static_cast<std::size_t>(sector * S + b);
+    const double x = r * cos_[k] + dx_;
+    const double y = r * sin_[k] + dy_;
     // The wellbore holds none of the layer's water: what drifts into it
     // stays in the first cell.
     const double moved =
         std::max(0.0, g_.geometry.G / 2 * (x * x + y * y - g_.geometry.RW * g_.geometry.RW));
     const int to_cell =
         static_cast<int>(std::min<double>(g_.grid.cells, std::floor(moved / g_.grid.dv)));
-    double angle = std::atan2(y, x);
-    if (angle < 0) angle += 2 * kPi;
-    const int to_sector = std::min(g_.sectors - 1, static_cast<int>(angle / width_));
-    return {to_sector, to_cell};
+    return {sector_of(x, y, sector), to_cell};
   }
 
  private:
+  // The sector of the direction of (x, y): the one of its angle's floor in
+  // sector widths. A part mostly lands in its own sector or a neighbour,
+  // found by the sides of their edges where it lies clearly inside; only
+  // near an edge (or elsewhere) is the angle itself computed.
+  int sector_of(double x, double y, int near) const {
+    const int sectors = g_.sectors;
+    if (sectors >= 3) {
+      const double margin = 1e-9 * (std::abs(x) + std::abs(y));
+      for (const int step : {0, -1, 1}) {
+        const int k = (near + step + sectors) % sectors;
+        const auto e = static_cast<std::size_t>(k);
+        const double from = edge_x_[e] * y - edge_y_[e] * x;
+        const double to = edge_x_[e + 1] * y - edge_y_[e + 1] * x;
+        if (from > margin && to < -margin) return k;
+      }
+    }
+    double angle = std::atan2(y, x);
+    if (angle < 0) angle += 2 * kPi;
+    return std::min(sectors - 1, static_cast<int>(angle / width_));
+  }
+
   const SectorGrid& g_;
   double dx_, dy_, width_;
+  std::vector<double> radius_, cos_, sin_, edge_x_, edge_y_;
 };
 
 }  // namespace
