@@ -28,8 +28,6 @@ std::string counted(std::size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
-
 // The SOR error of a grid design, or why it has none, in a cell `width` wide.
 std::string error_cell(const GridDesign& g) {
   if (!g.evaluated) return "failed";

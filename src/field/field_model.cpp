@@ -182,6 +182,10 @@ FieldResult run_field_model(const DeckValues& deck, const Schedule& schedule,
   FieldResult r;
   r.inputs = deck.data_set;
   r.cover_concentration = schedule.cover_concentration.value_or(deck.data_set.CINJ);
+  if (schedule.has_drift) {
+    r.sectors = settings.sectors;
+    r.subdivision = settings.subdivision;
+  }
   double clock = 0;
   for (std::size_t i = schedule.production_start(); i < schedule.periods.size(); ++i) {
     const SchedulePeriod& p = schedule.periods[i];
@@ -216,6 +220,13 @@ FieldResult run_field_model(const DeckValues& deck, const Schedule& schedule,
   }
   compute_betas(r);
   return r;
+}
+
+LostShares lost_shares(const FieldBalance& b) {
+  const auto share = [](double lost, double injected) {
+    return injected > 0 ? lost / injected : 0.0;
+  };
+  return {share(b.outer_C, b.injected_C), share(b.outer_A + b.outer_B, b.injected_A)};
 }
 
 namespace {
