@@ -57,6 +57,7 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/csv_field.cpp
   src/output/digest.cpp
   src/output/heat_map.cpp
+  src/output/html_document.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
   src/output/result_manifest.cpp
@@ -133,6 +134,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/delimited_text.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
+  src/fit/data/schedule_volumes.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
@@ -148,6 +150,8 @@ set(SWCTT_FIT_SOURCES
   src/fit/outputs/charts.cpp
   src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
+  src/fit/outputs/headline.cpp
+  src/fit/outputs/html_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
   src/fit/outputs/summary.cpp
@@ -178,6 +182,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/design_csv.cpp
   src/design/design_evaluation.cpp
   src/design/design_grid.cpp
+  src/design/design_html.cpp
   src/design/design_json.cpp
   src/design/design_options.cpp
   src/design/design_text.cpp
@@ -236,6 +241,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
+  tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
   tests/e2e/report_structure_test.cpp
@@ -257,6 +263,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/laboratory_data_test.cpp
   tests/fit/data/measured_data_test.cpp
   tests/fit/data/rate_log_test.cpp
+  tests/fit/data/schedule_volumes_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
@@ -281,6 +288,7 @@ set(SWCTT_TEST_SOURCES
   tests/input/value_parse_test.cpp
   tests/output/chart_axis_test.cpp
   tests/output/heat_map_test.cpp
+  tests/output/html_document_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
   tests/output/result_set_test.cpp
@@ -311,6 +319,7 @@ set(SWCTT_TEST_SOURCES
   tests/stats/summary_test.cpp
   tests/support/drift_geometry.cpp
   tests/support/drift_geometry_test.cpp
+  tests/support/headless_browser.cpp
   tests/support/run_program.cpp
 )
 # "Measured" data made from model runs, for the tests and the benchmarks: not
