@@ -55,6 +55,4 @@ double shortest_double(float value) {
   return result;
 }
 
-std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
-
 }  // namespace swctt

@@ -25,9 +25,6 @@ std::string percent_text(double share);
 /// coordinates, where a hundredth of a pixel is plenty.
 std::string fixed_text(double value, int decimals);
 
-/// A share as a percentage for people to read: 0.0312 gives "3.12 %".
-std::string percent_text(double share);
-
 /// An interval for people to read: "0.2461 .. 0.2545" (5 significant digits).
 std::string interval_text(double low, double high);
 
