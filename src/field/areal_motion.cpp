@@ -112,14 +112,24 @@ void ArealMotion::flow(const SchedulePeriod& p, double Q, double dt, int steps, 
                       });
     mirror();
     if (p.drift != 0) {
+      const double water = p.drift * dt;
       const DriftLoss loss =
-          drift_step(grid_, sectors_, retardation_, {p.drift, p.drift_direction}, dt);
+          drift_step(sectors_, retardation_, kept_move(water_move_, water, p.drift_direction),
+                     kept_move(ester_move_, water / retardation_, p.drift_direction));
       sum.outer_A += loss.A;
       sum.outer_B += loss.B;
       sum.outer_C += loss.C;
       each(sum);
     }
   }
+}
+
+DriftMove& ArealMotion::kept_move(std::optional<DriftMove>& kept, double distance,
+                                  double direction) {
+  if (!kept || kept->distance() != distance || kept->direction() != direction) {
+    kept.emplace(grid_, distance, direction);
+  }
+  return *kept;
 }
 
 double ArealMotion::mean(double (TransportOperator::*amount)(const LayerTracers&) const) const {
