@@ -139,6 +139,26 @@ std::vector<std::string> lost_tracer_notes(int number_in_deck, const FieldResult
   return notes;
 }
 
+std::optional<std::string> drift_reach_warning(const DeckValues& deck, const Schedule& schedule) {
+  std::optional<std::size_t> farthest;
+  DriftReach most;
+  for (std::size_t i = 0; i < deck.layers.size(); ++i) {
+    const DriftReach r = drift_reach(deck, i, schedule);
+    if (r.carried > kWarnedDriftReach * r.radius &&
+        (!farthest || r.carried * most.radius > most.carried * r.radius)) {
+      farthest = i;
+      most = r;
+    }
+  }
+  if (!farthest) return std::nullopt;
+  return "the drift carries the bank of layer " + std::to_string(deck.layers[*farthest].LAYER) +
+         " " + significant_text(most.carried, 3) + " ft, " +
+         percent_text(most.carried / most.radius) + " of its radius of " +
+         significant_text(most.radius, 3) +
+         " ft (more than a third): the interpretation leans on the model's form of the drift, a "
+         "uniform flow";
+}
+
 std::string field_beta_text(const FieldResult& r) {
   if (!r.calculated_beta) return "no BETA: the response holds no A or no B";
   const double PARTK = r.inputs.PARTK;

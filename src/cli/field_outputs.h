@@ -36,6 +36,12 @@ std::optional<std::string> around_the_well_text(const FieldResult& r);
 /// kNotedLostShare of a tracer beyond its grid.
 std::vector<std::string> lost_tracer_notes(int number, const FieldResult& r);
 
+/// The warning for a drift beyond kWarnedDriftReach in some layer of
+/// `deck` (the layer it carries farthest, in shares of the radius), e.g.
+/// "the drift carries the bank of layer 1 6 ft, 37 % of its radius of 16 ft
+/// (more than a third): ..."; none within.
+std::optional<std::string> drift_reach_warning(const DeckValues& deck, const Schedule& schedule);
+
 /// "calculated BETA = x (SOR = y), continued BETA = ..." with 7 significant digits.
 std::string field_beta_text(const FieldResult& r);
 

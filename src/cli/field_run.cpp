@@ -81,6 +81,9 @@ int run_field_scripted(const ScriptedOptions& o, std::ostream& out, std::ostream
       out << *around << '\n';
     }
     for (std::size_t i = 0; i < results.size(); ++i) {
+      if (const std::optional<std::string> w = drift_reach_warning(data_sets[i], schedule)) {
+        err << "swctt: warning: data set " << (i + 1) << ": " << *w << '\n';
+      }
       for (const std::string& note : lost_tracer_notes(static_cast<int>(i + 1), results[i])) {
         err << "swctt: note: " << note << '\n';
       }

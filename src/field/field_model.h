@@ -106,6 +106,19 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t layer,
 FieldResult run_field_model(const DeckValues& deck, const Schedule& schedule,
                             const FieldSettings& settings);
 
+/// How far the drift carries the bank of layer `index` (from 0) of `deck`:
+/// the water's net drift over the test (ft, the periods' drifts x their
+/// days added as vectors) against the radius the injected water reaches
+/// (ft, from the well's centre).
+struct DriftReach {
+  double carried = 0, radius = 0;
+};
+DriftReach drift_reach(const DeckValues& deck, std::size_t index, const Schedule& schedule);
+
+/// A drift that carries the bank farther than this share of its radius
+/// makes the interpretation lean on the model's form of the drift.
+inline constexpr double kWarnedDriftReach = 1.0 / 3;
+
 /// The shares of what was injected into a layer that left its grid by the
 /// end of a test (through its outer face or carried off it by the drift) and
 /// are lost to the response: the cover tracer's, and the ester's with the

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/field_decks.h"
+
 namespace swctt {
 namespace {
 
@@ -55,6 +57,47 @@ TEST(FieldOutputs, SaysHowTheLayersWereModelledAroundTheWellOnlyWithADrift) {
   EXPECT_EQ(around_the_well_text(r).value_or(""),
             "around the well: 300 cells x 36 sectors per layer, the drift moving parts of 1/16 "
             "of a cell; what leaves the grid is counted as lost");
+}
+
+SchedulePeriod period(double days, double rate, double drift = 0, double direction = 0) {
+  SchedulePeriod p;
+  p.days = days;
+  p.rate = rate;
+  p.drift = drift;
+  p.drift_direction = direction;
+  return p;
+}
+
+// One layer 10 ft thick, porosity 0.25, SOR 0.2: 300 bbl injected (1684.4
+// ft3) reach sqrt(0.25^2 + 2 1684.4 / (2 pi 10 0.25 0.8)) = 16.375 ft.
+TEST(FieldOutputs, WarnsOfADriftThatCarriesTheBankMoreThanAThirdOfItsRadius) {
+  const DeckValues d = test::one_layer(4, 0.2f, 0.1f);
+  const struct {
+    int line;
+    std::vector<SchedulePeriod> periods;
+    double carried;
+    bool warned;
+  } cases[] = {
+      {__LINE__, {period(1, 300), period(5, 0, 1.2), period(1, -300)}, 6, true},
+      {__LINE__, {period(1, 300), period(5, 0, 1.0), period(1, -300)}, 5, false},
+      // the production's drift back toward the well: 6 - 0.6 ft net
+      {__LINE__, {period(1, 300), period(5, 0, 1.2, 30), period(0.5, -300, 1.2, 210)}, 5.4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Schedule s;
+    s.has_drift = true;
+    s.periods = c.periods;
+    const DriftReach reach = drift_reach(d, 0, s);
+    EXPECT_NEAR(reach.carried, c.carried, 1e-12);
+    EXPECT_NEAR(reach.radius, 16.374953657, 1e-6);
+    const std::optional<std::string> warning = drift_reach_warning(d, s);
+    EXPECT_EQ(warning.has_value(), c.warned);
+    if (c.warned) {
+      EXPECT_EQ(warning->substr(0, warning->find(" (")),
+                "the drift carries the bank of layer 1 6 ft, 36.6 % of its radius of 16.4 ft");
+    }
+  }
 }
 
 }  // namespace

@@ -126,6 +126,19 @@ TEST(FieldRun, WithADriftRunsAroundTheWellAndChartsTheTestWithoutIt) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
 
+  // Six times the drift carries the bank 15 ft of the 25.9 ft that 750 bbl
+  // reach in the layer (10 ft, porosity 0.25, SOR 0.2).
+  std::string far = read_file(source_file("examples/drift_test.yaml"));
+  far.replace(far.find("drift: 0.5"), 10, "drift: 3");
+  dir.write("far.yaml", far);
+  const auto carried = run_with_pipes(
+      swctt_binary(), {"--deck", "deck.dat", "--schedule", "far.yaml"}, "", dir.path());
+  ASSERT_EQ(carried.status, 0) << carried.err;
+  EXPECT_NE(carried.err.find("swctt: warning: data set 1: the drift carries the bank of layer 1 15 "
+                             "ft, 57.9 % of its radius of 25.9 ft (more than a third)"),
+            std::string::npos)
+      << carried.err;
+
   // Without a drift: along one radius, and nothing to chart beside the test.
   const auto still = run_with_pipes(
       swctt_binary(),
