@@ -53,6 +53,7 @@ set(SWCTT_RESULTS_SOURCES
   src/results/run_results.cpp
 )
 set(SWCTT_OUTPUT_SOURCES
+  src/output/beta_text.cpp
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
   src/output/digest.cpp
@@ -68,13 +69,13 @@ set(SWCTT_OUTPUT_SOURCES
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/common_options.cpp
   src/command/help.cpp
   src/command/progress_meter.cpp
   src/command/python_command.cpp
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES
-  src/cli/beta_text.cpp
   src/cli/csv_tables.cpp
   src/cli/field_chart.cpp
   src/cli/field_outputs.cpp
@@ -126,12 +127,15 @@ set(SWCTT_STATS_SOURCES
 set(SWCTT_FIT_SOURCES
   src/fit/command/command.cpp
   src/fit/command/options.cpp
+  src/fit/command/spec_text.cpp
   src/fit/data/cell_value.cpp
   src/fit/data/column_roles.cpp
   src/fit/data/concentration_unit.cpp
   src/fit/data/data_read_options.cpp
   src/fit/data/date_time.cpp
+  src/fit/data/date_time_column.cpp
   src/fit/data/delimited_text.cpp
+  src/fit/data/duplicate_rows.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
   src/fit/data/schedule_volumes.cpp
@@ -141,6 +145,9 @@ set(SWCTT_FIT_SOURCES
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
+  src/fit/job/fit_files.cpp
+  src/fit/job/fit_job.cpp
+  src/fit/job/fit_spec.cpp
   src/fit/model/cover_tracer.cpp
   src/fit/model/forward_model.cpp
   src/fit/model/misfit.cpp
@@ -195,6 +202,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/simulation_check.cpp
 )
 set(SWCTT_API_SOURCES
+  src/api/check.cpp
   src/api/deck.cpp
   src/api/design.cpp
   src/api/fit.cpp
@@ -205,6 +213,7 @@ set(SWCTT_TEST_SOURCES
   tests/analysis/cumulative_test.cpp
   tests/analysis/physics_test.cpp
   tests/analysis/tail_test.cpp
+  tests/api/check_test.cpp
   tests/api/deck_test.cpp
   tests/api/fit_test.cpp
   tests/api/run_test.cpp
@@ -244,6 +253,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
+  tests/e2e/measured_data_guide_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
@@ -258,6 +268,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
   tests/fit/data/cell_value_test.cpp
+  tests/fit/data/data_read_options_test.cpp
   tests/fit/data/date_time_test.cpp
   tests/fit/data/delimited_text_test.cpp
   tests/fit/data/laboratory_data_test.cpp
@@ -269,6 +280,8 @@ set(SWCTT_TEST_SOURCES
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
+  tests/fit/job/fit_job_test.cpp
+  tests/fit/job/fit_spec_test.cpp
   tests/fit/model/cover_tracer_test.cpp
   tests/fit/model/misfit_test.cpp
   tests/fit/model/model_curve_test.cpp
@@ -334,6 +347,7 @@ set(SWCTT_BENCH_SOURCES
   bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
+  bench/measured_data_bench.cpp
   bench/report_bench.cpp
   bench/stats_bench.cpp
   bench/uncertainty_bench.cpp
