@@ -50,9 +50,12 @@ DriftMove::DriftMove(const SectorGrid& g, double distance, double direction)
 }
 
 DriftMove::Landing DriftMove::land(int sector, int cell, int a, int b) const {
-  const int S = g_.subdivision;
-  const double r = radius_[static_cast<std::size_t>(cell * S + a)];
-  const auto k = static_cast<std::size_t>(sector * S + b);
+  const auto at = [S = g_.subdivision](int whole, int part) {
+    return static_cast<std::size_t>(whole) * static_cast<std::size_t>(S) +
+           static_cast<std::size_t>(part);
+  };
+  const double r = radius_[at(cell, a)];
+  const std::size_t k = at(sector, b);
   const double x = r * cos_[k] + dx_;
   const double y = r * sin_[k] + dy_;
   // The wellbore holds none of the layer's water: what drifts into it
