@@ -274,6 +274,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/solving/scan_test.cpp
   tests/fit/solving/verdict_test.cpp
   tests/fit/uncertainty/bootstrap_test.cpp
+  tests/fit/uncertainty/ensemble_optima_test.cpp
   tests/fit/uncertainty/posterior_test.cpp
   tests/fit/uncertainty/profile_test.cpp
   tests/fit/uncertainty/uncertain_inputs_test.cpp

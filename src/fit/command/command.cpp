@@ -87,6 +87,16 @@ MeasuredData read_measured(const std::string& text, const std::string& name,
   return read_measured_data(in, name, reading);
 }
 
+// The values of the distinct optima the other starts found.
+std::vector<std::vector<double>> other_optima(const FitOutcome& outcome) {
+  std::vector<std::vector<double>> optima;
+  if (!outcome.starts) return optima;
+  for (const std::size_t i : outcome.starts->alternatives) {
+    optima.push_back(outcome.starts->starts[i].fit->x);
+  }
+  return optima;
+}
+
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -201,7 +211,7 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       ProgressMeter meter(err, err_is_terminal && !options.quiet);
       outcome.uncertainty =
           assess_uncertainty(uncertainty, parameters, misfit, *outcome.fit, options.max_iterations,
-                             {&pool, &signals.flag(), &meter});
+                             {&pool, &signals.flag(), &meter}, other_optima(outcome));
       meter.finish();
     }
     // The result's first line carries the whole uncertainty of SOR.
