@@ -135,6 +135,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/rate_log.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
+  src/fit/diagnostics/layer_sor.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
@@ -262,6 +263,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/rate_log_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
+  tests/fit/diagnostics/layer_sor_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp

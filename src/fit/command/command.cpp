@@ -9,6 +9,7 @@
 #include "fit/command/options.h"
 #include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
+#include "fit/diagnostics/layer_sor.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
 #include "fit/outputs/field_report.h"
@@ -206,6 +207,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   signals.check();
 
+  if (fitting && outcome.fit) {
+    outcome.layer_sors = check_layer_sors(options.free, options.bounds, outcome.fitted_deck,
+                                          outcome.data, misfit, *outcome.fit, model, &pool);
+  }
   if (fitting) {
     if (uncertainty.any()) {
       ProgressMeter meter(err, err_is_terminal && !options.quiet);
