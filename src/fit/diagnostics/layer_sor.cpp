@@ -9,27 +9,36 @@
 
 namespace swctt {
 
-std::optional<LayerSorCheck> check_layer_sors(const std::string& free,
-                                              const std::vector<std::string>& bounds,
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+  return text;
+}
+
+}  // namespace
+
+std::optional<LayerSorCheck> check_layer_sors(const std::vector<std::string>& free,
+                                              const std::vector<BoundSpec>& bounds,
                                               const DeckValues& fitted, const MeasuredData& data,
                                               const Misfit& misfit, const FitResult& shared,
                                               ForwardModel& model, ThreadPool* pool) {
   const std::size_t layers = fitted.layers.size();
   if (layers < 2 || !shared.converged || !shared.undetermined.empty()) return std::nullopt;
-  std::string own;
+  std::vector<std::string> own;
   bool has_shared = false;
   LayerSorCheck check;
-  for (const std::string& item : list_items(free)) {
-    std::string text = item;
-    if (upper_case(item) == "SOR") {
-      has_shared = true;
-      text.clear();
-      for (std::size_t n = 1; n <= layers; ++n) {
-        check.names.push_back("SOR" + std::to_string(n));
-        text += (n == 1 ? "" : ",") + check.names.back();
-      }
+  for (const std::string& item : free) {
+    if (upper_case(item) != "SOR") {
+      own.push_back(item);
+      continue;
     }
-    own += (own.empty() ? "" : ",") + text;
+    has_shared = true;
+    for (std::size_t n = 1; n <= layers; ++n) {
+      check.names.push_back("SOR" + std::to_string(n));
+      own.push_back(check.names.back());
+    }
   }
   if (!has_shared) return std::nullopt;
   const std::optional<double> aic_shared = identifiability(shared).aic;
@@ -38,14 +47,13 @@ std::optional<LayerSorCheck> check_layer_sors(const std::string& free,
   try {
     ParameterSet parameters(own, fitted);
     parameters.bound_backgrounds(data);
-    // The user's bounds of the other values; a bound of the shared SOR has
-    // no value to hold here.
-    for (const std::string& b : bounds) {
-      try {
-        parameters.set_bounds(b);
-      } catch (const Error&) {
-      }
+    // The bounds of the other values; a bound of the shared SOR has no value
+    // to hold here.
+    std::vector<BoundSpec> kept;
+    for (const BoundSpec& b : bounds) {
+      if (upper_case(b.name) != "SOR") kept.push_back(b);
     }
+    parameters.set_bounds(kept);
     FitSettings settings;
     settings.pool = pool;
     const FitResult fit = fit_in_stages(parameters, misfit, model, settings, FitReporter{});
@@ -72,7 +80,8 @@ std::optional<LayerSorCheck> check_layer_sors(const std::string& free,
                     " layers, but each layer's own SOR (" + values +
                     ") fits the data better: " + "AIC " + significant_text(check.aic_layers, 7) +
                     " against " + significant_text(check.aic_shared, 7) +
-                    "; the shared SOR lies between the layers' and holds for none; fit " + own;
+                    "; the shared SOR lies between the layers' and holds for none; fit " +
+                    joined(own);
   }
   return check;
 }

@@ -8,6 +8,7 @@
 #include "fit/free_values/deck_values.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/misfit.h"
+#include "fit/job/fit_spec.h"
 #include "fit/solving/solver.h"
 
 namespace swctt {
@@ -28,13 +29,13 @@ struct LayerSorCheck {
   std::string warning;          ///< when it prefers the layers
 };
 
-/// When `free` (the --free list) fits one SOR to a deck of several layers,
+/// When `free` (the names fitted) fits one SOR to a deck of several layers,
 /// fits each layer's own SOR instead (the other values as before, from the
 /// shared fit's deck `fitted`, in stages) to the same misfit, and compares
 /// the two by AIC; none when the free values have no shared SOR or the deck
 /// one layer. `shared` is the fit with the one SOR.
-std::optional<LayerSorCheck> check_layer_sors(const std::string& free,
-                                              const std::vector<std::string>& bounds,
+std::optional<LayerSorCheck> check_layer_sors(const std::vector<std::string>& free,
+                                              const std::vector<BoundSpec>& bounds,
                                               const DeckValues& fitted, const MeasuredData& data,
                                               const Misfit& misfit, const FitResult& shared,
                                               ForwardModel& model, ThreadPool* pool);

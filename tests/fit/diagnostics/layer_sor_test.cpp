@@ -32,8 +32,8 @@ Shared fit_one_sor(const DeckValues& truth, std::uint64_t seed, ForwardModel& mo
   SamplingPlan plan;
   plan.seed = seed;
   MeasuredData data = sample_response(model.run(truth), plan);
-  Misfit misfit(data, parse_weights("peak", data));
-  const ParameterSet parameters("SOR,RATEK", truth);
+  Misfit misfit(data, weights_for(WeightSpec{}, data));
+  const ParameterSet parameters({"SOR", "RATEK"}, truth);
   FitResult fit = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
   DeckValues fitted = parameters.apply(fit.x.data());
   return {std::move(data), std::move(misfit), std::move(fit), std::move(fitted)};
@@ -47,7 +47,7 @@ TEST(LayerSors, LayersOfDifferentSorAreToldApart) {
   EXPECT_GT(s.fit.x[0], 0.16);
   EXPECT_LT(s.fit.x[0], 0.29);
   const auto check =
-      check_layer_sors("SOR,RATEK", {}, s.fitted, s.data, s.misfit, s.fit, model, nullptr);
+      check_layer_sors({"SOR", "RATEK"}, {}, s.fitted, s.data, s.misfit, s.fit, model, nullptr);
   ASSERT_TRUE(check.has_value());
   EXPECT_EQ(check->failure, "");
   EXPECT_TRUE(check->prefers_layers);
@@ -67,7 +67,7 @@ TEST(LayerSors, LayersOfOneSorAreNotSplit) {
     SCOPED_TRACE(seed);
     const Shared s = fit_one_sor(two_layers(0.25F, 0.25F), seed, model);
     const auto check =
-        check_layer_sors("SOR,RATEK", {}, s.fitted, s.data, s.misfit, s.fit, model, nullptr);
+        check_layer_sors({"SOR", "RATEK"}, {}, s.fitted, s.data, s.misfit, s.fit, model, nullptr);
     ASSERT_TRUE(check.has_value());
     EXPECT_FALSE(check->prefers_layers) << check->aic_layers << " " << check->aic_shared;
     EXPECT_TRUE(check->warning.empty());
@@ -78,10 +78,10 @@ TEST(LayerSors, NothingToCompareWithOneLayerOrNoSharedSor) {
   ForwardModel model;
   const Shared two = fit_one_sor(two_layers(0.2F, 0.2F), 1, model);
   EXPECT_FALSE(
-      check_layer_sors("RATEK", {}, two.fitted, two.data, two.misfit, two.fit, model, nullptr));
+      check_layer_sors({"RATEK"}, {}, two.fitted, two.data, two.misfit, two.fit, model, nullptr));
   const Shared one = fit_one_sor(validation_deck(100), 1, model);
   EXPECT_FALSE(
-      check_layer_sors("SOR,RATEK", {}, one.fitted, one.data, one.misfit, one.fit, model, nullptr));
+      check_layer_sors({"SOR", "RATEK"}, {}, one.fitted, one.data, one.misfit, one.fit, model, nullptr));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ TEST(EnsembleOptima, EachDrawKeepsTheRefitOfLeastCostAndCountsAChangeOfOptimum) 
   ForwardModel model;
   const DeckValues truth = validation_deck(60);
   const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
-  const ParameterSet parameters("SOR,RATEK", truth);
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters({"SOR", "RATEK"}, truth);
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   // Four iterations are too few to come back from SOR 0.6, RATEK 0.3, and
   // enough from the truth, which stands in for a second optimum here.
   EnsembleSetup setup;
