@@ -9,6 +9,7 @@
 #include "check/convergence.h"
 #include "check/diagnostic.h"
 #include "results/run_results.h"
+#include "state/stop_signal.h"
 
 namespace swctt {
 
@@ -36,8 +37,9 @@ struct CheckOutcome {
 /// report, its layers and the convergence runs on the pool, and checks every
 /// data set it finished. A failure of the run ends up in `failure`; a data
 /// set whose response gives no BETA ends the run as a finished data set when
-/// no data set follows it.
+/// no data set follows it. A stop signal in `stop` ends it at the next step
+/// boundary with the stop (swctt::Error).
 CheckOutcome check_deck(std::istream& in, const std::string& name, bool convergence,
-                        ThreadPool& pool);
+                        ThreadPool& pool, const StopSignal* stop = nullptr);
 
 }  // namespace swctt

@@ -13,7 +13,7 @@
 namespace swctt {
 
 CheckOutcome check_deck(std::istream& in, const std::string& name, bool convergence,
-                        ThreadPool& pool) {
+                        ThreadPool& pool, const StopSignal* stop) {
   CheckOutcome outcome;
   outcome.deck = name;
   auto state = std::make_unique<RunState>();
@@ -24,9 +24,13 @@ CheckOutcome check_deck(std::istream& in, const std::string& name, bool converge
   RunOptions options;
   options.pool = &pool;
   options.keep_steps = false;
+  options.stop = stop;
   try {
     run_deck(*state, deck, report, collector, options);
+    check_stop(stop);
   } catch (const Error& error) {
+    // A stop is no finding of the deck's: it ends the check.
+    check_stop(stop);
     if (!run_ended_without_beta(collector.data_sets())) outcome.failure = error.what();
   }
 
@@ -36,6 +40,7 @@ CheckOutcome check_deck(std::istream& in, const std::string& name, bool converge
   }
   std::vector<std::optional<Convergence>> studies(done.size());
   if (convergence) studies = study_convergence(done, pool);
+  check_stop(stop);
   for (std::size_t i = 0; i < done.size(); ++i) {
     CheckedDataSet& checked = outcome.data_sets.emplace_back();
     checked.result = done[i];

@@ -57,6 +57,9 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   if (!command_line.options) return command_line.status;
   const ScriptedOptions& o = *command_line.options;
   ThreadPool pool(run_threads(o.threads, threads_variable));
+  if (const std::optional<std::string> note = pool.shortfall_note(); note && !o.quiet) {
+    err << "swctt: note: " << *note << '\n';
+  }
   const StopSignals signals;
 
   // No one is at a console to notice a silent stop: a deck that cannot be

@@ -97,6 +97,9 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   outcome.options = *parsed.options;
   const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
+  if (const std::optional<std::string> note = pool.shortfall_note(); note && !options.quiet) {
+    err << "swctt: note: " << *note << '\n';
+  }
 
   DataReadOptions reading = data_read_options(options.reading, options.columns);
   const InputText deck = read_input(options.deck, "deck");

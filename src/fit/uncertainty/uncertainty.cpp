@@ -7,6 +7,7 @@
 #include "command/progress_meter.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/problem.h"
+#include "fit/uncertainty/ensemble.h"
 #include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
@@ -22,6 +23,8 @@ constexpr std::size_t kDefaultSteps = 3000;
 // Fewer steps leave too little for the burn-in and the autocorrelation times.
 constexpr std::size_t kFewestSteps = 100;
 constexpr std::size_t kMostCount = 10'000'000;
+// The memory a count may make a run take: the chain's, the draws'.
+constexpr std::size_t kMostBytes = std::size_t{1} << 30;
 
 // A whole number from `lowest` to kMostCount given to `option`.
 std::size_t count_of(const std::string& text, const std::string& option, std::size_t lowest) {
@@ -93,6 +96,23 @@ UncertaintyRequest uncertainty_request(const FitOptions& options, const DeckValu
     throw Error("--draws: there is nothing to draw without --bootstrap or --uncertain", kUsage);
   }
   if (monte_carlo) request.draws = draws.value_or(kDefaultDraws);
+  // Each draw keeps its deck's uncertain values and its fitted values, in
+  // every loop (all sources, then each alone); a few hundred bytes each.
+  const std::size_t loops = 1 + (request.inputs.size() + (request.bootstrap ? 1 : 0) > 1
+                                     ? request.inputs.size() + (request.bootstrap ? 1 : 0)
+                                     : 0);
+  const double draw_bytes =
+      static_cast<double>(request.draws) * static_cast<double>(loops) *
+      (sizeof(EnsembleDraw) + 8.0 * static_cast<double>(parameters.size() + request.inputs.size()));
+  if (draw_bytes > kMostBytes) {
+    throw Error(std::string(options.draws ? "--draws " + *options.draws
+                                          : "--bootstrap " + *options.bootstrap) +
+                    ": " + std::to_string(request.draws) + " draws in " + std::to_string(loops) +
+                    " loops would take " + significant_text(draw_bytes / 1e9, 3) +
+                    " GB, more than the " + std::to_string(kMostBytes >> 30) +
+                    " GiB a run may hold",
+                kUsage);
+  }
   const std::string noise = upper_case(options.noise);
   if (noise == "NORMAL") {
     request.noise = NoiseModel::kNormal;
@@ -110,6 +130,21 @@ UncertaintyRequest uncertainty_request(const FitOptions& options, const DeckValu
                 kUsage);
   }
   request.steps = options.steps ? count_of(*options.steps, "--steps", kFewestSteps) : kDefaultSteps;
+  if (request.posterior) {
+    // The chain keeps every walker's values and density at every step.
+    const double bytes = static_cast<double>(request.walkers) * static_cast<double>(request.steps) *
+                         static_cast<double>(sampled + 1) * sizeof(double);
+    if (bytes > kMostBytes) {
+      const std::string option =
+          options.walkers ? "--walkers " + *options.walkers : "--steps " + *options.steps;
+      throw Error(option + ": a chain of " + std::to_string(request.walkers) + " walkers x " +
+                      std::to_string(request.steps) + " steps x " + std::to_string(sampled + 1) +
+                      " numbers would take " + significant_text(bytes / 1e9, 3) +
+                      " GB, more than the " + std::to_string(kMostBytes >> 30) +
+                      " GiB a run may hold",
+                  kUsage);
+    }
+  }
   if (options.residual_sd) parse_residual_sd(*options.residual_sd, request);
   const bool sampler_options = options.walkers || options.steps || options.residual_sd;
   if (sampler_options && !request.posterior) {
