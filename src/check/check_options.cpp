@@ -24,9 +24,10 @@ ParsedCommandLine<CheckOptions> parse_check_options(const std::vector<std::strin
       ->check(not_an_option());
   app.add_flag("--convergence", options.convergence,
                "also run each data set with XLMIX and DT halved (or doubled where the 250 "
-               "cells or the 1000 steps do not allow halving): the observed order, a "
-               "Richardson-extrapolated BETA and SOR, and the discretisation error of the "
-               "deck's own BETA");
+               "cells or the 1000 steps do not allow halving): the observed order, the "
+               "numerical error of the deck's own BETA (the DT part), the dispersion's effect "
+               "on it (the XLMIX part), and the Richardson-extrapolated, dispersion-free BETA "
+               "and SOR");
   app.add_option("--threads", options.threads,
                  "threads of the runs (default: SWCTT_THREADS, else every core); the results "
                  "do not depend on it")
