@@ -100,8 +100,8 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
     message += excess > 0 ? "; measured: the material balance reached " + percent(excess) +
                                 " above the injected amount"
                           : std::string(
-                                "; measured: the material balance stayed at or below "
-                                "the injected amount, so no tracer was created here");
+                                "; measured: no gain, the material balance stayed at "
+                                "or below the injected amount");
     figures.push_back({"balance_excess", excess});
   }
 

@@ -264,6 +264,19 @@ TEST(CheckDecks, TheMessagesSayWhatTheFiguresMean) {
       << soak.message;
   EXPECT_TRUE(soak.advice.starts_with("a shorter slug or faster flow")) << soak.advice;
 
+  // At CINJ = 0.01 the concentration floors take more than the overshoot
+  // makes: no gain is measured, and the finding says so, not "0 % above".
+  const CheckOutcome floors = check_text(deck(with([](OneLayer& v) {
+    v.DT = 0.03;
+    v.CINJ = 0.01;
+  })));
+  const Diagnostic& weights = finding_of(floors, "negative-weight");
+  EXPECT_TRUE(has(weights.message,
+                  "; measured: no gain, the material balance stayed at or "
+                  "below the injected amount"))
+      << weights.message;
+  EXPECT_LE(figure_of(floors, "negative-weight", "balance_excess"), 0);
+
   // A slug shorter than a step injects nothing: its partial step says so,
   // and there is no soak to call short.
   const CheckOutcome none = check_text(deck(with([](OneLayer& v) {
