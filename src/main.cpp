@@ -2,7 +2,8 @@
 // is the console program, which asks for an input deck and writes the report
 // DUNMOL.OUT; options select the scripted mode, `swctt check` says what a
 // deck's numbers can be trusted for, `swctt fit` fits a deck to a measured
-// response, and `swctt design` plans a test for the precision it must reach;
+// response, `swctt design` plans a test for the precision it must reach, and
+// `swctt campaign` (the Python package's command) fits many tests at once;
 // `swctt help` lists them.
 #include <unistd.h>
 
@@ -21,12 +22,22 @@
 #include "check/check_command.h"
 #include "cli/scripted.h"
 #include "command/help.h"
+#include "command/python_command.h"
 #include "command/stop_signals.h"
 #include "design/design_command.h"
 #include "driver/console_program.h"
 #include "fit/command/command.h"
 #include "parallel/thread_count.h"
 #include "state/error.h"
+
+// The interpreter the Python package is built for, and its folder under an
+// install prefix (set by the build; a build without the package has neither).
+#ifndef SWCTT_PYTHON_INTERPRETER
+#define SWCTT_PYTHON_INTERPRETER "/usr/bin/python3"
+#endif
+#ifndef SWCTT_PYTHON_SITE
+#define SWCTT_PYTHON_SITE ""
+#endif
 
 namespace {
 
@@ -55,7 +66,8 @@ int command_help(std::string_view name) {
 // end theirs with LF.
 bool is_console_program(const std::vector<std::string>& args) {
   if (swctt::wants_help(args)) return false;
-  if (!args.empty() && (args[0] == "fit" || args[0] == "design" || args[0] == "check")) {
+  if (!args.empty() &&
+      (args[0] == "fit" || args[0] == "design" || args[0] == "check" || args[0] == "campaign")) {
     return false;
   }
   return !swctt::wants_scripted_mode(args);
@@ -71,6 +83,9 @@ int dispatch(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "design") {
     return swctt::run_design_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads,
                                      ::isatty(STDERR_FILENO) == 1);
+  }
+  if (!args.empty() && args[0] == "campaign") {
+    swctt::hand_over_to_python(args, {SWCTT_PYTHON_INTERPRETER, SWCTT_PYTHON_SITE});
   }
   if (!args.empty() && args[0] == "check") {
     return swctt::run_check_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);
@@ -101,6 +116,15 @@ int finish_standard_output(int status, const char* line_end) {
   return status == 1 || status == 2 || status >= 128 ? status : 1;
 }
 
+// The name a command's failures are said under: "swctt fit" for the fit's,
+// as its usage errors are; "swctt" for the scripted mode's and the console's.
+std::string program_name(const std::vector<std::string>& args) {
+  for (const char* command : {"fit", "design", "check"}) {
+    if (!args.empty() && args[0] == command) return std::string("swctt ") + command;
+  }
+  return "swctt";
+}
+
 int run_command(const std::vector<std::string>& args, const char* line_end) {
   try {
     return dispatch(args);
@@ -111,14 +135,14 @@ int run_command(const std::vector<std::string>& args, const char* line_end) {
     try {
       swctt::check_stop_received();
     } catch (const swctt::Error& stop) {
-      std::cerr << "swctt: " << stop.what() << line_end;
+      std::cerr << program_name(args) << ": " << stop.what() << line_end;
       return stop.status();
     }
-    std::cerr << "swctt: " << error.what() << line_end;
+    std::cerr << program_name(args) << ": " << error.what() << line_end;
     return error.status();
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "swctt: internal failure: " << error.what() << line_end;
+    std::cerr << program_name(args) << ": internal failure: " << error.what() << line_end;
     return 1;
   }
 }

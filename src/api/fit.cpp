@@ -1,37 +1,41 @@
 #include "api/fit.h"
 
-#include <utility>
+#include <sys/stat.h>
 
-#include "fit/data/time_axis.h"
-#include "fit/model/forward_model.h"
-#include "fit/solving/prepared_fit.h"
-#include "fit/uncertainty/uncertainty.h"
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "fit/job/fit_files.h"
 
 namespace swctt {
 
-FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOptions& options,
-                        ThreadPool* pool) {
-  FitOutcome outcome;
-  outcome.options = options;
-  // Times need a production rate, and a deck without one does not run.
-  check_production_rate(data, base.data_set.QPTOT);
-  ForwardModel model;
-  // The base deck must run, as the command's reading of it does.
-  model.run_text(deck_text(base), options.deck);
-  outcome.data = std::move(data);
-  const PreparedFit prepared = prepare_fit(outcome, base);
-  const UncertaintyRequest uncertainty =
-      uncertainty_request(options, base, prepared.parameters, true);
-  FitSettings settings;
-  settings.max_iterations = options.max_iterations;
-  settings.pool = pool;
-  run_prepared_fit(outcome, prepared, model, settings, FitReporter{});
-  if (uncertainty.any()) {
-    outcome.uncertainty =
-        assess_uncertainty(uncertainty, prepared.parameters, prepared.misfit, *outcome.fit,
-                           options.max_iterations, {pool, nullptr, nullptr});
-  }
-  return outcome;
+FitJobResult fit_data_set(const FitSpec& spec, const DeckValues& base, MeasuredData data,
+                          const FitHooks& hooks, const std::string& prefix) {
+  if (prefix.empty()) return run_fit_job(spec, base, std::move(data), hooks);
+  FitFiles files(prefix, false);
+  FitHooks with_files = hooks;
+  with_files.ready = [&](const FitJobPlan& plan) {
+    // No output may be an input given by its path.
+    std::vector<NamedInput> inputs;
+    for (const auto& [what, path] :
+         {std::pair{"base deck", spec.deck_name}, std::pair{"measured data", spec.data_name}}) {
+      struct stat info {};
+      if (::stat(path.c_str(), &info) == 0)
+        inputs.push_back({what, path, {info.st_dev, info.st_ino}});
+    }
+    files.open(plan, inputs);
+    if (hooks.ready) hooks.ready(plan);
+  };
+  with_files.assessed = [&](const FitJobResult& job) {
+    files.write_fit(job);
+    if (hooks.assessed) hooks.assessed(job);
+  };
+  FitJobResult job = run_fit_job(spec, base, std::move(data), with_files);
+  if (job.grid) files.write_scan(job);
+  files.commit();
+  job.outcome = files.named(job.outcome);
+  return job;
 }
 
 }  // namespace swctt

@@ -37,7 +37,7 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
 
   const StopSignals signals;
   const CheckOutcome outcome =
-      check_deck(deck_file->stream(), o.deck, o.convergence, pool, &signals.flag());
+      run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, &signals.flag()});
   signals.check();
   write_check_text(out, outcome);
   if (json) json->write_and_commit(json_text(check_json(outcome)));

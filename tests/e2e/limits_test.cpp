@@ -81,9 +81,10 @@ TEST(Limits, ACountWhoseMemoryNoRunCanHoldIsRefused) {
                      "", dir.path());
   EXPECT_EQ(r.status, 2);
   // 10^7 walkers x 3000 steps x (SOR, RATEK and the density) x 8 bytes.
-  EXPECT_NE(r.err.find("swctt: --walkers 10000000: a chain of 10000000 walkers x 3000 steps x 3 "
-                       "numbers would take 720 GB, more than the 1 GiB a run may hold"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("swctt fit: --walkers 10000000: a chain of 10000000 walkers x 3000 steps x 3 "
+                 "numbers would take 720 GB, more than the 1 GiB a run may hold"),
+      std::string::npos)
       << r.err;
 }
 
@@ -154,7 +155,7 @@ TEST(Signals, AStoppedCheckCleansUpAndSaysSo) {
   ASSERT_TRUE(check.wait_for_file(".c.json.swctt-part", 0));
   check.signal(SIGTERM);
   EXPECT_EQ(check.wait(), 143);
-  EXPECT_EQ(dir.read("stderr"), "swctt: stopped by SIGTERM\n");
+  EXPECT_EQ(dir.read("stderr"), "swctt check: stopped by SIGTERM\n");
   EXPECT_FALSE(dir.exists(".c.json.swctt-part"));
   EXPECT_FALSE(dir.exists("c.json"));
 }
