@@ -27,8 +27,6 @@ std::string quantity_doc(const DeckQuantity<Inputs>& q, const char* records) {
   return doc + " (" + records + " " + std::to_string(q.record) + ").";
 }
 
-std::string type_name(const py::handle& value) { return Py_TYPE(value.ptr())->tp_name; }
-
 // A value set from Python becomes the real that its shortest decimal text
 // gives in a deck: SOR = 0.3 holds what "0.3" holds, by the reader's rule.
 float deck_real(std::string_view name, const py::handle& value) {
@@ -172,7 +170,7 @@ DataSetObject copied(const DataSetObject& data_set) {
 }
 
 DeckObject copied(const DeckObject& deck) {
-  DeckObject copy{deck.name, py::list()};
+  DeckObject copy{deck.name, py::list(), deck.file};
   for (std::size_t i = 0; i < deck.data_sets.size(); ++i) {
     const auto where = [i] { return "data_sets[" + std::to_string(i) + "]"; };
     copy.data_sets.append(
@@ -215,7 +213,7 @@ constexpr const char* kTextName = "<text>";
 }  // namespace
 
 Deck deck_of(const DeckObject& deck) {
-  Deck values{deck.name, {}};
+  Deck values{deck.name, {}, deck.file};
   values.data_sets.reserve(deck.data_sets.size());
   for (std::size_t i = 0; i < deck.data_sets.size(); ++i) {
     const auto set_where = [i] { return "Deck.data_sets[" + std::to_string(i) + "]"; };
@@ -244,7 +242,7 @@ DeckValues first_data_set(const Deck& deck) {
 }
 
 py::object deck_object(const Deck& deck) {
-  DeckObject object{deck.name, py::list()};
+  DeckObject object{deck.name, py::list(), deck.file};
   for (const DeckValues& data_set : deck.data_sets) {
     DataSetObject set{data_set.data_set, py::list()};
     for (const LayerInputs& layer : data_set.layers) {

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "api/fit.h"
+#include "call_watch.h"
 #include "deck_objects.h"
 #include "errors.h"
+#include "fit_arrays.h"
 #include "fit/outputs/summary.h"
 #include "thread_pools.h"
 #include "values.h"
@@ -20,9 +22,9 @@ namespace {
 
 constexpr const char* kDataName = "<data>";
 
-std::string number_text(const py::handle& value) {
+std::string number_text(const py::handle& value, const std::string& what) {
   if (value.is_none()) return "";
-  return double_text(value.cast<double>());
+  return double_text(number_argument(value, what));
 }
 
 // NAME=LO:HI items as --bounds takes them, from a str, an iterable of str or
@@ -34,8 +36,9 @@ std::vector<std::string> bounds_texts(const py::handle& bounds) {
   for (const auto& [name, range] : py::reinterpret_borrow<py::dict>(bounds)) {
     const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(range));
     if (pair.size() != 2) throw py::value_error("bounds: each value is a pair (lo, hi)");
-    texts.push_back(py::str(name).cast<std::string>() + "=" + number_text(pair[0]) + ":" +
-                    number_text(pair[1]));
+    const std::string key = py::str(name).cast<std::string>();
+    const std::string where = "bounds['" + key + "']";
+    texts.push_back(key + "=" + number_text(pair[0], where) + ":" + number_text(pair[1], where));
   }
   return texts;
 }
@@ -49,7 +52,8 @@ std::string weights_text(const py::handle& weights) {
   std::string text;
   for (const auto& [name, factor] : py::reinterpret_borrow<py::dict>(weights)) {
     if (!text.empty()) text += ',';
-    text += py::str(name).cast<std::string>() + "=" + number_text(factor);
+    const std::string key = py::str(name).cast<std::string>();
+    text += key + "=" + number_text(factor, "weights['" + key + "']");
   }
   return text;
 }
@@ -76,7 +80,7 @@ std::string columns_csv(const py::handle& columns) {
       if (c) text += ',';
       const py::handle cell = values[c][r];
       if (cell.is_none()) continue;
-      const double value = cell.cast<double>();
+      const double value = number_argument(cell, "data['" + header[c] + "']");
       if (!std::isnan(value)) text += double_text(value);
     }
     text += '\n';
@@ -108,15 +112,17 @@ std::string items_text(const py::handle& items, const char* what) {
   }
   std::string text;
   for (const auto& [name, value] : py::reinterpret_borrow<py::dict>(items)) {
-    std::string item = py::str(name).cast<std::string>() + "=";
+    const std::string key = py::str(name).cast<std::string>();
+    const std::string where = std::string(what) + "['" + key + "']";
+    std::string item = key + "=";
     if (py::isinstance<py::str>(value)) {
       item += value.cast<std::string>();
     } else if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
       const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
       if (pair.size() != 2) throw py::value_error(std::string(what) + ": a pair (MEAN, SD)");
-      item += number_text(pair[0]) + ":" + number_text(pair[1]);
+      item += number_text(pair[0], where) + ":" + number_text(pair[1], where);
     } else {
-      item += number_text(value);
+      item += number_text(value, where);
     }
     text += (text.empty() ? "" : ",") + item;
   }
@@ -125,38 +131,30 @@ std::string items_text(const py::handle& items, const char* what) {
 
 // A count given as an int (or None: the command's default), as the command
 // line would give it.
-std::optional<std::string> count_text(const py::handle& value) {
+std::optional<std::string> count_text(const py::handle& value, const char* what) {
   if (value.is_none()) return std::nullopt;
-  if (py::isinstance<py::bool_>(value) || !py::isinstance<py::int_>(value)) {
-    throw py::type_error("a count is an int");
-  }
-  return std::to_string(value.cast<long long>());
+  return std::to_string(integer_argument(value, what));
 }
 
 // The uncertainty's arguments as the command's options.
 struct UncertaintyArguments {
-  bool profile;
-  py::handle uncertain, bootstrap;
-  std::string noise;
-  py::handle draws;
-  bool posterior;
-  py::handle walkers, steps, residual_sd;
+  py::handle profile, uncertain, bootstrap, noise, draws, posterior, walkers, steps, residual_sd;
 };
 
 void set_uncertainty_options(FitOptions& options, const UncertaintyArguments& a) {
-  options.profile = a.profile;
+  options.profile = flag_argument(a.profile, "profile");
   if (!a.uncertain.is_none()) options.uncertain = items_text(a.uncertain, "uncertain");
   // True: the default count; an int: that many; None or False: none.
   if (py::isinstance<py::bool_>(a.bootstrap)) {
     if (a.bootstrap.cast<bool>()) options.bootstrap = "";
   } else {
-    options.bootstrap = count_text(a.bootstrap);
+    options.bootstrap = count_text(a.bootstrap, "bootstrap");
   }
-  options.noise = a.noise;
-  options.draws = count_text(a.draws);
-  options.posterior = a.posterior;
-  options.walkers = count_text(a.walkers);
-  options.steps = count_text(a.steps);
+  options.noise = text_argument(a.noise, "noise");
+  options.draws = count_text(a.draws, "draws");
+  options.posterior = flag_argument(a.posterior, "posterior");
+  options.walkers = count_text(a.walkers, "walkers");
+  options.steps = count_text(a.steps, "steps");
   if (!a.residual_sd.is_none()) options.residual_sd = items_text(a.residual_sd, "residual_sd");
 }
 
@@ -171,14 +169,14 @@ MeasuredData measured_data(const py::handle& data, const std::vector<ColumnAssig
   return raising<FitFailure>([&] { return read_measured_data(in, kDataName, roles); });
 }
 
-py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
-             const py::handle& bounds, const py::handle& weights, int max_iterations,
-             const py::handle& threads, int starts, std::uint64_t seed,
-             const std::optional<std::string>& stages, const std::optional<double>& cover_slug,
-             const py::handle& columns, bool profile, const py::handle& uncertain,
-             const py::handle& bootstrap, const std::string& noise, const py::handle& draws,
-             bool posterior, const py::handle& walkers, const py::handle& steps,
-             const py::handle& residual_sd) {
+py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
+              const py::handle& bounds, const py::handle& weights,
+              const py::handle& max_iterations_arg, const py::handle& threads,
+              const py::handle& starts_arg, const py::handle& seed, const py::handle& stages,
+              const py::handle& cover_slug, const py::handle& columns, const py::handle& profile,
+              const py::handle& uncertain, const py::handle& bootstrap, const py::handle& noise,
+              const py::handle& draws, const py::handle& posterior, const py::handle& walkers,
+              const py::handle& steps, const py::handle& residual_sd, const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -187,15 +185,17 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   options.free_given = true;
   options.bounds = bounds_texts(bounds);
   options.weights = weights_text(weights);
+  const long long max_iterations = integer_argument(max_iterations_arg, "max_iterations");
   if (max_iterations < 1 || max_iterations > 100000) {
     throw py::value_error("max_iterations is from 1 to 100000");
   }
-  options.max_iterations = max_iterations;
+  options.max_iterations = static_cast<int>(max_iterations);
+  const long long starts = integer_argument(starts_arg, "starts");
   if (starts < 1 || starts > 10000) throw py::value_error("starts is from 1 to 10000");
-  options.starts = starts;
-  options.seed = seed;
-  options.stages = stages;
-  options.cover_slug = cover_slug;
+  options.starts = static_cast<int>(starts);
+  options.seed = seed_argument(seed);
+  if (!stages.is_none()) options.stages = text_argument(stages, "stages");
+  if (!cover_slug.is_none()) options.cover_slug = number_argument(cover_slug, "cover_slug");
   options.columns = column_roles_text(columns);
   const std::vector<ColumnAssignment> roles =
       raising<FitFailure>([&] { return parse_column_roles(options.columns); });
@@ -206,77 +206,31 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   ThreadPool* pool = shared_pool(thread_count(threads));
 
   FitOutcome outcome;
-  {
-    const py::gil_scoped_release release;
-    outcome =
-        raising<FitFailure>([&] { return fit_data_set(base, std::move(measured), options, pool); });
-  }
+  watched_call(progress, [&](const CallHooks& hooks) {
+    outcome = raising<FitFailure>([&] {
+      return fit_data_set(base, std::move(measured), options, pool, hooks.progress, hooks.stop);
+    });
+  });
   nlohmann::json json = fit_json(outcome);
   json.erase("files");  // none are written
   py::dict result = python_value(json);
   DeckValues fitted = outcome.fitted_deck;
   fitted.data_set.MORE = 0;
   result["fitted_deck"] = deck_object(Deck{deck.name, {fitted}});
-  return result;
+  return py::make_tuple(result, fit_arrays(outcome));
 }
 
 }  // namespace
 
 void bind_fit(py::module_& m) {
-  m.def(
-      "fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
-      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
-      py::arg("threads") = py::none(), py::arg("starts") = 1, py::arg("seed") = 1,
-      py::arg("stages") = py::none(), py::arg("cover_slug") = py::none(),
-      py::arg("columns") = py::none(), py::kw_only(), py::arg("profile") = false,
-      py::arg("uncertain") = py::none(), py::arg("bootstrap") = py::none(),
-      py::arg("noise") = "residuals", py::arg("draws") = py::none(), py::arg("posterior") = false,
-      py::arg("walkers") = py::none(), py::arg("steps") = py::none(),
-      py::arg("residual_sd") = py::none(),
-      docstring(
-          "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
-          "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None, *, "
-          "profile=False, uncertain=None, bootstrap=None, noise='residuals', draws=None, "
-          "posterior=False, walkers=None, steps=None, residual_sd=None) -> "
-          "dict\n\n"
-          "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
-          "measured response, as `swctt fit` does, and returns what the command writes to "
-          "PREFIX-fit.json, as a dict ('converged', 'termination', 'iterations', 'forward_runs', "
-          "'cost', 'residual_rms', 'parameters' with each value's 'start', 'value', bounds, "
-          "'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...), without its "
-          "'files' (none are written) and with 'fitted_deck': a swctt.Deck of the first data set "
-          "with the fitted values (MORE 0).\n\n"
-          "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
-          "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
-          "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "
-          "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
-          "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
-          "'A=W,B=W,C=W' or a dict {'A': W, 'B': W, 'C': W}. threads: the threads of the solver's "
-          "forward runs, the draws and the walkers, as run() takes them; the result is the same "
-          "for any number.\n\n"
-          "Field data, as the command's options: a cover tracer's column (CC, methanol, ...) is "
-          "fitted with A and B, first alone for the flow's values unless stages='all' "
-          "(stages='cover,all' asks for it); cover_slug: its own slug time in days. Free values "
-          "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C enter the misfit alone. A TIME "
-          "or HOURS column in place of the volume is placed by the deck's QPTOT. columns: roles "
-          "of columns the reader does not know by name, 'HEADER=ROLE,...' or a dict {header: "
-          "role}, ROLE one of volume, step, days, hours, A, B, C, none. starts: fits from that "
-          "many starts (the deck's and a Latin hypercube seeded by seed), the best kept; the "
-          "result then has 'starts' and the distinct optima in 'alternatives'. The result also "
-          "has 'correlation', 'aic', 'bic', 'stages', 'adjustment' and 'warnings'.\n\n"
-          "The uncertainty, as the command's options of the same names (the result's "
-          "'uncertainty', and 'profile_interval' in 'parameters'): profile (--profile); uncertain "
-          "(--uncertain), 'PARTK=4:0.3,POR=0.2..0.3' or a dict {'PARTK': (4, 0.3), 'POR': "
-          "'0.2..0.3'}; bootstrap (--bootstrap), True for 200 data sets or their number; noise "
-          "(--noise), 'residuals' or 'normal'; draws (--draws); posterior (--posterior); walkers, "
-          "steps (--walkers, --steps); residual_sd (--residual-sd), 'A=SD,B=SD,C=SD' or a dict "
-          "{'A': SD, 'B': SD}; seed also seeds their draws.\n\n"
-          "A fit that does not converge returns with 'converged' False. Raises ValueError for "
-          "free values, bounds, weights or uncertainty options the command would refuse as usage "
-          "errors (with its message), DeckError for a deck that cannot be read, FitError for "
-          "measured data that cannot be read, values the data cannot determine or a model run "
-          "that fails. The interpreter lock is released during the fit.")
-          .c_str());
+  // swctt.fit, in the package's Python, gives its signature and help and
+  // makes the result's object.
+  m.def("fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free"), py::arg("bounds"),
+        py::arg("weights"), py::arg("max_iterations"), py::arg("threads"), py::arg("starts"),
+        py::arg("seed"), py::arg("stages"), py::arg("cover_slug"), py::arg("columns"),
+        py::arg("profile"), py::arg("uncertain"), py::arg("bootstrap"), py::arg("noise"),
+        py::arg("draws"), py::arg("posterior"), py::arg("walkers"), py::arg("steps"),
+        py::arg("residual_sd"), py::arg("progress"));
 }
 
 }  // namespace swctt::python

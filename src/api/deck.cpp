@@ -7,6 +7,7 @@
 #include "driver/data_set_steps.h"
 #include "input/deck_file.h"
 #include "input/deck_reader.h"
+#include "output/number_text.h"
 #include "state/error.h"
 #include "state/inputs.h"
 #include "state/run_state.h"
@@ -18,6 +19,12 @@ namespace {
 // The run's storage check; a DT of 0, which fails the run there, lets the
 // deck read on.
 bool refused_by_storage(const RunState& s) { return s.DT != 0 && storage_refused(s); }
+
+bool refused_by_storage(const DataSetInputs& values) {
+  auto state = std::make_unique<RunState>();
+  set_data_set_inputs(*state, values);
+  return refused_by_storage(*state);
+}
 
 std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -35,6 +42,14 @@ std::string difference(const Deck& deck, const Deck& back) {
     const DeckValues& read = back.data_sets[i];
     const std::string which = "data set " + std::to_string(i + 1);
     if (read.layers.size() != mine.layers.size()) {
+      if (read.layers.size() == 1 && refused_by_storage(mine.data_set)) {
+        return which + " has " + count_text(mine.layers.size(), "layer", "layers") +
+               ", but TPROD = " + shortest_text(mine.data_set.TPROD) +
+               " days over DT = " + shortest_text(mine.data_set.DT) + " exceeds the " +
+               std::to_string(kSteps) +
+               " steps of the step tables: the run refuses such a data set (NOT ENOUGH STORAGE "
+               "FOR OUTPUT) and reads only its first layer";
+      }
       return which + " reads back with " + count_text(read.layers.size(), "layer", "layers") +
              ", not " + std::to_string(mine.layers.size());
     }
@@ -69,7 +84,9 @@ Deck read_deck_file(const std::string& path) {
   int status = 0;
   const std::unique_ptr<DeckFile> file = DeckFile::open(path, status);
   if (!file) throw Error("deck '" + path + "' cannot be opened: " + std::strerror(status));
-  return read_deck(file->stream(), path);
+  Deck deck = read_deck(file->stream(), path);
+  deck.file = file->identity();
+  return deck;
 }
 
 std::string deck_text(const Deck& deck) {

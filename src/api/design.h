@@ -5,6 +5,7 @@
 
 namespace swctt {
 
+class ProgressMeter;
 class ThreadPool;
 
 /// `swctt design` without its files: the design of the data set `base` (a
@@ -12,8 +13,10 @@ class ThreadPool;
 /// design_json(outcome) is then what the command writes to
 /// PREFIX-design.json. Throws swctt::Error as the command does (status 2
 /// for options it cannot take). The runs go to `pool` (none: the calling
-/// thread); the outcome is the same for any pool.
+/// thread); the outcome is the same for any pool. `progress` and `stop` as
+/// run_design takes them.
 DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& options,
-                              ThreadPool* pool = nullptr);
+                              ThreadPool* pool = nullptr, ProgressMeter* progress = nullptr,
+                              const StopSignal* stop = nullptr);
 
 }  // namespace swctt

@@ -7,6 +7,7 @@
 
 namespace swctt {
 
+class ProgressMeter;
 class ThreadPool;
 
 /// The fit of `swctt fit` without its files and its scan: runs the data set
@@ -21,7 +22,11 @@ class ThreadPool;
 /// files and progress line): outcome.uncertainty.
 /// The solver's difference steps, the draws and the walkers run on `pool`
 /// (none: the calling thread); the result is the same for any pool.
+/// `progress`, when given, counts the fit's iterations (or its starts) and
+/// then the draws or steps of the uncertainty; a stop signal ends the job
+/// at the next iteration, start, draw or step, as a failure.
 FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOptions& options,
-                        ThreadPool* pool = nullptr);
+                        ThreadPool* pool = nullptr, ProgressMeter* progress = nullptr,
+                        const StopSignal* stop = nullptr);
 
 }  // namespace swctt

@@ -16,7 +16,10 @@ namespace swctt {
 /// depends on the clock; nothing else may.
 class ProgressMeter {
  public:
-  ProgressMeter(std::ostream& err, bool shown) : err_(err), shown_(shown) {}
+  ProgressMeter(std::ostream& err, bool shown) : err_(shown ? &err : nullptr), tracked_(shown) {}
+  /// A meter that writes nothing and keeps its count for reading(): for a
+  /// caller that shows the progress in its own way.
+  ProgressMeter() : tracked_(true) {}
   ~ProgressMeter();
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
@@ -30,13 +33,22 @@ class ProgressMeter {
   /// Clears the line.
   void finish();
 
+  /// Where the work stands.
+  struct Reading {
+    std::string label, unit;
+    std::size_t done = 0, total = 0;
+    double elapsed = 0;  ///< seconds since the start
+  };
+  /// The count as it stands, from any thread; an empty label before start().
+  Reading reading() const;
+
  private:
   using Clock = std::chrono::steady_clock;
   void show(bool force);
 
-  std::ostream& err_;
-  bool shown_;
-  std::mutex mutex_;
+  std::ostream* err_ = nullptr;  ///< none: nothing is shown
+  bool tracked_;
+  mutable std::mutex mutex_;
   std::string label_, unit_;
   std::size_t total_ = 0, done_ = 0;
   std::size_t width_ = 0;  ///< of the line on screen

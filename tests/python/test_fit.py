@@ -167,5 +167,8 @@ def test_uncertainty_refusals_are_value_errors():
         swctt.fit(str(FIT_DECK), str(FIT_DATA), uncertain="PARTX=4:0.3")
     with pytest.raises(ValueError, match="--bootstrap: '1' is not a whole number"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), bootstrap=1)
-    with pytest.raises(TypeError):
+    # A seed is a whole number from 0 to 2^64 - 1: -1 is a value it cannot be.
+    with pytest.raises(ValueError, match=r"^seed: -1 is not from 0 to 2\^64 - 1$"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=-1)
+    with pytest.raises(ValueError, match=r"^seed: 18446744073709551616 is not"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=2**64)
