@@ -25,6 +25,7 @@ struct CallHooks {
 /// None) with a swctt.Progress whenever the count has moved, and an
 /// exception from it stops the work the same way. Otherwise the work's own
 /// exception, if any, leaves as it came.
-void watched_call(const pybind11::handle& progress, const std::function<void(const CallHooks&)>& work);
+void watched_call(const pybind11::handle& progress,
+                  const std::function<void(const CallHooks&)>& work);
 
 }  // namespace swctt::python

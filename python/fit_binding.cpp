@@ -11,8 +11,8 @@
 #include "call_watch.h"
 #include "deck_objects.h"
 #include "errors.h"
-#include "fit_arrays.h"
 #include "fit/outputs/summary.h"
+#include "fit_arrays.h"
 #include "thread_pools.h"
 #include "values.h"
 

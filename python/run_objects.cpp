@@ -10,9 +10,9 @@
 #include "check/diagnostic.h"
 #include "check/diagnostics.h"
 #include "cli/results_json.h"
-#include "output/output_file.h"
 #include "deck_objects.h"
 #include "errors.h"
+#include "output/output_file.h"
 #include "thread_pools.h"
 #include "values.h"
 
@@ -136,9 +136,10 @@ RunObject run(const py::handle& deck_arg, const py::handle& report, const py::ha
   if (!report.is_none()) {
     settings.report = path_of(report);
     if (!settings.report) {
-      throw py::type_error("report is a path (str, bytes or os.PathLike), or None (not an object "
-                           "of type " +
-                           type_name(report) + ")");
+      throw py::type_error(
+          "report is a path (str, bytes or os.PathLike), or None (not an object "
+          "of type " +
+          type_name(report) + ")");
     }
     if (deck.file) {
       raising<RunFailure>([&] {
@@ -321,8 +322,10 @@ void bind_run(py::module_& m) {
       [](const RunObject& o) {
         return python_value(results_json(o.record->deck, o.record->collector.data_sets()));
       },
-      docstring("The results as the scripted mode's --json file holds them, as Python data (dicts, "
-                "lists, numbers, None).")
+      signed_docstring(
+          "json(self, /)",
+          "The results as the scripted mode's --json file holds them, as Python data (dicts, "
+          "lists, numbers, None).")
           .c_str());
   run_class.def("__repr__", [](const RunObject& o) {
     const std::size_t n = o.record->collector.data_sets().size();

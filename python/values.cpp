@@ -42,7 +42,8 @@ namespace {
 double number_argument(const py::handle& value, std::string_view name) {
   // What float() takes as a number: a float, an int, numpy's scalars.
   const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
-  const bool real = number != nullptr && (number->nb_float != nullptr || number->nb_index != nullptr);
+  const bool real =
+      number != nullptr && (number->nb_float != nullptr || number->nb_index != nullptr);
   if (py::isinstance<py::bool_>(value) || !real) wrong_type(value, name, "a number");
   const double converted = PyFloat_AsDouble(value.ptr());
   if (converted == -1.0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
@@ -105,6 +106,10 @@ std::string double_text(double value) {
   std::array<char, 32> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   return std::string(buffer.data(), result.ptr);
+}
+
+std::string signed_docstring(std::string_view signature, std::string_view text) {
+  return std::string(signature) + "\n--\n\n" + docstring(text);
 }
 
 std::string docstring(std::string_view text) {

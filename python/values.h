@@ -119,4 +119,9 @@ std::string double_text(double value);
 /// line ends kept).
 std::string docstring(std::string_view text);
 
+/// A docstring that starts with the call's signature in the form Python
+/// reads into __text_signature__ ("copy(self, /)"), for inspect.signature,
+/// then `text` as docstring() gives it.
+std::string signed_docstring(std::string_view signature, std::string_view text);
+
 }  // namespace swctt::python

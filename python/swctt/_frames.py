@@ -31,11 +31,13 @@ def _real(value: float) -> float:
 
 def _production_time(steps: Any, dt: float) -> Any:
     # A production step N ends N x DT days after the production start, the
-    # product (exact in double precision: N is below 2^10) rounded once to
-    # single precision, as a layer's TIME is.
+    # product of N and the real DT (exact in double precision: N is below
+    # 2^11) rounded once to single precision, as a layer's TIME is. The
+    # inputs give DT with its shortest digits: the real is that rounded.
+    real_dt = _real(dt)
     if _numpy is not None:
-        return (_numpy.asarray(steps, dtype=_numpy.float64) * dt).astype(_numpy.float32)
-    return [_real(step * dt) for step in steps]
+        return (_numpy.asarray(steps, dtype=_numpy.float64) * real_dt).astype(_numpy.float32)
+    return [_real(step * real_dt) for step in steps]
 
 
 def _joined(parts: List[Dict[str, Any]], names: List[str]) -> Dict[str, Any]:

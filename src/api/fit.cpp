@@ -29,7 +29,8 @@ FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOpti
   // One start counts its iterations; several, the starts that ended.
   const bool several = options.starts > 1;
   if (progress != nullptr) {
-    progress->start("fit", static_cast<std::size_t>(several ? options.starts : options.max_iterations),
+    progress->start("fit",
+                    static_cast<std::size_t>(several ? options.starts : options.max_iterations),
                     several ? "starts" : "iterations");
   }
   FitReporter reporter;
