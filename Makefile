@@ -14,7 +14,7 @@ FUZZ_JOBS    ?= 1
 # side by side.
 FUZZ_RUNS    ?= 60000
 
-.PHONY: all setup configure build python build-asan build-tsan build-fuzz run test test-unit \
+.PHONY: all setup configure build program python build-asan build-tsan build-fuzz run reference test test-unit \
         test-asan test-tsan test-fuzz fuzz lint lint-core format format-check bench bench-python clean
 
 all: build
@@ -61,13 +61,22 @@ build-fuzz: setup
 	  -DSWCTT_FUZZ_RUNS=$(FUZZ_RUNS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS)
 
+# The program alone: what `make run` runs, without the tests and benchmarks.
+program: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target swctt
+
 # The console program asks for the deck name; a blank reply falls back to the
 # first argument. The report goes to out/DUNMOL.OUT.
-run: build
+run: program
 	@mkdir -p out
 	@cd out && printf '\n' | ../$(BUILD)/swctt ../$(DECK)
 	@echo "report: out/DUNMOL.OUT"
 	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
+
+# docs/reference/commands.md, every command's help as the program prints it
+# (a test fails when the committed page differs).
+reference: program
+	@scripts/reference.sh $(BUILD)/swctt
 
 # Every test: the suite (with the Python module's tests), the suite under the
 # sanitizers, the kept fuzz inputs and a fixed-seed fuzz run, and the static

@@ -1,4 +1,4 @@
-// The design of the README's validation plan (docs/fit-example-base.dat,
+// The design of the guide's validation plan (docs/fit-example-base.dat,
 // 300 production steps, designed for SOR = 0.25) on every core: a 20 x 20
 // grid of TSOAK x TINJ with the predicted errors, and one plan with 100
 // simulated tests fitted. Goal: each well under a minute.

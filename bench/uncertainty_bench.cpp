@@ -1,4 +1,4 @@
-// The uncertainty of the README's validation case (docs/fit-example-base.dat
+// The uncertainty of the guide's validation case (docs/fit-example-base.dat
 // and -measured.csv, 300 production steps), as `swctt fit --uncertain
 // PARTK=4:0.3 --bootstrap 200` finds it, and with --posterior (32 walkers x
 // 3000 steps) instead of the bootstrap: on one thread and on every core, side

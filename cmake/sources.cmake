@@ -54,14 +54,18 @@ set(SWCTT_RESULTS_SOURCES
 set(SWCTT_OUTPUT_SOURCES
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
+  src/output/digest.cpp
   src/output/heat_map.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
+  src/output/result_manifest.cpp
+  src/output/result_set.cpp
   src/output/svg_chart.cpp
   src/output/svg_document.cpp
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/help.cpp
   src/command/progress_meter.cpp
   src/command/stop_signals.cpp
 )
@@ -106,10 +110,16 @@ set(SWCTT_STATS_SOURCES
 set(SWCTT_FIT_SOURCES
   src/fit/command/command.cpp
   src/fit/command/options.cpp
+  src/fit/data/cell_value.cpp
   src/fit/data/column_roles.cpp
   src/fit/data/concentration_unit.cpp
+  src/fit/data/data_read_options.cpp
+  src/fit/data/date_time.cpp
+  src/fit/data/delimited_text.cpp
   src/fit/data/measured_data.cpp
+  src/fit/data/rate_log.cpp
   src/fit/data/time_axis.cpp
+  src/fit/data/tracer_names.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
@@ -192,6 +202,7 @@ set(SWCTT_TEST_SOURCES
   tests/cli/scripted_errors_test.cpp
   tests/cli/scripted_run_test.cpp
   tests/cli/scripted_warnings_test.cpp
+  tests/command/help_test.cpp
   tests/design/design_command_test.cpp
   tests/design/parallel_design_test.cpp
   tests/design/plan_values_test.cpp
@@ -201,8 +212,10 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
+  tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
@@ -237,6 +250,7 @@ set(SWCTT_TEST_SOURCES
   tests/output/heat_map_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
+  tests/output/result_set_test.cpp
   tests/output/svg_test.cpp
   tests/parallel/thread_count_test.cpp
   tests/parallel/thread_pool_test.cpp
@@ -244,6 +258,7 @@ set(SWCTT_TEST_SOURCES
   tests/report/field_format_test.cpp
   tests/report/field_reference_test.cpp
   tests/report/line_assembly_test.cpp
+  tests/report/records_page_test.cpp
   tests/report/report_file_test.cpp
   tests/results/run_results_test.cpp
   tests/state/deck_quantities_test.cpp

@@ -158,7 +158,7 @@ void set_uncertainty_options(FitOptions& options, const UncertaintyArguments& a)
   if (!a.residual_sd.is_none()) options.residual_sd = items_text(a.residual_sd, "residual_sd");
 }
 
-MeasuredData measured_data(const py::handle& data, const std::vector<ColumnAssignment>& roles) {
+MeasuredData measured_data(const py::handle& data, const DataReadOptions& roles) {
   if (const std::optional<std::string> path = path_of(data)) {
     return raising<FitFailure>([&] { return read_measured_file(*path, roles); });
   }
@@ -197,8 +197,8 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
   if (!stages.is_none()) options.stages = text_argument(stages, "stages");
   if (!cover_slug.is_none()) options.cover_slug = number_argument(cover_slug, "cover_slug");
   options.columns = column_roles_text(columns);
-  const std::vector<ColumnAssignment> roles =
-      raising<FitFailure>([&] { return parse_column_roles(options.columns); });
+  const DataReadOptions roles =
+      raising<FitFailure>([&] { return data_read_options(options.reading, options.columns); });
   set_uncertainty_options(options, {profile, uncertain, bootstrap, noise, draws, posterior, walkers,
                                     steps, residual_sd});
   MeasuredData measured = measured_data(data, roles);

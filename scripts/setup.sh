@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libceres-dev libboost-dev
   libxml2-utils librsvg2-bin
+  # SHA-256 digests in the result sets' manifests
+  libssl-dev
   # the field model's schedule file
   libyaml-cpp-dev
   # PNG beside every chart, rendered in process from the SVG

@@ -2,7 +2,8 @@
 // is the console program, which asks for an input deck and writes the report
 // DUNMOL.OUT; options select the scripted mode, `swctt check` says what a
 // deck's numbers can be trusted for, `swctt fit` fits a deck to a measured
-// response, and `swctt design` plans a test for the precision it must reach.
+// response, and `swctt design` plans a test for the precision it must reach;
+// `swctt help` lists them.
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +14,12 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/check_command.h"
 #include "cli/scripted.h"
+#include "command/help.h"
 #include "design/design_command.h"
 #include "driver/console_program.h"
 #include "fit/command/command.h"
@@ -32,7 +35,21 @@ std::optional<std::string> threads_variable() {
   return std::string(value);
 }
 
+int dispatch(const std::vector<std::string>& args);
+
+// `swctt help NAME`: each command's own help.
+int command_help(std::string_view name) {
+  if (name == "console") {
+    swctt::write_console_help(std::cout);
+    return 0;
+  }
+  if (name == "scripted")
+    return swctt::run_scripted({"--help"}, std::cout, std::cerr, std::nullopt);
+  return dispatch({std::string(name), "--help"});
+}
+
 int dispatch(const std::vector<std::string>& args) {
+  if (swctt::wants_help(args)) return swctt::run_help(args, std::cout, std::cerr, command_help);
   const std::optional<std::string> threads = threads_variable();
   if (!args.empty() && args[0] == "fit") {
     return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads,

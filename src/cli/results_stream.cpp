@@ -1,7 +1,6 @@
 #include "cli/results_stream.h"
 
 #include <exception>
-#include <functional>
 #include <sstream>
 
 #include "cli/beta_text.h"
@@ -23,20 +22,20 @@ void write_rows(OutputFile& file, void (*rows)(std::ostream&, const DataSetResul
 }  // namespace
 
 ResultsStream::ResultsStream(const ScriptedOptions& o, std::ostream& out)
-    : deck_(o.deck), quiet_(o.quiet), out_(out) {
+    : deck_(o.deck), quiet_(o.quiet), out_(out), set_(result_set_manifest(o).value_or("")) {
   if (o.csv_prefix) {
-    response_csv_.emplace("CSV file", *o.csv_prefix + "-response.csv");
-    layers_csv_.emplace("CSV file", *o.csv_prefix + "-layers.csv");
+    response_csv_ = &set_.add("CSV file", *o.csv_prefix + "-response.csv");
+    layers_csv_ = &set_.add("CSV file", *o.csv_prefix + "-layers.csv");
     response_csv_->write(kResponseCsvHeader);
     layers_csv_->write(kLayersCsvHeader);
   }
   if (o.json) {
-    json_.emplace("JSON file", *o.json);
+    json_ = &set_.add("JSON file", *o.json);
     json_writer_.emplace(o.deck);
     json_->write(json_writer_->head());
   }
   if (o.plot) {
-    plot_.emplace("SVG file", *o.plot);
+    plot_ = &set_.add("SVG file", *o.plot);
     charts_.emplace(*plot_);
   }
 }
@@ -50,41 +49,32 @@ void ResultsStream::add(const DataSetResult& d) {
   if (!quiet_) out_ << "data set " << d.number << ": " << beta_text(d) << '\n';
 }
 
-void ResultsStream::end_files(std::ostream* err) {
-  std::exception_ptr first;
-  const auto end = [&](std::optional<OutputFile>& file, const std::function<void()>& last_words) {
-    if (!file || file->failed()) return;
-    try {
-      last_words();
-      file->commit();
-    } catch (const Error& error) {
-      if (err != nullptr) {
-        *err << "swctt: " << error.what() << "\r\n";
-      } else if (!first) {
-        first = std::current_exception();
-      }
-    }
-  };
-  end(response_csv_, [] {});
-  end(layers_csv_, [] {});
-  end(json_, [&] { json_->write(json_writer_->tail()); });
-  end(plot_, [&] {
+void ResultsStream::end_files() {
+  if (json_) json_->write(json_writer_->tail());
+  if (plot_) {
     plot_->write(stack_.head());
     charts_->copy_to(*plot_);
     plot_->write(ChartStack::tail());
-  });
+  }
   out_.flush();
-  if (first) std::rethrow_exception(first);
+  set_.commit();
 }
 
-void ResultsStream::finish() { end_files(nullptr); }
+void ResultsStream::finish() { end_files(); }
 
 void ResultsStream::finish_after_failure(std::ostream& err) noexcept {
   // Before any data set finished there is nothing to keep: an earlier file
   // stays rather than give way to an empty one.
   if (added_ == 0) return;
+  // A file cut by a failed write keeps the whole set at its earlier
+  // generation (a device written in place is not of the set).
+  for (std::size_t i = 0; i < set_.size(); ++i) {
+    if (set_[i].failed() && !set_[i].in_place()) return;
+  }
   try {
-    end_files(&err);
+    end_files();
+  } catch (const Error& error) {
+    err << "swctt: " << error.what() << '\n';
   } catch (...) {
     // Out of memory while ending them: the files not ended keep their
     // earlier contents, and the run's own failure is the one to report.

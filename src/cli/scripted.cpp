@@ -32,6 +32,9 @@ std::vector<NamedPath> named_outputs(const ScriptedOptions& o) {
   }
   if (o.json) paths.push_back({"JSON file", *o.json});
   if (o.plot) paths.push_back({"SVG file", *o.plot});
+  if (const std::optional<std::string> manifest = result_set_manifest(o)) {
+    paths.push_back({"result-set manifest", *manifest});
+  }
   return paths;
 }
 
@@ -64,6 +67,10 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   // included, then leaves every file as it was.
   ResultsStream results(o, out);
   ReportFile report_file(o.report, deck_file->identity());
+  if (results.earlier_set() && !o.quiet) {
+    err << "swctt: note: the result files of an earlier run are not one set ("
+        << *results.earlier_set() << "); this run replaces them together\n";
+  }
 
   auto state = std::make_unique<RunState>();
   RunState& s = *state;

@@ -4,6 +4,7 @@
 
 #include "command/command_line.h"
 #include "command/version.h"
+#include "output/result_set.h"
 
 namespace swctt {
 
@@ -27,7 +28,8 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
                  "write PREFIX-response.csv (the well's response per step) and "
                  "PREFIX-layers.csv (every production step of every layer)")
       ->type_name("PREFIX")
-      ->check(not_an_option());
+      ->check(not_an_option())
+      ->check(not_empty());
   app.add_option("--json", options.json, "write every data set's inputs and results as JSON")
       ->type_name("FILE")
       ->check(not_an_option());
@@ -52,6 +54,17 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
     return {std::nullopt, *status};
   }
   return {options, 0};
+}
+
+std::optional<std::string> result_set_manifest(const ScriptedOptions& o) {
+  const int files = (o.csv_prefix ? 2 : 0) + (o.json ? 1 : 0) + (o.plot ? 1 : 0);
+  if (files < 2) return std::nullopt;
+  // Named after the set's first file, without its extension.
+  const auto stem = [](const std::string& path, std::string_view extension) {
+    return path.ends_with(extension) ? path.substr(0, path.size() - extension.size()) : path;
+  };
+  std::string name = o.csv_prefix ? *o.csv_prefix : o.json ? stem(*o.json, ".json") : "";
+  return name + kManifestSuffix;
 }
 
 }  // namespace swctt

@@ -25,6 +25,11 @@ struct ScriptedOptions {
 ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std::string>& args,
                                                           std::ostream& out, std::ostream& err);
 
+/// The manifest of a run's result files (the CSV tables, the JSON file and
+/// the chart) when it writes two or more: named after the CSV prefix, else
+/// the JSON file without its ".json"; none for a single file.
+std::optional<std::string> result_set_manifest(const ScriptedOptions& o);
+
 /// The one-line usage of the scripted mode.
 inline constexpr const char* kScriptedUsage =
     "usage: swctt --deck FILE [--report FILE] [--csv PREFIX] [--json FILE] [--plot FILE.svg] "

@@ -12,6 +12,13 @@ const CLI::Validator& not_an_option() {
   return kNotAnOption;
 }
 
+const CLI::Validator& not_empty() {
+  static const CLI::Validator kNotEmpty(
+      [](std::string& value) { return value.empty() ? std::string("the value is empty") : ""; }, "",
+      "not empty");
+  return kNotEmpty;
+}
+
 std::optional<int> parse_command_line(CLI::App& app, const std::vector<std::string>& args,
                                       const std::string& program, const std::string& usage,
                                       std::ostream& out, std::ostream& err) {

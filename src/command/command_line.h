@@ -24,6 +24,9 @@ const CLI::Validator& not_an_option();
 /// here that is a missing value ("--json --quiet"), a usage error.
 const CLI::Validator& not_an_option();
 
+/// A check for a file name or prefix: an empty one is a usage error.
+const CLI::Validator& not_empty();
+
 std::optional<int> parse_command_line(CLI::App& app, const std::vector<std::string>& args,
                                       const std::string& program, const std::string& usage,
                                       std::ostream& out, std::ostream& err);

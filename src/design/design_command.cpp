@@ -1,6 +1,6 @@
 #include "design/design_command.h"
 
-#include <deque>
+#include <vector>
 
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
@@ -11,6 +11,7 @@
 #include "input/input_file.h"
 #include "output/json_text.h"
 #include "output/output_file.h"
+#include "output/result_set.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 
@@ -43,9 +44,15 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   const std::vector<NamedPath> paths{{"design result", options.prefix + "-design.json"},
                                      {"design table", options.prefix + "-design.csv"},
                                      {"design chart", options.prefix + "-design.svg"}};
-  check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, paths);
-  std::deque<OutputFile> files;
-  for (const NamedPath& p : paths) files.emplace_back(p.option, p.path);
+  std::vector<NamedPath> outputs = paths;
+  outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
+  check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, outputs);
+  ResultSet files(options.prefix + kManifestSuffix);
+  for (const NamedPath& p : paths) files.add(p.option, p.path);
+  if (files.earlier_set() && !options.quiet) {
+    err << "swctt design: note: the result files of an earlier design are not one set ("
+        << *files.earlier_set() << "); this design replaces them together\n";
+  }
 
   ProgressMeter meter(err, progress_shown && !options.quiet);
   const DesignOutcome outcome = run_design(request, pool, &meter, &signals.flag());
@@ -57,7 +64,7 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   const std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
                                           render_svg(design_charts(outcome))};
   for (std::size_t i = 0; i < files.size(); ++i) files[i].write(contents[i]);
-  for (OutputFile& file : files) file.commit();
+  files.commit();
   if (!options.quiet) {
     out << "wrote " << options.prefix << "-design.json, -design.csv, -design.svg\n";
   }

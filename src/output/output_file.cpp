@@ -62,8 +62,18 @@ std::string beside(const std::string& target, const char* suffix) {
   return (p.parent_path() / name).string();
 }
 
-// The temporary file of `target`: one name per target.
-std::string temporary_of(const std::string& target) { return beside(target, ".swctt-part"); }
+// The longest file name most file systems take (NAME_MAX).
+constexpr std::size_t kLongestName = 255;
+
+// The temporary file of `target`: one name per target. A name too long to
+// take the temporary's dot and suffix gets a short one made of its digest.
+std::string temporary_of(const std::string& target) {
+  constexpr std::string_view kSuffix = ".swctt-part";
+  const fs::path p(target);
+  const std::string name = p.filename().string();
+  if (1 + name.size() + kSuffix.size() <= kLongestName) return beside(target, kSuffix.data());
+  return (p.parent_path() / (".swctt-" + sha256_hex(name).substr(0, 16) + ".part")).string();
+}
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -162,15 +172,26 @@ void OutputFile::flush() {
 void OutputFile::write(std::string_view bytes) {
   if (fd_ < 0 || committed_ || failed_) fail("cannot be written", EBADF);
   pending_.append(bytes);
+  digest_->update(bytes);
   if (pending_.size() >= kFlushSize) flush();
 }
 
 void OutputFile::commit() {
-  if (fd_ < 0 || committed_ || failed_) fail("cannot be written", EBADF);
+  prepare();
+  publish();
+}
+
+void OutputFile::prepare() {
+  if (fd_ < 0 || committed_ || failed_ || prepared_) fail("cannot be written", EBADF);
   flush();
-  if (!temporary_.empty()) {
-    if (::fsync(fd_) != 0) fail("cannot be written", errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot be written", errno);
+  if (!temporary_.empty() && ::fsync(fd_) != 0) fail("cannot be written", errno);
+  prepared_ = true;
+}
+
+void OutputFile::publish() {
+  if (fd_ < 0 || committed_ || failed_ || !prepared_) fail("cannot be written", EBADF);
+  if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    fail("cannot be written", errno);
   }
   committed_ = true;
   const int fd = fd_;

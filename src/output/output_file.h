@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "output/digest.h"
 #include "state/file_identity.h"
 
 namespace swctt {
@@ -38,8 +40,19 @@ class OutputFile {
 
   /// Writes what is buffered, syncs, and puts the file in the target's
   /// place; throws swctt::Error naming the file when any of it fails (the
-  /// target then keeps its earlier contents).
+  /// target then keeps its earlier contents). prepare(), then publish().
   void commit();
+
+  /// The first half of commit(): writes what is buffered and syncs, so
+  /// that publish() has only the rename left; throws as commit() does.
+  void prepare();
+
+  /// The second half of commit(): puts the prepared file in the target's
+  /// place.
+  void publish();
+
+  /// The SHA-256 digest (hex) of everything written so far.
+  std::string digest() const { return digest_->hex(); }
 
   /// write(contents), then commit().
   void write_and_commit(std::string_view contents);
@@ -52,6 +65,8 @@ class OutputFile {
 
   const std::string& what() const { return what_; }
   const std::string& path() const { return path_; }
+  /// The file replaced: the path, or the file a link names.
+  const std::string& target() const { return target_; }
 
  private:
   void flush();
@@ -64,7 +79,9 @@ class OutputFile {
   int fd_ = -1;
   bool committed_ = false;
   bool failed_ = false;
+  bool prepared_ = false;
   std::string pending_;
+  std::unique_ptr<Sha256> digest_ = std::make_unique<Sha256>();
 };
 
 /// A scratch file for text that must be written out later, after something

@@ -135,7 +135,9 @@ TEST(ScriptedQuiet, PrintsNothingOnSuccess) {
 
 TEST(ScriptedHelp, HelpAndVersionExitZeroWithoutADeck) {
   TempDir dir;
-  const auto help = run_with_pipes(swctt_binary(), {"--help"}, "", dir.path());
+  // `swctt --help` alone lists the commands (tests/command/help_test.cpp).
+  const auto help =
+      run_with_pipes(swctt_binary(), {"--deck", "deck.dat", "--help"}, "", dir.path());
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--deck", "--report", "--csv", "--json", "--plot", "--quiet"}) {

@@ -1,4 +1,4 @@
-// The design's statistical claims against simulation, on the README's
+// The design's statistical claims against simulation, on the guide's
 // validation plan (docs/fit-example-base.dat designed for SOR = 0.25): the
 // predicted error of SOR against the spread of simulated fits, PARTK's share
 // against its closed form, a longer soak against the dispersion-free
@@ -66,7 +66,7 @@ TEST_F(DesignValidation, PredictedErrorMatchesTheSpreadOfTwoHundredFits) {
     EXPECT_LE(v.within_interval, 0.99);
     EXPECT_FALSE(v.differs);
   }
-  // The validation case's fit (README) gives SOR a standard error of 0.0014
+  // The validation case's fit (docs/guide/fitting.md) gives SOR a standard error of 0.0014
   // from its residuals; the plan, with RATEK 0.05, predicts about as much.
   EXPECT_NEAR(outcome.chosen->prediction.sor_error(), 0.0014, 0.0003);
 }

@@ -180,7 +180,7 @@ TEST(ResultFiles, EachKeepsItsEarlierContentsOrIsCompleteAfterAFailure) {
        {true, true, false, true},
        2},
       // The layers' table is the largest file and fills the device; the
-      // others are written.
+      // others are one set with it, and keep their earlier contents too.
       {__LINE__,
        "a CSV file fills the device",
        repeated_example(2),
@@ -188,7 +188,7 @@ TEST(ResultFiles, EachKeepsItsEarlierContentsOrIsCompleteAfterAFailure) {
        40000,
        "CSV file 'g-layers.csv' cannot be written",
        EFBIG,
-       {false, true, false, true},
+       {true, true, true, true},
        2},
   };
   for (const ScriptedCase& c : cases) {

@@ -1,9 +1,9 @@
-"""The README's Python example and examples/notebook.py run as shown."""
+"""The Python guide's examples (docs/guide/python.md) and examples/notebook.py
+run as shown."""
 import doctest
 import importlib.util
 import os
 import pathlib
-import re
 import subprocess
 import sys
 
@@ -19,12 +19,12 @@ def link_tree(directory):
     (directory / "out").mkdir()
 
 
-def test_readme_example_runs_as_shown(tmp_path, monkeypatch):
-    readme = (ROOT / "README.md").read_text(encoding="utf-8")
-    section = re.search(r"^## Python\n(.*?)^## ", readme, re.S | re.M).group(1)
+def test_guide_examples_run_as_shown(tmp_path, monkeypatch):
+    guide = ROOT / "docs" / "guide" / "python.md"
     link_tree(tmp_path)
     monkeypatch.chdir(tmp_path)
-    test = doctest.DocTestParser().get_doctest(section, {}, "README.md ## Python", "README.md", 0)
+    test = doctest.DocTestParser().get_doctest(guide.read_text(encoding="utf-8"), {}, guide.name,
+                                               str(guide), 0)
     assert len(test.examples) >= 10
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
     runner.run(test)
@@ -54,7 +54,7 @@ def test_notebook_example_runs(tmp_path):
         assert "matplotlib is not installed: no plots" in process.stdout
 
 
-def test_installed_module_is_found_where_the_readme_says(tmp_path):
+def test_installed_module_is_found_where_the_guide_says(tmp_path):
     build = pathlib.Path(swctt.__file__).resolve().parents[2]  # build/python/swctt/__init__.py
     install = subprocess.run(["cmake", "--install", str(build), "--component", "python",
                               "--prefix", str(tmp_path)], capture_output=True, text=True,

@@ -109,7 +109,7 @@ FIELD_FREE = "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION"
 
 
 def test_field_data_fit_as_the_command_fits_them(tmp_path):
-    """The README's field case: a cover tracer on a time axis, several starts."""
+    """The field case of docs/guide/fitting.md: a cover tracer on a time axis, several starts."""
     process = run_program(["fit", "--deck", FIELD_DECK, "--data", FIELD_DATA, "--free", FIELD_FREE,
                            "--starts", "4", "--seed", "3", "--out", tmp_path / "field"], tmp_path)
     assert process.returncode == 0, process.stderr

@@ -1,6 +1,7 @@
 // The one table of the deck's values: its shape (the records as the deck has
 // them), the pairing of each value with its place in the run state and in
-// the inputs, the ranges, and the README's table, which is this table.
+// the inputs, the ranges, and the table of docs/reference/deck.md, which is
+// this table.
 #include "state/deck_quantities.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST(ValueRange, EndsOpenClosedOrAbsent) {
   EXPECT_FALSE(kAnyValue.contains(std::numeric_limits<double>::quiet_NaN()));
 }
 
-// The README's table of deck values, as this table renders it.
+// The reference's table of deck values, as this table renders it.
 template <class Table>
 void add_rows(std::string& text, const Table& table, const std::string& record_prefix) {
   for (const auto& q : table) {
@@ -119,24 +120,24 @@ void add_rows(std::string& text, const Table& table, const std::string& record_p
   }
 }
 
-TEST(DeckQuantities, TheReadmeTableIsThisTable) {
+TEST(DeckQuantities, TheReferenceTableIsThisTable) {
   std::string expected =
       "| record | value | kind | unit | physical range | meaning |\n"
       "|---|---|---|---|---|---|\n";
   add_rows(expected, kDataSetQuantities, "");
   add_rows(expected, kLayerQuantities, "layer ");
-  std::ifstream in(test::source_file("README.md"));
-  std::ostringstream readme;
-  readme << in.rdbuf();
-  const std::string text = readme.str();
+  std::ifstream in(test::source_file("docs/reference/deck.md"));
+  std::ostringstream page;
+  page << in.rdbuf();
+  const std::string text = page.str();
   const std::string begin = "<!-- deck values: begin -->\n";
   const std::string end = "<!-- deck values: end -->";
   const auto from = text.find(begin);
   const auto to = text.find(end);
-  ASSERT_NE(from, std::string::npos) << "the README has no table of deck values";
+  ASSERT_NE(from, std::string::npos) << "docs/reference/deck.md has no table of deck values";
   ASSERT_NE(to, std::string::npos);
   EXPECT_EQ(text.substr(from + begin.size(), to - from - begin.size()), expected)
-      << "the README's table should read:\n"
+      << "the table of docs/reference/deck.md should read:\n"
       << expected;
 }
 

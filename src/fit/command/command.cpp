@@ -1,11 +1,13 @@
 #include "fit/command/command.h"
 
-#include <deque>
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
 #include "fit/command/options.h"
+#include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
@@ -21,6 +23,7 @@
 #include "input/input_file.h"
 #include "output/json_text.h"
 #include "output/output_file.h"
+#include "output/result_set.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
@@ -38,23 +41,50 @@ std::vector<NamedPath> paths_of(const std::string& prefix, const std::vector<Res
   return paths;
 }
 
-// The files of a fit or a scan, opened (each locked, an earlier file left as
-// it is) before any run, so that a path that cannot be written fails at once.
-// They replace earlier files only when every one of them is written.
+// The files of a fit, its uncertainty and a scan, opened (each locked, an
+// earlier file left as it is) before any run, so that a path that cannot be
+// written fails at once. They are one result set: they replace the earlier
+// files together, once every one of them is written.
 class Files {
  public:
-  explicit Files(const std::vector<NamedPath>& paths) {
-    for (const NamedPath& p : paths) files_.emplace_back(p.option, p.path);
+  explicit Files(const std::string& prefix) : set_(prefix + kManifestSuffix) {}
+
+  /// Opens `paths`; their contents follow in write(), in this order.
+  void open(const std::vector<NamedPath>& paths) {
+    groups_.push_back({set_.size(), paths.size()});
+    for (const NamedPath& p : paths) set_.add(p.option, p.path);
   }
 
-  void write(const std::vector<std::string>& contents) {
-    for (std::size_t i = 0; i < files_.size(); ++i) files_[i].write(contents[i]);
-    for (OutputFile& file : files_) file.commit();
+  /// The contents of the files of group `group` (in the order opened).
+  void write(std::size_t group, const std::vector<std::string>& contents) {
+    for (std::size_t i = 0; i < contents.size(); ++i)
+      set_[groups_[group].first + i].write(contents[i]);
+    written_.push_back(group);
   }
+
+  /// Puts every file written in its place; the files of a group not
+  /// written keep their earlier contents.
+  void commit() {
+    for (std::size_t g = groups_.size(); g-- > 0;) {
+      if (std::find(written_.begin(), written_.end(), g) != written_.end()) continue;
+      set_.drop(groups_[g].first, groups_[g].second);
+    }
+    set_.commit();
+  }
+
+  const std::optional<std::string>& earlier_set() const { return set_.earlier_set(); }
 
  private:
-  std::deque<OutputFile> files_;
+  ResultSet set_;
+  std::vector<std::pair<std::size_t, std::size_t>> groups_;  ///< first file, count
+  std::vector<std::size_t> written_;
 };
+
+MeasuredData read_measured(const std::string& text, const std::string& name,
+                           const DataReadOptions& reading) {
+  std::istringstream in(text);
+  return read_measured_data(in, name, reading);
+}
 
 }  // namespace
 
@@ -68,11 +98,18 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
 
+  DataReadOptions reading = data_read_options(options.reading, options.columns);
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
-  {
-    std::istringstream text(data.text);
-    outcome.data = read_measured_data(text, options.data, parse_column_roles(options.columns));
+  std::optional<InputText> rates;
+  if (options.rates) {
+    rates = read_input(*options.rates, "rate log");
+    const RateLog log = read_rate_log(rates->text, *options.rates, reading);
+    reading.production_start_days = log.start;
+    outcome.data = read_measured(data.text, options.data, reading);
+    place_on_volumes(outcome.data, produced_volumes(log));
+  } else {
+    outcome.data = read_measured(data.text, options.data, reading);
   }
   // Times need a production rate, and a deck without one does not run.
   if (!outcome.data.placed) {
@@ -100,15 +137,21 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const std::vector<NamedPath> uncertainty_outputs =
       paths_of(options.prefix, uncertainty_files(uncertainty));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
-  check_distinct_outputs(
-      {{"base deck", options.deck, deck.identity}, {"measured data", options.data, data.identity}},
-      outputs);
-  std::optional<Files> fit_files;
-  if (fitting) fit_files.emplace(paths_of(options.prefix, fit_result_files()));
-  std::optional<Files> scan_files;
-  if (grid) scan_files.emplace(paths_of(options.prefix, scan_result_files()));
-  std::optional<Files> uncertainty_files_out;
-  if (uncertainty.any()) uncertainty_files_out.emplace(uncertainty_outputs);
+  outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
+  std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
+                                 {"measured data", options.data, data.identity}};
+  if (rates) inputs.push_back({"rate log", *options.rates, rates->identity});
+  check_distinct_outputs(inputs, outputs);
+  Files files(options.prefix);
+  constexpr std::size_t kFitGroup = 0, kScanGroup = 1, kUncertaintyGroup = 2;
+  files.open(fitting ? paths_of(options.prefix, fit_result_files()) : std::vector<NamedPath>{});
+  files.open(grid ? paths_of(options.prefix, scan_result_files()) : std::vector<NamedPath>{});
+  files.open(uncertainty.any() ? uncertainty_outputs : std::vector<NamedPath>{});
+  if (files.earlier_set() && !options.quiet) {
+    err << "swctt fit: note: the result files of an earlier fit are not one set ("
+        << *files.earlier_set() << "); this fit replaces them together\n";
+  }
+  std::vector<std::string> wrote;
 
   if (fitting) {
     print_fit_start(out, outcome, parameters);
@@ -150,13 +193,13 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       print_uncertainty(out, *outcome.uncertainty);
     }
     signals.check();
-    fit_files->write({json_text(fit_json(outcome)),
-                      fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
-                      fit_csv(outcome), render_svg(fit_charts(outcome))});
-    out << "wrote " << written_files(options.prefix, fit_result_files()) << '\n';
+    files.write(kFitGroup, {json_text(fit_json(outcome)),
+                            fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
+                            fit_csv(outcome), render_svg(fit_charts(outcome))});
+    wrote.push_back(written_files(options.prefix, fit_result_files()));
     if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
-      uncertainty_files_out->write(uncertainty_file_contents(*outcome.uncertainty));
-      out << "wrote " << written_files(options.prefix, uncertainty_files(uncertainty)) << '\n';
+      files.write(kUncertaintyGroup, uncertainty_file_contents(*outcome.uncertainty));
+      wrote.push_back(written_files(options.prefix, uncertainty_files(uncertainty)));
     }
   }
   if (grid) {
@@ -164,10 +207,12 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
                                                    &signals.flag(), outcome.fitted_adjustment);
     print_scan_summary(out, *grid, points);
     signals.check();
-    scan_files->write(
-        {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
-    out << "wrote " << written_files(options.prefix, scan_result_files()) << '\n';
+    files.write(kScanGroup,
+                {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
+    wrote.push_back(written_files(options.prefix, scan_result_files()));
   }
+  files.commit();
+  for (const std::string& line : wrote) out << "wrote " << line << '\n';
   if (outcome.fit && !outcome.fit->undetermined.empty()) {
     err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';
     return kNoConvergence;

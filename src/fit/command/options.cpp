@@ -61,6 +61,46 @@ void add_uncertainty_options(CLI::App& app, FitOptions& options) {
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
 }
 
+// The options of how the measured data are read (src/fit/data/data_read_options.h).
+void add_data_options(CLI::App& app, FitOptions& options) {
+  DataReadTexts& texts = options.reading;
+  app.add_option("--separator", texts.separator,
+                 "separator of the measured data's cells: ',', ';' or tab (default: the one the "
+                 "header line holds most of); with ';' or tab a decimal comma is read")
+      ->type_name(",|;|tab")
+      ->check(not_an_option());
+  app.add_option("--header-row", texts.header_row,
+                 "line of the measured data's header, from 1 (default: the first that is not "
+                 "blank or a # comment); the lines above it are passed over")
+      ->type_name("N")
+      ->check(not_an_option());
+  app.add_option("--below-detection", texts.below_detection,
+                 "a value below the detection limit (<0.5, ND, BDL) is read as missing (default), "
+                 "zero, half the limit or the limit")
+      ->type_name("missing|zero|half|limit")
+      ->check(not_an_option());
+  app.add_option("--date-order", texts.date_order,
+                 "order of day and month in dates such as 03/04/2024 (default: as the dates tell, "
+                 "a day above 12)")
+      ->type_name("dmy|mdy")
+      ->check(not_an_option());
+  app.add_option("--production-start", texts.production_start,
+                 "date and time the production began, for samples logged by date and time "
+                 "(default: the rate log's first entry, else the first sample)")
+      ->type_name("DATETIME")
+      ->check(not_an_option());
+  app.add_option("--duplicates", texts.duplicates,
+                 "rows at the same time or volume: averaged (default, with a note) or refused")
+      ->type_name("average|refuse")
+      ->check(not_an_option());
+  app.add_option("--rates", options.rates,
+                 "the well's production rate log (a time column and a rate, bbl/day unless its "
+                 "header says): samples on a time axis stand at the volume it integrates to, in "
+                 "place of time x QPTOT")
+      ->type_name("FILE")
+      ->check(not_an_option());
+}
+
 }  // namespace
 
 ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& args,
@@ -81,10 +121,12 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       ->type_name("BASE")
       ->check(not_an_option());
   app.add_option("--data", options.data,
-                 "measured response: CSV with a header row; columns QCUM (cumulative produced "
-                 "volume, bbl) or TIME (days since the production start; HOURS in hours), and "
-                 "CA, CB and/or CC (produced concentrations; CC a cover tracer, also METHANOL, "
-                 "PROPANOL, ...); blank cells are missing values")
+                 "measured response as the laboratory exports it: a header row, then a row per "
+                 "sample (comma, semicolon or tab separated); a column QCUM or VOLUME (cumulative "
+                 "produced volume, bbl or the unit its header gives), TIME or HOURS (since the "
+                 "production start, or dates and times), and columns of A, B and/or the cover "
+                 "tracer C (CA, EtOAc, CB, EtOH, CC, MeOH, ...: docs/guide/measured-data.md); "
+                 "blank, NA and '-' cells are missing values")
       ->required()
       ->type_name("MEASURED.csv")
       ->check(not_an_option());
@@ -167,6 +209,7 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
                        : "'" + value + "' is not a whole number from 0 to 18446744073709551615";
           },
           "", "seed"));
+  add_data_options(app, options);
   add_uncertainty_options(app, options);
 
   if (const auto status = parse_command_line(app, args, "swctt fit", kFitUsage, out, err)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command/parsed_command_line.h"
+#include "fit/data/data_read_options.h"
 
 namespace swctt {
 
@@ -25,9 +26,11 @@ struct FitOptions {
   // Field data: the cover tracer, the columns, several starts.
   std::optional<double> cover_slug;  ///< --cover-slug DAYS: the cover tracer's own slug time
   std::optional<std::string>
-      stages;           ///< --stages all|cover,all; default cover,all with a CC column
-  std::string columns;  ///< --columns HEADER=ROLE,...
-  int starts = 1;       ///< --starts N
+      stages;                        ///< --stages all|cover,all; default cover,all with a CC column
+  std::string columns;               ///< --columns HEADER=ROLE,...
+  DataReadTexts reading;             ///< --separator, --header-row, ... (data_read_options)
+  std::optional<std::string> rates;  ///< --rates FILE: a rate log that places timed samples
+  int starts = 1;                    ///< --starts N
   /// --seed S: of the starts' Latin hypercube and of the uncertainty's draws
   std::uint64_t seed = 1;
 
@@ -53,7 +56,9 @@ inline constexpr const char* kFitUsage =
     "usage: swctt fit --deck BASE --data MEASURED.csv [--free LIST] [--bounds NAME=LO:HI,...] "
     "[--weights peak|none|A=W,B=W,C=W] [--out PREFIX] [--scan NAME=LO:HI:STEP] [--threads N] "
     "[--max-iterations N] [--cover-slug DAYS] [--stages all|cover,all] [--columns HEADER=ROLE,...] "
-    "[--starts N] [--seed S] [--profile] [--uncertain NAME=MEAN:SD|NAME=LO..HI,...] "
+    "[--separator ,|;|tab] [--header-row N] [--below-detection missing|zero|half|limit] "
+    "[--date-order dmy|mdy] [--production-start DATETIME] [--duplicates average|refuse] "
+    "[--rates FILE] [--starts N] [--seed S] [--profile] [--uncertain NAME=MEAN:SD|NAME=LO..HI,...] "
     "[--bootstrap [N]] [--noise residuals|normal] [--draws N] [--posterior] [--walkers N] "
     "[--steps N] [--residual-sd A=SD,B=SD] [--quiet]";
 

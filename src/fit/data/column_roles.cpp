@@ -27,13 +27,17 @@ std::string_view unquoted(std::string_view header) {
   return header;
 }
 
-std::string lower_without_separators(std::string_view text) {
+std::string lower_without(std::string_view text, std::string_view left_out) {
   std::string name;
   for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '_' || c == '-') continue;
+    if (left_out.find(c) != std::string_view::npos) continue;
     name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return name;
+}
+
+std::string lower_without_separators(std::string_view text) {
+  return lower_without(text, " \t_-.");
 }
 
 struct Name {
@@ -41,35 +45,23 @@ struct Name {
   ColumnRole role;
 };
 
-// The last volume and concentration rows: the columns of swctt's own response
-// CSV (QCUM_bbl, QSTEP_bbl, CAAVE_conc, CBAVE_conc), whose unit follows an
-// underscore. The cover tracer is an alcohol that neither partitions nor
-// reacts; ethanol is left out, being the product of the commonest ester.
-constexpr std::array<Name, 43> kNames{{
+// The names of the columns that place the rows; the tracers' are in
+// tracer_names.cpp. The last rows are the columns of swctt's own response
+// CSV (QCUM_bbl, QSTEP_bbl), whose unit follows an underscore.
+constexpr std::array<Name, 43> kAxisNames{{
     {"qcum", ColumnRole::kVolume},
     {"q", ColumnRole::kVolume},
     {"volume", ColumnRole::kVolume},
+    {"vol", ColumnRole::kVolume},
     {"bbl", ColumnRole::kVolume},
     {"bbls", ColumnRole::kVolume},
     {"cumulativevolume", ColumnRole::kVolume},
-    {"ca", ColumnRole::kA},
-    {"caave", ColumnRole::kA},
-    {"a", ColumnRole::kA},
-    {"cb", ColumnRole::kB},
-    {"cbave", ColumnRole::kB},
-    {"b", ColumnRole::kB},
-    {"cc", ColumnRole::kC},
-    {"ccave", ColumnRole::kC},
-    {"c", ColumnRole::kC},
-    {"cover", ColumnRole::kC},
-    {"covertracer", ColumnRole::kC},
-    {"methanol", ColumnRole::kC},
-    {"meoh", ColumnRole::kC},
-    {"propanol", ColumnRole::kC},
-    {"npropanol", ColumnRole::kC},
-    {"isopropanol", ColumnRole::kC},
-    {"2propanol", ColumnRole::kC},
-    {"ipa", ColumnRole::kC},
+    {"cumvol", ColumnRole::kVolume},
+    {"cumvolume", ColumnRole::kVolume},
+    {"cumulativeproduction", ColumnRole::kVolume},
+    {"cumprod", ColumnRole::kVolume},
+    {"producedvolume", ColumnRole::kVolume},
+    {"cumulativeproducedvolume", ColumnRole::kVolume},
     {"time", ColumnRole::kDays},
     {"t", ColumnRole::kDays},
     {"days", ColumnRole::kDays},
@@ -78,71 +70,157 @@ constexpr std::array<Name, 43> kNames{{
     {"elapsed", ColumnRole::kDays},
     {"elapsedtime", ColumnRole::kDays},
     {"productiontime", ColumnRole::kDays},
+    {"sampletime", ColumnRole::kDays},
+    {"samplingtime", ColumnRole::kDays},
     {"hours", ColumnRole::kHours},
     {"hour", ColumnRole::kHours},
     {"hrs", ColumnRole::kHours},
     {"hr", ColumnRole::kHours},
     {"timehours", ColumnRole::kHours},
+    {"minutes", ColumnRole::kMinutes},
+    {"min", ColumnRole::kMinutes},
+    {"mins", ColumnRole::kMinutes},
+    {"seconds", ColumnRole::kSeconds},
+    {"date", ColumnRole::kDateTime},
+    {"datetime", ColumnRole::kDateTime},
+    {"date/time", ColumnRole::kDateTime},
+    {"dateandtime", ColumnRole::kDateTime},
+    {"timestamp", ColumnRole::kDateTime},
+    {"sampledate", ColumnRole::kDateTime},
+    {"samplingdate", ColumnRole::kDateTime},
     {"qcumbbl", ColumnRole::kVolume},
-    {"caaveconc", ColumnRole::kA},
-    {"cbaveconc", ColumnRole::kB},
     {"qstep", ColumnRole::kStep},
     {"qstepbbl", ColumnRole::kStep},
     {"qstepbbls", ColumnRole::kStep},
 }};
 
 // The roles --columns takes.
-constexpr std::array<Name, 11> kRoleNames{{
+constexpr std::array<Name, 16> kRoleNames{{
     {"volume", ColumnRole::kVolume},
     {"step", ColumnRole::kStep},
     {"days", ColumnRole::kDays},
     {"time", ColumnRole::kDays},
     {"hours", ColumnRole::kHours},
+    {"minutes", ColumnRole::kMinutes},
+    {"seconds", ColumnRole::kSeconds},
+    {"datetime", ColumnRole::kDateTime},
+    {"date", ColumnRole::kDateTime},
     {"a", ColumnRole::kA},
     {"b", ColumnRole::kB},
     {"c", ColumnRole::kC},
     {"cover", ColumnRole::kC},
     {"none", ColumnRole::kOther},
     {"ignore", ColumnRole::kOther},
+    {"other", ColumnRole::kOther},
 }};
 
-bool one_of(const std::string& unit, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), unit) != names.end();
+struct Unit {
+  std::initializer_list<std::string_view> names;
+  double scale;  ///< bbl or days per unit
+  ColumnRole time_role = ColumnRole::kOther;
+};
+
+// 1 bbl is 0.158987294928 m3 (42 US gallons of 231 cubic inches), 1 ft3
+// 0.028316846592 m3; M is the oil field's thousand.
+constexpr double kM3PerBbl = 0.158987294928;
+const std::array<Unit, 7> kVolumeUnits{{
+    {{"bbl", "bbls", "barrel", "barrels", "stb", "rb"}, 1},
+    {{"m3", "m^3", "m\xC2\xB3", "cubicmetres", "cubicmeters", "sm3"}, 1 / kM3PerBbl},
+    {{"l", "litre", "liter", "litres", "liters"}, 0.001 / kM3PerBbl},
+    {{"gal", "gallon", "gallons", "usgal"}, 1.0 / 42},
+    {{"ft3", "ft^3", "ft\xC2\xB3", "cf", "cuft", "scf"}, 0.028316846592 / kM3PerBbl},
+    {{"mbbl", "kbbl", "mstb"}, 1e3},
+    {{"mmbbl", "mmstb"}, 1e6},
+}};
+const std::array<Unit, 4> kTimeUnits{{
+    {{"d", "day", "days"}, 1, ColumnRole::kDays},
+    {{"h", "hr", "hrs", "hour", "hours"}, 1.0 / 24, ColumnRole::kHours},
+    {{"min", "mins", "minute", "minutes"}, 1.0 / 1440, ColumnRole::kMinutes},
+    {{"s", "sec", "secs", "second", "seconds"}, 1.0 / 86400, ColumnRole::kSeconds},
+}};
+
+template <std::size_t N>
+const Unit* unit_named(const std::array<Unit, N>& units, const std::string& unit) {
+  for (const Unit& u : units) {
+    if (std::find(u.names.begin(), u.names.end(), unit) != u.names.end()) return &u;
+  }
+  return nullptr;
 }
+
+double days_per(ColumnRole role) {
+  for (const Unit& u : kTimeUnits) {
+    if (u.time_role == role) return u.scale;
+  }
+  return 1;
+}
+
+// The position of a unit's opening parenthesis or bracket.
+std::size_t unit_start(std::string_view header) { return header.find_first_of("(["); }
 
 }  // namespace
 
+bool is_elapsed_time(ColumnRole role) {
+  return role == ColumnRole::kDays || role == ColumnRole::kHours || role == ColumnRole::kMinutes ||
+         role == ColumnRole::kSeconds;
+}
+
 std::string normalised_header(std::string_view header) {
   header = unquoted(header);
-  return lower_without_separators(header.substr(0, header.find('(')));
+  return lower_without_separators(header.substr(0, unit_start(header)));
 }
 
 std::string header_unit(std::string_view header) {
   header = unquoted(header);
-  const auto open = header.find('(');
+  const auto open = unit_start(header);
   if (open == std::string_view::npos) return {};
-  const auto close = header.find(')', open);
-  return lower_without_separators(header.substr(
-      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+  const auto close = header.find(header[open] == '(' ? ')' : ']', open);
+  return lower_without(
+      header.substr(open + 1,
+                    close == std::string_view::npos ? std::string_view::npos : close - open - 1),
+      " \t");
 }
 
-ColumnRole role_of(std::string_view header, const std::vector<ColumnAssignment>& assigned,
-                   const std::string& where) {
+ColumnKind column_kind(std::string_view header, const std::vector<ColumnAssignment>& assigned,
+                       const std::string& where) {
+  ColumnKind kind;
   const std::string key = normalised_header(header);
-  for (const ColumnAssignment& a : assigned) {
-    if (a.key == key) return a.role;
+  kind.unit = header_unit(header);
+  const auto given = std::find_if(assigned.begin(), assigned.end(),
+                                  [&](const ColumnAssignment& a) { return a.key == key; });
+  if (given != assigned.end()) {
+    kind.role = given->role;
+    kind.assigned = true;
+  } else if (const TracerName* name = find_tracer_name(key)) {
+    kind.name = name;
+    kind.role = name->tracer == Tracer::kA   ? ColumnRole::kA
+                : name->tracer == Tracer::kB ? ColumnRole::kB
+                                             : ColumnRole::kC;
+  } else {
+    for (const Name& n : kAxisNames) {
+      if (n.name == key) kind.role = n.role;
+    }
   }
-  ColumnRole role = ColumnRole::kOther;
-  for (const Name& n : kNames) {
-    if (n.name == key) role = n.role;
+  if (kind.role == ColumnRole::kVolume || kind.role == ColumnRole::kStep) {
+    if (kind.unit.empty()) return kind;
+    const Unit* unit = unit_named(kVolumeUnits, kind.unit);
+    if (unit == nullptr) {
+      throw Error(where + ": the volume's unit '" + kind.unit +
+                  "' is not bbl, m3, L, gal, ft3, Mbbl or MMbbl");
+    }
+    kind.scale = unit->scale;
+  } else if (is_elapsed_time(kind.role)) {
+    // A time's unit says which, unless --columns said it; without one the name does.
+    if (!kind.unit.empty() && !kind.assigned) {
+      const Unit* unit = unit_named(kTimeUnits, kind.unit);
+      if (unit == nullptr) {
+        throw Error(where + ": the time's unit '" + kind.unit +
+                    "' is not s, min, h or d (seconds, minutes, hours or days)");
+      }
+      kind.role = unit->time_role;
+    }
+    kind.scale = days_per(kind.role);
   }
-  if (role != ColumnRole::kDays && role != ColumnRole::kHours) return role;
-  // A time's unit in parentheses says which; without one the name does.
-  const std::string unit = header_unit(header);
-  if (unit.empty()) return role;
-  if (one_of(unit, {"d", "day", "days"})) return ColumnRole::kDays;
-  if (one_of(unit, {"h", "hr", "hrs", "hour", "hours"})) return ColumnRole::kHours;
-  throw Error(where + ": the time's unit '" + unit + "' is not days or hours");
+  return kind;
 }
 
 std::string role_text(ColumnRole role) {
@@ -153,6 +231,9 @@ std::string role_text(ColumnRole role) {
       return "the volume of a step";
     case ColumnRole::kDays:
     case ColumnRole::kHours:
+    case ColumnRole::kMinutes:
+    case ColumnRole::kSeconds:
+    case ColumnRole::kDateTime:
       return "the time";
     case ColumnRole::kA:
       return "the concentration of A";
@@ -187,7 +268,8 @@ std::vector<ColumnAssignment> parse_column_roles(const std::string& text) {
     if (known == kRoleNames.end()) {
       throw Error("--columns: '" + item + "': '" +
                       std::string(trim(std::string_view(item).substr(equals + 1))) +
-                      "' is not a column role (volume, step, days, hours, A, B, C or none)",
+                      "' is not a column role (volume, step, days, hours, minutes, seconds, "
+                      "datetime, A, B, C or none)",
                   kUsage);
     }
     a.role = known->role;

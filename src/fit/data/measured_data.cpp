@@ -9,6 +9,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "fit/data/cell_value.h"
+#include "fit/data/date_time.h"
+#include "fit/data/delimited_text.h"
 #include "input/input_file.h"
 #include "output/number_text.h"
 #include "state/error.h"
@@ -19,164 +22,109 @@ namespace swctt {
 namespace {
 
 struct Column {
-  ColumnRole role = ColumnRole::kOther;
+  ColumnKind kind;
   std::string header;  ///< as written, for messages
 };
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-// The fields of a row, separated by commas, blanks around them left out. A
-// field in double quotes, as spreadsheet programs write, may hold commas,
-// and a doubled quote stands for one; the quotes are not part of it.
-std::vector<std::string> split(std::string_view line) {
-  std::vector<std::string> fields;
-  for (;;) {
-    line = trim(line);
-    std::string field;
-    if (line.starts_with('"')) {
-      std::size_t i = 1;
-      for (; i < line.size(); ++i) {
-        if (line[i] != '"') {
-          field += line[i];
-        } else if (i + 1 < line.size() && line[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          break;
-        }
-      }
-      line.remove_prefix(std::min(i + 1, line.size()));
-      // Whatever stands between the closing quote and the comma joins the field.
-      const auto comma = line.find(',');
-      field += trim(line.substr(0, comma));
-      fields.push_back(std::string(trim(field)));
-      if (comma == std::string_view::npos) return fields;
-      line.remove_prefix(comma + 1);
-      continue;
+// The column of each role, from 1; 0 where there is none. Every kind of
+// time is one role.
+struct Seen {
+  int volume = 0, step = 0, time = 0, a = 0, b = 0, c = 0;
+  int* of(ColumnRole role) {
+    if (is_elapsed_time(role) || role == ColumnRole::kDateTime) return &time;
+    switch (role) {
+      case ColumnRole::kVolume:
+        return &volume;
+      case ColumnRole::kStep:
+        return &step;
+      case ColumnRole::kA:
+        return &a;
+      case ColumnRole::kB:
+        return &b;
+      case ColumnRole::kC:
+        return &c;
+      default:
+        break;
     }
-    const auto comma = line.find(',');
-    fields.emplace_back(trim(line.substr(0, comma)));
-    if (comma == std::string_view::npos) return fields;
-    line.remove_prefix(comma + 1);
+    return nullptr;
   }
+};
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
 }
 
-// A decimal number as from_chars reads it, with an optional leading "+", and
-// a value too small for a double (1e-400) as 0; none for anything else.
-std::optional<double> parse_number(std::string_view text) {
-  const bool plus = text.starts_with('+');
-  if (plus) text.remove_prefix(1);
-  if (text.empty() || (plus && text.starts_with('-'))) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (end != text.data() + text.size()) return std::nullopt;
-  if (error == std::errc::result_out_of_range) {
-    // Out of range below, when the exponent is negative: the value is 0.
-    const auto e = text.find_first_of("eE");
-    if (e == std::string_view::npos || e + 1 >= text.size() || text[e + 1] != '-') {
-      return std::nullopt;
-    }
-    return text.starts_with('-') ? -0.0 : 0.0;
+// "lines 4, 7 and 9" or "lines 4, 7, 9 and 12 more", for notes.
+std::string lines_text(const std::vector<int>& lines) {
+  constexpr std::size_t kShown = 3;
+  std::string text = lines.size() == 1 ? "line " : "lines ";
+  for (std::size_t i = 0; i < std::min(lines.size(), kShown); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
   }
-  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (lines.size() > kShown) text += " and " + std::to_string(lines.size() - kShown) + " more";
+  return text;
 }
 
-class CsvReader {
+class MeasuredReader {
  public:
-  CsvReader(const std::string& name, const std::vector<ColumnAssignment>& assigned)
-      : assigned_(assigned) {
+  MeasuredReader(const std::string& name, const DataReadOptions& options) : options_(options) {
     data_.name = name;
   }
 
-  MeasuredData read(std::istream& in) {
-    std::string line;
-    int number = 0;
-    bool header_seen = false;
-    while (std::getline(in, line)) {
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      // A byte-order mark, as spreadsheet programs write, is not part of the header.
-      if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-      if (trim(line).empty()) continue;
-      if (!header_seen) {
-        read_header(line, number);
-        header_seen = true;
-      } else {
-        read_row(line, number);
-      }
-    }
-    if (in.bad()) fail_file("cannot be read");
-    if (!header_seen) fail(std::max(number, 1), "no header row");
-    if (data_.points.empty()) fail(number, "no measured rows after the header");
+  MeasuredData read(std::string_view text) {
+    table_ = split_delimited(text, "measured data " + shown_name(data_.name), options_.separator,
+                             options_.header_row);
+    read_header();
+    if (table_.rows.empty()) fail(table_.lines, "no measured rows after the header");
+    if (data_.date_times) read_date_times();
+    for (std::size_t r = 0; r < table_.rows.size(); ++r) read_row(r);
+    merge_duplicates();
+    add_notes();
     return std::move(data_);
   }
 
  private:
-  // The column of each role, from 1; 0 where there is none. Days and hours
-  // are one role, the time.
-  struct Seen {
-    int volume = 0, step = 0, time = 0, a = 0, b = 0, c = 0;
-    int* of(ColumnRole role) {
-      switch (role) {
-        case ColumnRole::kVolume:
-          return &volume;
-        case ColumnRole::kStep:
-          return &step;
-        case ColumnRole::kDays:
-        case ColumnRole::kHours:
-          return &time;
-        case ColumnRole::kA:
-          return &a;
-        case ColumnRole::kB:
-          return &b;
-        case ColumnRole::kC:
-          return &c;
-        case ColumnRole::kOther:
-          break;
-      }
-      return nullptr;
-    }
-  };
-
-  void read_header(std::string_view line, int number) {
+  void read_header() {
+    const DelimitedRow& header = table_.header;
     Seen seen;
-    std::vector<std::string> passed_over;
-    for (const std::string& header : split(line)) {
+    for (const std::string& cell : header.cells) {
       const int index = static_cast<int>(columns_.size()) + 1;
       const std::string where = "measured data " + shown_name(data_.name) + " line " +
-                                std::to_string(number) + " column " + std::to_string(index) + " (" +
-                                header + ")";
-      Column column{role_of(header, assigned_, where), header};
-      int* column_seen = seen.of(column.role);
+                                std::to_string(header.line) + " column " + std::to_string(index) +
+                                " (" + cell + ")";
+      Column column{column_kind(cell, options_.columns, where), cell};
+      if (holds_date_times(column, columns_.size())) column.kind.role = ColumnRole::kDateTime;
+      int* column_seen = seen.of(column.kind.role);
       if (column_seen != nullptr && *column_seen != 0) {
-        fail(number, "columns " + std::to_string(*column_seen) + " and " + std::to_string(index) +
-                         " both name " + role_text(column.role));
+        fail(header.line, "columns " + std::to_string(*column_seen) + " and " +
+                              std::to_string(index) + " both name " + role_text(column.kind.role));
       }
       if (column_seen != nullptr) *column_seen = index;
-      if (column.role == ColumnRole::kOther) {
-        passed_over.push_back(std::to_string(index) + " (" + header + ")");
+      if (column.kind.role == ColumnRole::kOther) {
+        data_.passed_over.push_back(std::to_string(index) + " (" + cell + ")");
       }
       columns_.push_back(std::move(column));
     }
-    for (const ColumnAssignment& a : assigned_) {
+    for (const ColumnAssignment& a : options_.columns) {
       const bool found = std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) {
         return normalised_header(c.header) == a.key;
       });
-      if (!found) fail(number, "no column '" + a.header + "' (named by --columns)");
+      if (!found) fail(header.line, "no column '" + a.header + "' (named by --columns)");
     }
     if (seen.volume == 0 && seen.time == 0) {
-      fail(number,
+      fail(header.line,
            "no column for the cumulative produced volume or the time (a header QCUM, VOLUME, "
-           "BBL, TIME or HOURS)");
+           "BBL, TIME, HOURS or DATE)" +
+               header_read());
     }
+    if (seen.b == 0) seen.b = product_of_the_ester(seen);
     if (seen.a == 0 && seen.b == 0 && seen.c == 0) {
-      fail(number, "no column for A, B or the cover tracer (a header CA, CB or CC)");
+      fail(header.line,
+           "no column for A, B or the cover tracer (a header CA, CB or CC, or a name "
+           "of docs/guide/measured-data.md)" +
+               header_read());
     }
     data_.has_a = seen.a != 0;
     data_.has_b = seen.b != 0;
@@ -188,53 +136,196 @@ class CsvReader {
                               columns_[axis_].header + ") and " + std::to_string(seen.time) + " (" +
                               columns_[static_cast<std::size_t>(seen.time - 1)].header +
                               ") both place the rows: the volume is used, the time is passed over");
-        columns_[static_cast<std::size_t>(seen.time - 1)].role = ColumnRole::kOther;
+        columns_[static_cast<std::size_t>(seen.time - 1)].kind.role = ColumnRole::kOther;
       }
+      data_.axis_unit = columns_[axis_].kind.unit.empty() ? "bbl" : columns_[axis_].kind.unit;
     } else {
       axis_ = static_cast<std::size_t>(seen.time - 1);
-      data_.axis =
-          columns_[axis_].role == ColumnRole::kHours ? MeasuredAxis::kHours : MeasuredAxis::kDays;
+      const ColumnRole role = columns_[axis_].kind.role;
+      data_.axis = role == ColumnRole::kDays || role == ColumnRole::kDateTime
+                       ? MeasuredAxis::kDays
+                       : MeasuredAxis::kHours;
+      data_.axis_unit = role == ColumnRole::kDays      ? "days"
+                        : role == ColumnRole::kHours   ? "hours"
+                        : role == ColumnRole::kMinutes ? "minutes"
+                        : role == ColumnRole::kSeconds ? "seconds"
+                                                       : "date and time";
+      data_.date_times = role == ColumnRole::kDateTime;
       data_.placed = false;
+      data_.placed_by = VolumeSource::kProductionRate;
       if (seen.step != 0) {
-        fail(number, "column " + std::to_string(seen.step) + " (" +
-                         columns_[static_cast<std::size_t>(seen.step - 1)].header +
-                         ") gives the volume of each row's step, which needs a volume column, "
-                         "not a time");
+        fail(header.line, "column " + std::to_string(seen.step) + " (" +
+                              columns_[static_cast<std::size_t>(seen.step - 1)].header +
+                              ") gives the volume of each row's step, which needs a volume "
+                              "column, not a time");
       }
     }
     data_.axis_header = columns_[axis_].header;
     data_.axis_column = static_cast<int>(axis_) + 1;
-    if (!passed_over.empty()) {
-      std::string list;
-      for (const std::string& column : passed_over) list += (list.empty() ? "" : ", ") + column;
-      data_.notes.push_back((passed_over.size() == 1 ? "column " : "columns ") + list +
-                            " passed over: no known role (give one with --columns)");
+  }
+
+  // A time column named by its name alone ("Time", "Sample time") whose first
+  // cell is a date and time, not a number.
+  bool holds_date_times(const Column& column, std::size_t index) const {
+    if (column.kind.role != ColumnRole::kDays || column.kind.assigned || !column.kind.unit.empty())
+      return false;
+    for (const DelimitedRow& row : table_.rows) {
+      if (index >= row.cells.size() || row.cells[index].empty()) continue;
+      return !parse_number(row.cells[index], table_.decimal_comma) &&
+             written_date_time(row.cells[index]).has_value();
+    }
+    return false;
+  }
+
+  // The column of the alcohol the A column's ester makes, when no column is
+  // B by name: it is B, not a cover tracer. Its index from 1, or 0.
+  int product_of_the_ester(Seen& seen) {
+    if (seen.a == 0 || seen.c == 0) return 0;
+    const Column& ester = columns_[static_cast<std::size_t>(seen.a - 1)];
+    Column& alcohol = columns_[static_cast<std::size_t>(seen.c - 1)];
+    if (ester.kind.name == nullptr || alcohol.kind.name == nullptr ||
+        ester.kind.name->product.empty() || ester.kind.name->product != alcohol.kind.name->chemical)
+      return 0;
+    alcohol.kind.role = ColumnRole::kB;
+    data_.notes.push_back("column " + std::to_string(seen.c) + " (" + alcohol.header +
+                          ") is B: the alcohol that " + std::string(ester.kind.name->shown) +
+                          " (column " + std::to_string(seen.a) + ") makes");
+    const int b = seen.c;
+    seen.c = 0;
+    return b;
+  }
+
+  // What a failure of the header shows of it: the separator and the cells.
+  std::string header_read() const {
+    std::vector<std::string> cells;
+    for (const std::string& cell : table_.header.cells) cells.push_back(quoted(cell));
+    const std::size_t n = cells.size();
+    return "; read with the separator " + separator_text(table_.separator) + ", line " +
+           std::to_string(table_.header.line) + " gives " + std::to_string(n) +
+           (n == 1 ? " column: " : " columns: ") + joined(cells) +
+           " (--separator sets the separator, --header-row N the header's line)";
+  }
+
+  // The date-times of the axis, read at once: the order of day and month is
+  // the column's, and the production start is the first sample's unless given.
+  void read_date_times() {
+    std::vector<WrittenDateTime> written;
+    std::optional<DateOrder> order;
+    if (options_.date_order != DateOrder::kUnset) order = options_.date_order;
+    const DelimitedRow* order_row = nullptr;
+    for (const DelimitedRow& row : table_.rows) {
+      const std::string text = axis_cell(row);
+      if (text.empty()) fail(row.line, axis_, "the time is blank");
+      const auto date = written_date_time(text);
+      if (!date) {
+        fail(row.line, axis_, quoted(text) + " is not a date and time (" + kDateTimeForms + ")");
+      }
+      written.push_back(*date);
+    }
+    if (!order) {
+      for (std::size_t r = 0; r < written.size(); ++r) {
+        const auto forced = forced_order(written[r]);
+        if (!forced) continue;
+        if (order && *order != *forced) {
+          fail(table_.rows[r].line, axis_,
+               "the date '" + axis_cell(table_.rows[r]) + "' reads only " + order_text(*forced) +
+                   ", line " + std::to_string(order_row->line) + "'s only " + order_text(*order) +
+                   ": give --date-order dmy or mdy");
+        }
+        order = forced;
+        order_row = &table_.rows[r];
+      }
+    }
+    for (std::size_t r = 0; r < written.size(); ++r) {
+      if (!written[r].year_first && !order) {
+        fail(table_.rows[r].line, axis_,
+             "the date '" + axis_cell(table_.rows[r]) +
+                 "' may be day or month first, and no date of the column tells: give "
+                 "--date-order dmy or mdy");
+      }
+      const auto days = days_since_epoch(written[r], order.value_or(DateOrder::kDayMonth));
+      if (!days) {
+        fail(table_.rows[r].line, axis_,
+             quoted(axis_cell(table_.rows[r])) + " is no date of the calendar");
+      }
+      date_times_.push_back(*days);
+    }
+    data_.production_start = production_start(order);
+    if (!data_.production_start) {
+      data_.production_start = date_times_.front();
+      data_.notes.push_back("the production start is taken to be the first sample's time, " +
+                            date_time_text(date_times_.front()) + " (line " +
+                            std::to_string(table_.rows.front().line) +
+                            "): give --production-start DATETIME when the well began producing "
+                            "before it");
     }
   }
 
-  void read_row(std::string_view line, int number) {
-    const std::vector<std::string> fields = split(line);
+  // --production-start, read in the column's order of day and month; else the
+  // start known otherwise (a rate log's first entry); none when neither.
+  std::optional<double> production_start(std::optional<DateOrder> order) const {
+    if (!options_.production_start) return options_.production_start_days;
+    return parse_production_start(*options_.production_start, order.value_or(DateOrder::kUnset));
+  }
+
+  static std::string order_text(DateOrder order) {
+    return order == DateOrder::kDayMonth ? "day first (dmy)" : "month first (mdy)";
+  }
+
+  std::string axis_cell(const DelimitedRow& row) const {
+    return axis_ < row.cells.size() ? row.cells[axis_] : std::string();
+  }
+
+  void read_row(std::size_t r) {
+    const DelimitedRow& row = table_.rows[r];
+    const int number = row.line;
     MeasuredPoint point;
     point.line = number;
     double step = 0;
+    for (std::size_t i = columns_.size(); i < row.cells.size(); ++i) {
+      if (!row.cells[i].empty()) {
+        extra_cells_.push_back(number);
+        break;
+      }
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
-      if (column.role == ColumnRole::kOther) continue;
+      const ColumnRole role = column.kind.role;
+      if (role == ColumnRole::kOther) continue;
       const std::string_view text =
-          i < fields.size() ? std::string_view(fields[i]) : std::string_view{};
+          i < row.cells.size() ? std::string_view(row.cells[i]) : std::string_view{};
       if (i == axis_) {
-        if (text.empty()) fail(number, i, "the " + axis_name() + " is blank");
-        const double value = number_in(text, number, i);
-        if (column.role == ColumnRole::kVolume) point.volume = value;
-        if (column.role == ColumnRole::kDays) point.time = value;
-        if (column.role == ColumnRole::kHours) point.time = value / 24;
-      } else if (column.role == ColumnRole::kStep) {
-        if (!text.empty()) step = number_in(text, number, i);
-      } else if (!text.empty()) {
-        std::optional<double>& value = column.role == ColumnRole::kA   ? point.a
-                                       : column.role == ColumnRole::kB ? point.b
-                                                                       : point.c;
-        value = number_in(text, number, i);
+        if (data_.date_times) {
+          point.time = date_times_[r] - *data_.production_start;
+          if (point.time < 0) {
+            fail(number, i,
+                 date_time_text(date_times_[r]) + " is before the production start " +
+                     date_time_text(*data_.production_start));
+          }
+          continue;
+        }
+        const CellValue cell = read_cell(text, table_.decimal_comma);
+        if (cell.kind == CellValue::Kind::kMissing)
+          fail(number, i, "the " + axis_name() + " is blank");
+        const double value = number_in(text, cell, number, i) * column.kind.scale;
+        if (role == ColumnRole::kVolume) {
+          point.volume = value;
+        } else {
+          point.time = value;
+        }
+      } else if (role == ColumnRole::kStep) {
+        const CellValue cell = read_cell(text, table_.decimal_comma);
+        if (cell.kind != CellValue::Kind::kMissing) {
+          step = number_in(text, cell, number, i) * column.kind.scale;
+        }
+      } else {
+        const Tracer tracer = role == ColumnRole::kA   ? Tracer::kA
+                              : role == ColumnRole::kB ? Tracer::kB
+                                                       : Tracer::kC;
+        std::optional<double>& value = tracer == Tracer::kA   ? point.a
+                                       : tracer == Tracer::kB ? point.b
+                                                              : point.c;
+        value = concentration(text, number, i, tracer);
       }
     }
     // A row with the volume of its step (swctt's own response table) holds
@@ -243,35 +334,154 @@ class CsvReader {
     point.volume -= step / 2;
     if (!data_.points.empty()) {
       const MeasuredPoint& before = data_.points.back();
-      const bool volume = data_.axis == MeasuredAxis::kVolume;
-      if (!((volume ? point.volume : point.time) > (volume ? before.volume : before.time))) {
-        const double shown = volume                               ? before.volume
-                             : data_.axis == MeasuredAxis::kHours ? before.time * 24
-                                                                  : before.time;
+      const double now = key(point), then = key(before);
+      if (now == then) {
+        if (options_.duplicates == Duplicates::kRefuse) {
+          fail(number, axis_,
+               "the " + axis_name() + " is the row before's (line " + std::to_string(before.line) +
+                   "): rows at the same " + axis_name() + " are refused (--duplicates refuse)");
+        }
+      } else if (!(now > then)) {
         fail(number, axis_,
-             "the " + axis_name() + " does not increase (the row before has " + double_text(shown) +
+             "the " + axis_name() + " does not increase (the row before has " + shown_axis(then) +
                  ")");
       }
     }
     data_.points.push_back(point);
   }
 
+  // An axis value as the file writes it.
+  std::string shown_axis(double value) const {
+    if (data_.date_times) return date_time_text(value + *data_.production_start);
+    return double_text(value / columns_[axis_].kind.scale);
+  }
+
+  double key(const MeasuredPoint& p) const {
+    return data_.axis == MeasuredAxis::kVolume ? p.volume : p.time;
+  }
+
+  std::optional<double> concentration(std::string_view text, int number, std::size_t column,
+                                      Tracer tracer) {
+    const CellValue cell = read_cell(text, table_.decimal_comma);
+    switch (cell.kind) {
+      case CellValue::Kind::kNumber:
+        return cell.value;
+      case CellValue::Kind::kMissing:
+        return std::nullopt;
+      case CellValue::Kind::kNotAValue:
+        number_in(text, cell, number, column);
+        break;
+      case CellValue::Kind::kBelowDetection:
+        break;
+    }
+    ++censored_[static_cast<std::size_t>(tracer)];
+    switch (options_.below_detection) {
+      case BelowDetection::kMissing:
+        return std::nullopt;
+      case BelowDetection::kZero:
+        return 0.0;
+      case BelowDetection::kHalf:
+      case BelowDetection::kLimit:
+        break;
+    }
+    if (!cell.value) {
+      std::string what(1, '\'');
+      what.append(text).append(
+          "' gives no detection limit for --below-detection half or limit: write it as '<LIMIT' "
+          "(<0.5), or read it as missing or zero");
+      fail(number, column, what);
+    }
+    return options_.below_detection == BelowDetection::kHalf ? *cell.value / 2 : *cell.value;
+  }
+
+  // Rows at one time or volume become one, each tracer's mean over the rows
+  // that hold it.
+  void merge_duplicates() {
+    std::vector<MeasuredPoint> merged;
+    std::vector<int> lines;
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < data_.points.size();) {
+      std::size_t j = i + 1;
+      while (j < data_.points.size() && key(data_.points[j]) == key(data_.points[i])) ++j;
+      MeasuredPoint p = data_.points[i];
+      if (j > i + 1) {
+        lines.push_back(p.line);
+        rows += j - i;
+        for (std::optional<double> MeasuredPoint::*value :
+             {&MeasuredPoint::a, &MeasuredPoint::b, &MeasuredPoint::c}) {
+          double sum = 0;
+          int n = 0;
+          for (std::size_t k = i; k < j; ++k) {
+            if (data_.points[k].*value) {
+              sum += *(data_.points[k].*value);
+              ++n;
+            }
+          }
+          p.*value = n > 0 ? std::optional<double>(sum / n) : std::nullopt;
+        }
+      }
+      merged.push_back(p);
+      i = j;
+    }
+    if (lines.empty()) return;
+    data_.notes.push_back(std::to_string(rows) + " rows at " + std::to_string(lines.size()) + " " +
+                          (data_.axis == MeasuredAxis::kVolume ? "volumes" : "times") +
+                          " averaged, each tracer over the rows that hold it (from " +
+                          lines_text(lines) + "; --duplicates refuse refuses them)");
+    data_.points = std::move(merged);
+  }
+
+  void add_notes() {
+    if (!data_.passed_over.empty()) {
+      data_.notes.push_back((data_.passed_over.size() == 1 ? "column " : "columns ") +
+                            joined(data_.passed_over) +
+                            " passed over: no known role (give one with --columns)");
+    }
+    const std::size_t total = censored_[0] + censored_[1] + censored_[2];
+    if (total > 0) {
+      std::vector<std::string> counts;
+      for (const Tracer tracer : kMeasuredTracers) {
+        const std::size_t n = censored_[static_cast<std::size_t>(tracer)];
+        if (n > 0) counts.push_back(std::string(tracer_name(tracer)) + " " + std::to_string(n));
+      }
+      const char* as = options_.below_detection == BelowDetection::kMissing ? "missing"
+                       : options_.below_detection == BelowDetection::kZero  ? "zero"
+                       : options_.below_detection == BelowDetection::kHalf  ? "half the limit"
+                                                                            : "the limit";
+      data_.notes.push_back(std::to_string(total) + (total == 1 ? " value" : " values") +
+                            " below the detection limit (" + joined(counts) + ") read as " + as +
+                            " (--below-detection missing|zero|half|limit)");
+    }
+    if (!extra_cells_.empty()) {
+      data_.notes.push_back(lines_text(extra_cells_) +
+                            (extra_cells_.size() == 1 ? " has" : " have") +
+                            " more cells than the header's " + std::to_string(columns_.size()) +
+                            ": those beyond are passed over" +
+                            (table_.separator == ',' ? " (a decimal comma in a comma-separated "
+                                                       "file splits a number in two)"
+                                                     : ""));
+    }
+    if (options_.production_start && !data_.date_times) {
+      data_.notes.push_back("--production-start is not used: the rows stand at " +
+                            std::string(data_.axis == MeasuredAxis::kVolume
+                                            ? "volumes"
+                                            : "times since the production start"));
+    }
+  }
+
   std::string axis_name() const { return data_.axis == MeasuredAxis::kVolume ? "volume" : "time"; }
 
-  double number_in(std::string_view text, int number, std::size_t column) const {
-    const std::optional<double> value = parse_number(text);
-    if (!value) {
+  double number_in(std::string_view text, const CellValue& cell, int number,
+                   std::size_t column) const {
+    if (cell.kind != CellValue::Kind::kNumber) {
       // Built by appending: g++ 12 warns falsely (-Wrestrict) on "'" + std::string.
       std::string what(1, '\'');
       what.append(text).append("' is not a number");
       fail(number, column, what);
     }
-    return *value;
+    return *cell.value;
   }
 
-  [[noreturn]] void fail_file(const std::string& what) const {
-    throw Error("measured data " + shown_name(data_.name) + ": " + what);
-  }
   [[noreturn]] void fail(int line, const std::string& what) const {
     throw Error("measured data " + shown_name(data_.name) + " line " + std::to_string(line) + ": " +
                 what);
@@ -282,10 +492,14 @@ class CsvReader {
                 "): " + what);
   }
 
-  const std::vector<ColumnAssignment>& assigned_;
+  const DataReadOptions& options_;
+  DelimitedText table_;
   MeasuredData data_;
   std::vector<Column> columns_;
-  std::size_t axis_ = 0;  ///< the column that places the rows
+  std::size_t axis_ = 0;                   ///< the column that places the rows
+  std::vector<double> date_times_;         ///< of the rows, days since 1970, on a date-time axis
+  std::array<std::size_t, 3> censored_{};  ///< values below the detection limit, per tracer
+  std::vector<int> extra_cells_;           ///< lines with more cells than the header
 };
 
 }  // namespace
@@ -308,15 +522,34 @@ double MeasuredData::peak(Tracer tracer) const {
   return peak;
 }
 
-MeasuredData read_measured_data(std::istream& in, const std::string& name,
-                                const std::vector<ColumnAssignment>& assigned) {
-  return CsvReader(name, assigned).read(in);
+std::string MeasuredData::missing_column_hint(Tracer tracer) const {
+  if (has(tracer)) return {};
+  std::string hint = "; the measured data have no column for " + std::string(tracer_name(tracer));
+  if (!passed_over.empty()) {
+    std::string list;
+    for (const std::string& column : passed_over) list += (list.empty() ? "" : ", ") + column;
+    hint +=
+        ", and passed over " + std::string(passed_over.size() == 1 ? "column " : "columns ") + list;
+  }
+  return hint +
+         ": name it as docs/guide/measured-data.md lists, or give its role with --columns "
+         "'HEADER=" +
+         std::string(tracer == Tracer::kA   ? "A"
+                     : tracer == Tracer::kB ? "B"
+                                            : "C") +
+         "'";
 }
 
-MeasuredData read_measured_file(const std::string& path,
-                                const std::vector<ColumnAssignment>& assigned) {
-  std::istringstream in(read_input(path, "measured data").text);
-  return read_measured_data(in, path, assigned);
+MeasuredData read_measured_data(std::istream& in, const std::string& name,
+                                const DataReadOptions& options) {
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Error("measured data " + shown_name(name) + ": cannot be read");
+  return MeasuredReader(name, options).read(text.str());
+}
+
+MeasuredData read_measured_file(const std::string& path, const DataReadOptions& options) {
+  return MeasuredReader(path, options).read(read_input(path, "measured data").text);
 }
 
 }  // namespace swctt

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fit/data/date_time.h"
 #include "output/number_text.h"
 #include "state/error.h"
 #include "state/shown_text.h"
@@ -28,10 +29,33 @@ void place_on_volumes(MeasuredData& data, double QPTOT) {
   check_production_rate(data, QPTOT);
   for (MeasuredPoint& p : data.points) p.volume = p.time * QPTOT;
   data.placed = true;
+  data.placed_by = VolumeSource::kProductionRate;
+}
+
+void place_on_volumes(MeasuredData& data, const ProducedVolumes& produced) {
+  if (data.axis == MeasuredAxis::kVolume) {
+    data.notes.push_back(column_text(data) + " gives the volumes: " + produced.text +
+                         " is not used");
+    return;
+  }
+  for (MeasuredPoint& p : data.points) p.volume = produced.at(p.time);
+  for (std::size_t i = 1; i < data.points.size(); ++i) {
+    if (!(data.points[i].volume > data.points[i - 1].volume)) {
+      throw Error("measured data " + shown_name(data.name) + " line " +
+                  std::to_string(data.points[i].line) + ": " + produced.text +
+                  " gives no production between this sample and the one before (" +
+                  double_text(data.points[i].volume) + " bbl at both): leave one out");
+    }
+  }
+  data.placed = true;
+  data.placed_by = produced.source;
+  data.placed_text = produced.text;
 }
 
 std::optional<std::string> time_axis_warning(const MeasuredData& data, const DeckValues& deck) {
-  if (data.axis == MeasuredAxis::kVolume) return std::nullopt;
+  if (data.axis == MeasuredAxis::kVolume || data.placed_by != VolumeSource::kProductionRate) {
+    return std::nullopt;
+  }
   double shares = 0;
   for (const LayerInputs& layer : deck.layers) shares += layer.FPROD;
   // Reals that add up to 1 in decimal may miss it by their rounding.
@@ -43,10 +67,21 @@ std::optional<std::string> time_axis_warning(const MeasuredData& data, const Dec
 
 std::string axis_text(const MeasuredData& data, double QPTOT) {
   if (data.axis == MeasuredAxis::kVolume) {
-    return column_text(data) + ", the cumulative produced volume in bbl";
+    return column_text(data) + ", the cumulative produced volume in " +
+           (data.axis_unit == "bbl" ? std::string("bbl") : data.axis_unit + ", converted to bbl");
   }
-  return column_text(data) + ", " + (data.axis == MeasuredAxis::kHours ? "hours" : "days") +
-         " since the production start, at QPTOT = " + significant_text(QPTOT, 7) + " bbl/day";
+  std::string text = column_text(data) + ", ";
+  text += data.date_times ? "dates and times, counted from the production start " +
+                                date_time_text(*data.production_start)
+                          : data.axis_unit + " since the production start";
+  if (data.placed_by == VolumeSource::kProductionRate) {
+    return text + ", at QPTOT = " + significant_text(QPTOT, 7) + " bbl/day";
+  }
+  return text + ", at the volumes of " + data.placed_text;
+}
+
+bool axis_worth_telling(const MeasuredData& data) {
+  return data.axis != MeasuredAxis::kVolume || data.axis_unit != "bbl";
 }
 
 }  // namespace swctt

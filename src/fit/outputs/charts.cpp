@@ -65,7 +65,10 @@ struct XAxis {
 
   explicit XAxis(const FitOutcome& outcome) {
     const MeasuredAxis axis = outcome.data.axis;
-    if (axis == MeasuredAxis::kVolume || !(outcome.QPTOT > 0)) return;
+    // Only times placed at QPTOT map back to the volume; a rate log's do not.
+    if (axis == MeasuredAxis::kVolume || !(outcome.QPTOT > 0) ||
+        outcome.data.placed_by != VolumeSource::kProductionRate)
+      return;
     const bool hours = axis == MeasuredAxis::kHours;
     label = hours ? "hours since the production start" : "days since the production start";
     per_bbl = (hours ? 24 : 1) / outcome.QPTOT;

@@ -1,8 +1,11 @@
 #include "fit/outputs/field_report.h"
 
+#include "fit/data/date_time.h"
+
 #include <iomanip>
 #include <sstream>
 
+#include "fit/data/date_time.h"
 #include "fit/data/time_axis.h"
 #include "fit/solving/identifiability.h"
 #include "fit/solving/staged_fit.h"
@@ -66,7 +69,7 @@ void print_fit_start(std::ostream& out, const FitOutcome& outcome, const Paramet
       << data.count(Tracer::kB) << " of CB";
   if (data.has_c) out << ", " << data.count(Tracer::kC) << " of CC (the cover tracer)";
   out << '\n';
-  if (data.axis != MeasuredAxis::kVolume)
+  if (axis_worth_telling(data))
     out << "the rows stand at " << axis_text(data, outcome.QPTOT) << '\n';
   for (const std::string& note : data.notes) out << "measured data: " << note << '\n';
   if (outcome.options.starts > 1) {
@@ -128,14 +131,21 @@ void print_field_summary(std::ostream& out, const FitOutcome& outcome) {
 
 void add_field_json(json& j, const FitOutcome& outcome) {
   const MeasuredData& data = outcome.data;
-  j["axis"] = {{"column", data.axis_column},
-               {"header", data.axis_header},
-               {"unit", data.axis == MeasuredAxis::kVolume  ? "bbl"
-                        : data.axis == MeasuredAxis::kHours ? "hours"
-                                                            : "days"},
-               {"QPTOT", data.axis == MeasuredAxis::kVolume
-                             ? json(nullptr)
-                             : json(shortest_double(static_cast<float>(outcome.QPTOT)))}};
+  j["axis"] = {
+      {"column", data.axis_column},
+      {"header", data.axis_header},
+      {"unit", data.axis == MeasuredAxis::kVolume ? std::string("bbl")
+               : data.date_times                  ? std::string("days")
+                                                  : data.axis_unit},
+      {"file_unit", data.axis_unit},
+      {"production_start",
+       data.production_start ? json(date_time_text(*data.production_start)) : json(nullptr)},
+      {"placed_by", data.axis == MeasuredAxis::kVolume                ? json("column")
+                    : data.placed_by == VolumeSource::kProductionRate ? json("QPTOT")
+                                                                      : json(data.placed_text)},
+      {"QPTOT", data.axis == MeasuredAxis::kVolume
+                    ? json(nullptr)
+                    : json(shortest_double(static_cast<float>(outcome.QPTOT)))}};
   j["cover_tracer"] =
       data.has_c
           ? json{{"slug_days", outcome.cover.slug ? json(*outcome.cover.slug) : json(nullptr)},

@@ -140,7 +140,7 @@ TEST_F(FitCommand, UsageErrorsExit2) {
 }
 
 TEST_F(FitCommand, BadMeasuredDataExit1NamingTheFile) {
-  const auto bad = dir_.write("bad.csv", "QCUM,CA\n1,2\n1,3\n");
+  const auto bad = dir_.write("bad.csv", "QCUM,CA\n1,2\n0.5,3\n");
   try {
     run({"--deck", deck_.string(), "--data", bad.string(), "--out", prefix()});
     FAIL();
@@ -361,7 +361,7 @@ TEST_F(FitCommand, ItsOwnResponseTableCanBeFitted) {
 namespace swctt {
 namespace {
 
-// The README's worked example: the committed deck and data, made with SOR =
+// The worked example of docs/guide/fitting.md: the committed deck and data, made with SOR =
 // 0.25, fit back to it from SOR = 0.10.
 TEST(FitExample, TheReadmeExampleFindsTheSorItWasMadeWith) {
   const test::TempDir dir;

@@ -1,4 +1,4 @@
-// `swctt fit` on field data from its command line: the README's field case
+// `swctt fit` on field data from its command line: the field case of docs/guide/fitting.md
 // (docs/fit-field-*: a two-layer deck started far off, data with a cover
 // tracer on a time axis), what it prints and writes, and its bad input.
 #include <gtest/gtest.h>
@@ -131,7 +131,7 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
     std::vector<std::string> args;
     int status;
     std::string message;    ///< the error's, or a line of standard error
-    std::string deck = {};  ///< in place of the README's
+    std::string deck = {};  ///< in place of the guide's
   };
   const std::string data = data_;
   const Case cases[] = {
@@ -154,10 +154,10 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
        "injection time TFLOW = 1 days"},
       {__LINE__, {"--cover-slug", "1.5"}, 2, "--cover-slug 1.5: the cover tracer's slug time"},
       {__LINE__,
-       {"--columns", "TIME=minutes"},
+       {"--columns", "TIME=weeks"},
        2,
-       "--columns: 'TIME=minutes': 'minutes' is not a column role (volume, step, days, hours, A, "
-       "B, C or none)"},
+       "--columns: 'TIME=weeks': 'weeks' is not a column role (volume, step, days, hours, minutes, "
+       "seconds, datetime, A, B, C or none)"},
       {__LINE__,
        {"--columns", "Elapsed=hours"},
        1,

@@ -160,7 +160,7 @@ TEST_F(FieldValidation, WithoutTheCoverTracerTheFlowIsLessWellDetermined) {
 }
 
 TEST(FieldValidationFiles, TheReadmesFieldCaseIsThisValidationCase) {
-  // docs/fit-field-base.dat and -measured.csv, which the README fits: the
+  // docs/fit-field-base.dat and -measured.csv, which docs/guide/fitting.md fits: the
   // far-off start and the noise sample of seed 1 (regression guards, made
   // by this file's own functions).
   EXPECT_EQ(test::read_file(test::source_file("docs/fit-field-measured.csv")), field_csv(1, true));

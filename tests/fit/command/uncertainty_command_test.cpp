@@ -279,7 +279,7 @@ TEST_F(FitCommandUncertainty, AFitThatDoesNotConvergeHasNoUncertainty) {
 namespace swctt {
 namespace {
 
-// The README's validation case (docs/fit-example-*, made with SOR = 0.25):
+// The validation case of docs/guide/uncertainty.md (docs/fit-example-*, made with SOR = 0.25):
 // carried into SOR, PARTK's 7.5 % widens its interval severalfold.
 nlohmann::json readme_case(const std::vector<std::string>& extra) {
   const test::TempDir dir;
@@ -314,7 +314,7 @@ TEST(UncertaintyExample, TheReadmeCaseCarriesPartksErrorIntoSor) {
 }
 
 TEST(UncertaintyExample, FieldDataBootstrapTheCoverTracerAndTheMisfitsOwnValues) {
-  // The README's field case: a cover tracer on a time axis, a background and
+  // The field case of docs/guide/fitting.md: a cover tracer on a time axis, a background and
   // a dilution among the free values. Its residuals are resampled with A's
   // and B's, and the misfit's own values are fitted again in every draw.
   const test::TempDir dir;

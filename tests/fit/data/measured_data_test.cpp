@@ -15,6 +15,12 @@ MeasuredData read(const std::string& text) {
   return read_measured_data(in, "m.csv");
 }
 
+DataReadOptions columns(const std::string& roles) {
+  DataReadOptions options;
+  options.columns = parse_column_roles(roles);
+  return options;
+}
+
 std::string failure_of(const std::string& text) {
   try {
     read(text);
@@ -111,8 +117,8 @@ TEST(MeasuredData, AVolumeBesideATimeIsUsedAndUnknownColumnsAreNamed) {
 TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
   std::istringstream in("Elapsed (min),Ester,Alcohol,EtOH\n60,1,2,3\n");
   // The minutes' unit is not read once the role is given: the header's unit is the user's word.
-  const MeasuredData data = read_measured_data(
-      in, "m.csv", parse_column_roles("Elapsed (min)=hours, ester=A,ALCOHOL=c,etoh=b"));
+  const MeasuredData data =
+      read_measured_data(in, "m.csv", columns("Elapsed (min)=hours, ester=A,ALCOHOL=c,etoh=b"));
   EXPECT_EQ(data.axis, MeasuredAxis::kHours);
   EXPECT_EQ(data.points[0].time, 2.5);
   EXPECT_EQ(data.points[0].a, 1);
@@ -120,11 +126,11 @@ TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
   EXPECT_EQ(data.points[0].c, 2);
   // A known name can be passed over.
   std::istringstream again("QCUM,CA,CB\n10,1,2\n");
-  EXPECT_FALSE(read_measured_data(again, "m.csv", parse_column_roles("CB=none")).has_b);
+  EXPECT_FALSE(read_measured_data(again, "m.csv", columns("CB=none")).has_b);
 
   std::istringstream missing("QCUM,CA\n10,1\n");
   try {
-    read_measured_data(missing, "m.csv", parse_column_roles("MeOH=C"));
+    read_measured_data(missing, "m.csv", columns("MeOH=C"));
     FAIL();
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(),
@@ -139,7 +145,7 @@ TEST(MeasuredData, ColumnsGivenTheirRolesOnTheCommandLine) {
       {__LINE__, "=C", "--columns: '=C' is not of the form HEADER=ROLE"},
       {__LINE__, "MeOH=D",
        "--columns: 'MeOH=D': 'D' is not a column role (volume, step, days, "
-       "hours, A, B, C or none)"},
+       "hours, minutes, seconds, datetime, A, B, C or none)"},
       {__LINE__, "MeOH=C,meoh=A", "--columns: the column 'meoh' is given twice"},
   };
   for (const Case& c : cases) {
@@ -221,20 +227,33 @@ TEST(MeasuredData, FailuresNameTheFileTheLineAndTheColumn) {
   };
   const Case cases[] = {
       {__LINE__, "", "measured data 'm.csv' line 1: no header row"},
+      // The separator the reader took and the header it read are shown.
       {__LINE__, "CA,CB\n1,2\n",
        "measured data 'm.csv' line 1: no column for the cumulative produced volume or the time (a "
-       "header QCUM, VOLUME, BBL, TIME or HOURS)"},
+       "header QCUM, VOLUME, BBL, TIME, HOURS or DATE); read with the separator ',', line 1 gives "
+       "2 columns: 'CA', 'CB' (--separator sets the separator, --header-row N the header's line)"},
       {__LINE__, "QCUM,CD\n1,2\n",
        "measured data 'm.csv' line 1: no column for A, B or the cover tracer (a header CA, CB or "
-       "CC)"},
+       "CC, or a name of docs/guide/measured-data.md); read with the separator ',', line 1 gives "
+       "2 columns: 'QCUM', 'CD' (--separator sets the separator, --header-row N the header's "
+       "line)"},
+      {__LINE__, "Well 7 tracer results\nTime [h];EtOAc\n1;2\n",
+       "measured data 'm.csv' line 1: no column for the cumulative produced volume or the time (a "
+       "header QCUM, VOLUME, BBL, TIME, HOURS or DATE); read with the separator ',', line 1 gives "
+       "1 column: 'Well 7 tracer results' (--separator sets the separator, --header-row N the "
+       "header's line)"},
       {__LINE__, "time,hours,CA\n",
        "measured data 'm.csv' line 1: columns 1 and 2 both name the time"},
       {__LINE__, "CC,methanol,QCUM\n",
        "measured data 'm.csv' line 1: columns 1 and 2 both name the concentration of the cover "
        "tracer"},
-      {__LINE__, "Time (min),CA\n",
-       "measured data 'm.csv' line 1 column 1 (Time (min)): the time's unit 'min' is not days or "
-       "hours"},
+      {__LINE__, "Time (weeks),CA\n",
+       "measured data 'm.csv' line 1 column 1 (Time (weeks)): the time's unit 'weeks' is not s, "
+       "min, h or d (seconds, minutes, hours or days)"},
+      // A volume in another unit is converted or refused, never read as bbl.
+      {__LINE__, "Volume (acre-ft),CA\n",
+       "measured data 'm.csv' line 1 column 1 (Volume (acre-ft)): the volume's unit 'acre-ft' is "
+       "not bbl, m3, L, gal, ft3, Mbbl or MMbbl"},
       {__LINE__, "time,QSTEP,CA\n1,1,1\n",
        "measured data 'm.csv' line 1: column 2 (QSTEP) gives the volume of each row's step, which "
        "needs a volume column, not a time"},
@@ -252,8 +271,11 @@ TEST(MeasuredData, FailuresNameTheFileTheLineAndTheColumn) {
        "measured data 'm.csv' line 2 column 2 (CB): '1e999' is not a number"},
       {__LINE__, "QCUM,CA\n10,1\n\n,2\n",
        "measured data 'm.csv' line 4 column 1 (QCUM): the volume is blank"},
-      {__LINE__, "CA,QCUM\n1,10\n2,10\n",
+      {__LINE__, "CA,QCUM\n1,10\n2,9\n",
        "measured data 'm.csv' line 3 column 2 (QCUM): the volume does not increase (the row "
+       "before has 10)"},
+      {__LINE__, "QCUM (m3),CA\n10,1\n5,2\n",  // shown in the file's own unit
+       "measured data 'm.csv' line 3 column 1 (QCUM (m3)): the volume does not increase (the row "
        "before has 10)"},
       {__LINE__, "QCUM,CA\n10,1\n9.5,2\n",
        "measured data 'm.csv' line 3 column 1 (QCUM): the volume does not increase (the row "

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace swctt {
+
+/// One line of a delimited table, split into its cells.
+struct DelimitedRow {
+  int line = 0;  ///< of the file, from 1
+  std::vector<std::string> cells;
+};
+
+/// A table as a spreadsheet or a laboratory program exports it, split into
+/// a header and rows, before any cell is read as a value.
+struct DelimitedText {
+  char separator = ',';
+  bool decimal_comma = false;  ///< a comma in a number is its decimal point (not with ',')
+  DelimitedRow header;
+  std::vector<DelimitedRow> rows;
+  int lines = 0;  ///< of the file
+};
+
+/// Splits `text`: a UTF-8 byte-order mark and CR LF line ends are taken as
+/// they come; blank lines and lines whose first character is '#' are passed
+/// over; the header is line `header_row` (from 1), or with 0 the first line
+/// left, and the lines before it are passed over (a spreadsheet's title).
+/// The separator is `separator`, or else the one of comma, semicolon and tab
+/// that the header line holds most of outside quotes (a comma when it holds
+/// none). A cell in double quotes may hold the separator, and a doubled
+/// quote stands for one. Throws swctt::Error naming `what` when there is no
+/// header line.
+DelimitedText split_delimited(std::string_view text, const std::string& what,
+                              std::optional<char> separator = std::nullopt, int header_row = 0);
+
+/// A cell or header as messages show it, in single quotes.
+std::string quoted(std::string_view text);
+
+/// The cells of one line, blanks around each left out.
+std::vector<std::string> split_cells(std::string_view line, char separator);
+
+}  // namespace swctt

@@ -1,0 +1,92 @@
+// The deck runs the README and the guide show, run as shown: the scripted
+// example prints what the pages say it prints (its warnings included), and
+// a console reply longer than 20 characters is cut as they say.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace swctt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// An example on a page: the command after "$ mkdir -p out && ./build/swctt"
+// and the lines it prints, up to the blank line that ends the block.
+struct PageExample {
+  std::vector<std::string> args;
+  std::vector<std::string> printed;
+};
+
+PageExample scripted_example(const std::string& page) {
+  const std::string command = "    $ mkdir -p out && ./build/swctt --deck examples/two_layers.dat";
+  std::ifstream in(source_file(page));
+  PageExample example;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!inside && line.starts_with(command)) {
+      inside = true;
+      example.args = words_of(line.substr(line.find("./build/swctt") + 13));
+    } else if (inside) {
+      if (!line.starts_with("    ")) break;
+      example.printed.push_back(line.substr(4));
+    }
+  }
+  return example;
+}
+
+TEST(DocumentedExamples, TheScriptedRunPrintsWhatThePagesShow) {
+  for (const char* page : {"README.md", "docs/guide/running.md"}) {
+    SCOPED_TRACE(page);
+    const PageExample example = scripted_example(page);
+    ASSERT_FALSE(example.args.empty()) << "no scripted example of examples/two_layers.dat";
+    TempDir dir;
+    fs::create_symlink(source_file("examples"), dir.path() / "examples");
+    fs::create_directory(dir.path() / "out");
+    const auto r = run_with_pipes(swctt_binary(), example.args, "", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The warnings on standard error come before the summary on standard
+    // output, as on a terminal.
+    std::vector<std::string> printed = lines_of(r.err);
+    for (const std::string& line : lines_of(r.out)) printed.push_back(line);
+    EXPECT_EQ(printed, example.printed);
+    EXPECT_TRUE(dir.exists("out/run.json"));
+  }
+}
+
+TEST(DocumentedExamples, AConsoleReplyIsCutToTwentyCharacters) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "examples");
+  std::ifstream deck(source_file("examples/two_layers.dat"), std::ios::binary);
+  std::ostringstream deck_text;
+  deck_text << deck.rdbuf();
+  // The first 20 characters of the reply below.
+  dir.write("examples/two_layers_", deck_text.str());
+  const auto r = run_with_pipes(swctt_binary(), {}, "examples/two_layers_of_the_north_field.dat\n",
+                                dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.path() / "DUNMOL.OUT"),
+            read_file(source_file("tests/e2e/golden/two_layers.out")));
+}
+
+}  // namespace
+}  // namespace swctt::test
