@@ -107,8 +107,8 @@ void watched_call(const py::handle& progress, const std::function<void(const Cal
       try {
         if (signals && PyErr_CheckSignals() != 0) throw py::error_already_set();
         calls.deliver();
-      } catch (py::error_already_set& error) {
-        raised.emplace(std::move(error));
+      } catch (const py::error_already_set& error) {
+        raised.emplace(error);
         stop.store(SIGINT);
       }
       if (ended) return;
