@@ -60,6 +60,7 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/output_file.cpp
   src/output/result_manifest.cpp
   src/output/result_set.cpp
+  src/output/png_image.cpp
   src/output/svg_chart.cpp
   src/output/svg_document.cpp
 )
@@ -67,6 +68,7 @@ set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
   src/command/help.cpp
   src/command/progress_meter.cpp
+  src/command/python_command.cpp
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES
@@ -104,6 +106,7 @@ set(SWCTT_STATS_SOURCES
   src/stats/profile_threshold.cpp
   src/stats/random_draws.cpp
   src/stats/residual_likelihood.cpp
+  src/stats/residual_tests.cpp
   src/stats/student_t.cpp
   src/stats/summary.cpp
 )
@@ -120,6 +123,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/rate_log.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
+  src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
@@ -130,6 +134,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/model/model_response.cpp
   src/fit/model/problem.cpp
   src/fit/outputs/charts.cpp
+  src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
@@ -198,6 +203,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
   tests/cli/response_chart_test.cpp
+  tests/command/python_command_test.cpp
   tests/cli/results_files_test.cpp
   tests/cli/scripted_errors_test.cpp
   tests/cli/scripted_run_test.cpp
@@ -227,6 +233,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/validation_test.cpp
   tests/fit/data/measured_data_test.cpp
   tests/fit/data/time_axis_test.cpp
+  tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
   tests/fit/model/cover_tracer_test.cpp
@@ -251,6 +258,7 @@ set(SWCTT_TEST_SOURCES
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
   tests/output/result_set_test.cpp
+  tests/output/png_image_test.cpp
   tests/output/svg_test.cpp
   tests/parallel/thread_count_test.cpp
   tests/parallel/thread_pool_test.cpp
@@ -272,6 +280,7 @@ set(SWCTT_TEST_SOURCES
   tests/stats/profile_threshold_test.cpp
   tests/stats/random_draws_test.cpp
   tests/stats/residual_likelihood_test.cpp
+  tests/stats/residual_tests_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
   tests/support/run_program.cpp

@@ -176,7 +176,8 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
               const py::handle& cover_slug, const py::handle& columns, const py::handle& profile,
               const py::handle& uncertain, const py::handle& bootstrap, const py::handle& noise,
               const py::handle& draws, const py::handle& posterior, const py::handle& walkers,
-              const py::handle& steps, const py::handle& residual_sd, const py::handle& progress) {
+              const py::handle& steps, const py::handle& residual_sd, const py::handle& out,
+              const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -203,6 +204,16 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
                                     steps, residual_sd});
   MeasuredData measured = measured_data(data, roles);
   options.data = measured.name;
+  if (!out.is_none()) {
+    const std::optional<std::string> prefix = path_of(out);
+    if (!prefix || prefix->empty()) {
+      throw py::type_error(
+          "out is a path prefix (str, bytes or os.PathLike), or None (not an "
+          "object of type " +
+          type_name(out) + ")");
+    }
+    options.prefix = *prefix;
+  }
   ThreadPool* pool = shared_pool(thread_count(threads));
 
   FitOutcome outcome;
@@ -212,7 +223,7 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
     });
   });
   nlohmann::json json = fit_json(outcome);
-  json.erase("files");  // none are written
+  if (options.prefix.empty()) json.erase("files");  // none are written
   py::dict result = python_value(json);
   DeckValues fitted = outcome.fitted_deck;
   fitted.data_set.MORE = 0;
@@ -230,7 +241,7 @@ void bind_fit(py::module_& m) {
         py::arg("seed"), py::arg("stages"), py::arg("cover_slug"), py::arg("columns"),
         py::arg("profile"), py::arg("uncertain"), py::arg("bootstrap"), py::arg("noise"),
         py::arg("draws"), py::arg("posterior"), py::arg("walkers"), py::arg("steps"),
-        py::arg("residual_sd"), py::arg("progress"));
+        py::arg("residual_sd"), py::arg("out"), py::arg("progress"));
 }
 
 }  // namespace swctt::python

@@ -2,7 +2,8 @@
 // is the console program, which asks for an input deck and writes the report
 // DUNMOL.OUT; options select the scripted mode, `swctt check` says what a
 // deck's numbers can be trusted for, `swctt fit` fits a deck to a measured
-// response, and `swctt design` plans a test for the precision it must reach;
+// response, `swctt design` plans a test for the precision it must reach, and
+// `swctt campaign` (the Python package's command) fits many tests at once;
 // `swctt help` lists them.
 #include <unistd.h>
 
@@ -20,11 +21,21 @@
 #include "check/check_command.h"
 #include "cli/scripted.h"
 #include "command/help.h"
+#include "command/python_command.h"
 #include "design/design_command.h"
 #include "driver/console_program.h"
 #include "fit/command/command.h"
 #include "parallel/thread_count.h"
 #include "state/error.h"
+
+// The interpreter the Python package is built for, and its folder under an
+// install prefix (set by the build; a build without the package has neither).
+#ifndef SWCTT_PYTHON_INTERPRETER
+#define SWCTT_PYTHON_INTERPRETER "/usr/bin/python3"
+#endif
+#ifndef SWCTT_PYTHON_SITE
+#define SWCTT_PYTHON_SITE ""
+#endif
 
 namespace {
 
@@ -58,6 +69,9 @@ int dispatch(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "design") {
     return swctt::run_design_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads,
                                      ::isatty(STDERR_FILENO) == 1);
+  }
+  if (!args.empty() && args[0] == "campaign") {
+    swctt::hand_over_to_python(args, {SWCTT_PYTHON_INTERPRETER, SWCTT_PYTHON_SITE});
   }
   if (!args.empty() && args[0] == "check") {
     return swctt::run_check_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);

@@ -10,6 +10,8 @@ fit(deck, data, ...) -> FitResult: `swctt fit`'s result, with the fitted
 curves, the residuals, the Monte Carlo draws and the posterior chain.
 design(deck, ...) -> dict: `swctt design`'s result: a planned test's
 predicted precision, checked by simulated tests, or the best design of a grid.
+campaign(file, out=None, client=None, ...): every test of a campaign file
+fitted, on this machine's cores or a Dask cluster, and compared in one table.
 
 Failures raise DeckError, RunError or FitError (all swctt.Error) with the
 program's message; the program's warnings come as SwcttWarning through
@@ -27,11 +29,13 @@ from . import _frames, _swctt
 from ._swctt import (DataSet, DataSetRun, Deck, DeckError, Error, FitError, Layer, LayerRun, Run,
                      RunError)
 
+from .campaigns import campaign
+
 __version__: str = _swctt.__version__
 
 __all__ = ["DataSet", "DataSetRun", "Deck", "DeckError", "DesignWarning", "Error", "FitError",
            "FitResult", "FitWarning", "Layer", "LayerRun", "Progress", "Run", "RunError",
-           "RunWarning", "SwcttWarning", "design", "fit", "read_deck", "run"]
+           "RunWarning", "SwcttWarning", "campaign", "design", "fit", "read_deck", "run"]
 
 # The compiled classes and errors show themselves as the package's own
 # (swctt.Deck, swctt.DeckError), the names a user imports them by.
@@ -205,6 +209,7 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
         bootstrap: Union[None, bool, int] = None, noise: str = "residuals",
         draws: Optional[int] = None, posterior: bool = False, walkers: Optional[int] = None,
         steps: Optional[int] = None, residual_sd: Union[None, str, Mapping[str, float]] = None,
+        out: Optional[PathLike] = None,
         progress: Optional[ProgressCallback] = None) -> FitResult:
     """Fits the first data set of the deck (a swctt.Deck, or a path or deck
     text) to a measured response, as `swctt fit` does, and returns a
@@ -213,7 +218,10 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
     'residual_rms', 'parameters' with each value's 'start', 'value', bounds,
     'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...),
     without its 'files' (none are written) and with 'fitted_deck', and with
-    the fitted curves, residuals, draws and chain as arrays.
+    the fitted curves, residuals, draws and chain as arrays. out: a path
+    prefix; the command's files are then written under it, as `swctt fit
+    --out PREFIX` writes them (one result set, after the fit), and the
+    result has their names in 'files'.
 
     data: the path of a CSV file as the command reads it, or a mapping of
     columns (a dict of lists or arrays, a pandas DataFrame) with the same
@@ -262,7 +270,7 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
     document, arrays = _swctt.fit(deck, data, free, bounds, weights, max_iterations, threads,
                                   starts, seed, stages, cover_slug, columns, profile, uncertain,
                                   bootstrap, noise, draws, posterior, walkers, steps, residual_sd,
-                                  progress)
+                                  out, progress)
     result = FitResult(document, arrays)
     _warn(result.warnings, FitWarning)
     return result

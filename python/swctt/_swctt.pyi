@@ -175,6 +175,7 @@ def fit(deck: Union[Deck, _Path], data: Any, free: Any, bounds: Any, weights: An
         stages: Optional[str], cover_slug: Optional[float], columns: Any, profile: bool,
         uncertain: Any, bootstrap: Union[None, bool, int], noise: str, draws: Optional[int],
         posterior: bool, walkers: Optional[int], steps: Optional[int], residual_sd: Any,
+        out: Optional[_Path],
         progress: Optional[Callable[..., Any]]) -> Tuple[Dict[str, Any], Dict[str, Any]]: ...
 def design(deck: Union[Deck, _Path], sor: Optional[float], noise: Union[float, str],
            samples: Optional[int], sample_every: Optional[float], uncertain: Any, free: Any,

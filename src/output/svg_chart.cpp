@@ -54,11 +54,15 @@ using Panel = PlotArea;
 // A chart without series or cells (nothing to plot) is its title and caption alone.
 bool has_plot(const Chart& chart) { return !chart.series.empty() || chart.heat_map.has_value(); }
 
+double plot_height_of(const Chart& chart) {
+  return chart.plot_height > 0 ? chart.plot_height : kPlotHeight;
+}
+
 double chart_height(const Chart& chart) {
   const double captions = kCaptionRow * static_cast<double>(chart.caption.size()) + 8;
   if (!has_plot(chart)) return kTitleHeight + 12 + captions;
-  return kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10 + kPlotHeight +
-         kBelowPlot + captions;
+  return kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10 +
+         plot_height_of(chart) + kBelowPlot + captions;
 }
 
 AxisScale y_axis(const Extent& e, bool log_y, bool include_zero) {
@@ -197,10 +201,26 @@ double draw_legend(SvgDocument& svg, const Panel& p, const Chart& chart) {
   return y0 + height;
 }
 
-// The inset in the lower right of the main plot area, above its bottom strip
-// (where near-zero curves run) and below the legend.
+// How many of the main plot's points fall inside the box (left, top,
+// width, height), in pixels.
+std::size_t points_under(const Panel& main, const std::vector<ChartSeries>& series, double left,
+                         double top, double width, double height) {
+  std::size_t count = 0;
+  for (const ChartSeries& s : series) {
+    for (const auto& [x, y] : s.points) {
+      if (!shown(x, y, main.y.log)) continue;
+      const double px = main.px(x), py = main.py(y);
+      if (px >= left && px <= left + width && py >= top && py <= top + height) ++count;
+    }
+  }
+  return count;
+}
+
+// The inset where it hides the fewest of the main plot's points: in the
+// lower right above the bottom strip (where near-zero curves run) and below
+// the legend, else in the middle right, the upper left or the lower left.
 void draw_inset(SvgDocument& svg, const Panel& main, const ChartInset& inset, double legend_bottom,
-                const std::string& clip) {
+                const std::vector<ChartSeries>& main_series, const std::string& clip) {
   Extent e;
   for (const ChartSeries& s : inset.series) {
     for (const auto& [x, y] : s.points) {
@@ -210,8 +230,27 @@ void draw_inset(SvgDocument& svg, const Panel& main, const ChartInset& inset, do
   Panel p;
   p.width = kInsetWidth;
   p.height = kInsetHeight;
-  p.left = main.left + main.width - p.width - 10;
-  p.top = std::max(legend_bottom + 36, main.top + main.height - p.height - 44);
+  // The ground below reaches 46 left of the plot, 20 above and below it.
+  const double right = main.left + main.width - p.width - 10;
+  const double left = main.left + 56;
+  const double low = std::max(legend_bottom + 36, main.top + main.height - p.height - 44);
+  const double middle = std::max(legend_bottom + 36, main.top + (main.height - p.height) / 2);
+  const double places[][2] = {{right, low}, {right, middle}, {left, main.top + 30}, {left, low}};
+  std::size_t best_hidden = std::numeric_limits<std::size_t>::max();
+  for (const auto& place : places) {
+    if (place[1] + p.height + 20 > main.top + main.height) continue;
+    const std::size_t hidden =
+        points_under(main, main_series, place[0] - 46, place[1] - 20, p.width + 52, p.height + 40);
+    if (hidden < best_hidden) {
+      best_hidden = hidden;
+      p.left = place[0];
+      p.top = place[1];
+    }
+  }
+  if (best_hidden == std::numeric_limits<std::size_t>::max()) {
+    p.left = right;
+    p.top = low;
+  }
   p.x = nice_axis(inset.x_min, inset.x_max, false, 4);
   p.y = y_axis(e, inset.log_y, false);
   // A white ground, wide enough for the tick labels, so the main curves do
@@ -235,8 +274,8 @@ void draw_caption(SvgDocument& svg, const Chart& chart, double y) {
   }
 }
 
-void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
-  svg.text(kWidth / 2, 20, chart.title,
+void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index, double width) {
+  svg.text(width / 2, 20, chart.title,
            {{"text-anchor", "middle"}, {"font-size", "15"}, {"font-weight", "bold"}});
   if (!has_plot(chart)) {
     draw_caption(svg, chart, kTitleHeight + 16);
@@ -262,8 +301,8 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   Panel p;
   p.left = kLeft;
   p.top = kTitleHeight + kMarkerRow * static_cast<double>(chart.markers.size()) + 10;
-  p.width = kWidth - kLeft - kRight - (chart.heat_map ? kColourBarWidth : 0);
-  p.height = kPlotHeight;
+  p.width = width - kLeft - kRight - (chart.heat_map ? kColourBarWidth : 0);
+  p.height = plot_height_of(chart);
   p.x = nice_axis(x_min, x_max, chart.include_zero);
   p.y = y_axis(e, chart.log_y, chart.include_zero);
   if (chart.heat_map && !chart.heat_map->z.empty()) {
@@ -295,7 +334,9 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
   }
   draw_markers(svg, p, chart);
   const double legend_bottom = draw_legend(svg, p, chart);
-  if (chart.inset) draw_inset(svg, p, *chart.inset, legend_bottom, "inset-area-" + id);
+  if (chart.inset) {
+    draw_inset(svg, p, *chart.inset, legend_bottom, chart.series, "inset-area-" + id);
+  }
   if (colours) draw_colour_bar(svg, *chart.heat_map, *colours, p);
 
   draw_caption(svg, chart, bottom + kBelowPlot + 12);
@@ -305,12 +346,13 @@ void draw_chart(SvgDocument& svg, const Chart& chart, std::size_t index) {
 
 std::string ChartStack::add(const Chart& chart) {
   SvgDocument svg;
-  if (count_ > 0) {
+  if (count_ > 0 && !chart.joined) {
     svg.line(12, y_ + kChartGap / 2, kWidth - 12, y_ + kChartGap / 2, {{"stroke", "#bbb"}});
     y_ += kChartGap;
+    charts_height_ += kChartGap;
   }
   svg.open("g", {{"transform", "translate(0 " + fixed_text(y_, 2) + ")"}});
-  draw_chart(svg, chart, count_);
+  draw_chart(svg, chart, count_, kWidth);
   svg.close("g");
   const double height = chart_height(chart);
   y_ += height;
@@ -321,7 +363,6 @@ std::string ChartStack::add(const Chart& chart) {
 
 std::string ChartStack::head() const {
   double height = charts_height_;
-  if (count_ > 1) height += kChartGap * static_cast<double>(count_ - 1);
   if (count_ == 0) height = 40;
   SvgDocument svg(kWidth, height);
   svg.element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#fff"}});
@@ -332,6 +373,32 @@ std::string ChartStack::tail() {
   SvgDocument svg;
   svg.close("svg");
   return svg.take();
+}
+
+std::string render_svg_grid(const std::vector<Chart>& charts, std::size_t columns) {
+  columns = std::max<std::size_t>(columns, 1);
+  const double cell = kWidth / static_cast<double>(columns);
+  std::string body;
+  double y = 0;
+  for (std::size_t row = 0; row * columns < charts.size(); ++row) {
+    double row_height = 0;
+    SvgDocument svg;
+    for (std::size_t c = 0; c < columns && row * columns + c < charts.size(); ++c) {
+      const std::size_t i = row * columns + c;
+      svg.open("g", {{"transform", "translate(" + fixed_text(cell * static_cast<double>(c), 2) +
+                                       " " + fixed_text(y, 2) + ")"}});
+      draw_chart(svg, charts[i], i, cell);
+      svg.close("g");
+      row_height = std::max(row_height, chart_height(charts[i]));
+    }
+    body += svg.take();
+    y += row_height;
+  }
+  SvgDocument head(kWidth, charts.empty() ? 40 : y);
+  head.element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#fff"}});
+  SvgDocument tail;
+  tail.close("svg");
+  return head.take() + body + tail.take();
 }
 
 std::string render_svg(const std::vector<Chart>& charts) {

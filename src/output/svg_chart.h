@@ -52,6 +52,10 @@ struct Chart {
   /// Coloured cells under the series, with a colour bar right of the plot
   /// (the plot is narrower by its width); the axes span the cells.
   std::optional<HeatMap> heat_map;
+  double plot_height = 0;  ///< of the plot area; 0: the default
+  /// Drawn right under the chart before it, as its lower panel (residuals
+  /// under a fit): no gap and no separating line.
+  bool joined = false;
 };
 
 /// A self-contained, well-formed SVG document with the charts stacked top to
@@ -59,6 +63,10 @@ struct Chart {
 /// shows as that point; a chart without series or heat map is its title and
 /// caption.
 std::string render_svg(const std::vector<Chart>& charts);
+
+/// The same charts in a grid of `columns` columns, row by row, each in a
+/// cell of a column's width: a compact sheet of small charts.
+std::string render_svg_grid(const std::vector<Chart>& charts, std::size_t columns);
 
 /// The document above drawn chart by chart, so that it need not be held
 /// whole: add() gives each chart's elements in turn; head(), known only once

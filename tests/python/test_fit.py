@@ -172,3 +172,45 @@ def test_uncertainty_refusals_are_value_errors():
         swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=-1)
     with pytest.raises(ValueError, match=r"^seed: 18446744073709551616 is not"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=2**64)
+
+
+def test_out_writes_the_commands_files(tmp_path):
+    """With out=, the fit writes the files `swctt fit --out` writes, byte for
+    byte but for the names they hold; an output that is an input is refused
+    and leaves the input as it was."""
+    options = ["--uncertain", "PARTK=4:0.3", "--bootstrap", "6", "--seed", "3"]
+    process = run_program(["fit", "--deck", FIT_DECK, "--data", FIT_DATA, "--out", tmp_path / "cmd"]
+                          + options, tmp_path)
+    assert process.returncode == 0, process.stderr
+    got = swctt.fit(str(FIT_DECK), str(FIT_DATA), uncertain={"PARTK": (4, 0.3)}, bootstrap=6,
+                    seed=3, out=tmp_path / "py")
+    suffixes = ["-fit.json", "-fitted.dat", "-fit.csv", "-fit.svg", "-ensemble.csv",
+                "-uncertainty.svg"]
+    assert got["files"] == {"fitted_deck": f"{tmp_path}/py-fitted.dat", "csv": f"{tmp_path}/py-fit.csv",
+                            "svg": f"{tmp_path}/py-fit.svg",
+                            "ensemble_csv": f"{tmp_path}/py-ensemble.csv",
+                            "uncertainty_svg": f"{tmp_path}/py-uncertainty.svg"}
+    for suffix in suffixes[1:]:
+        assert (tmp_path / f"py{suffix}").read_bytes() == (tmp_path / f"cmd{suffix}").read_bytes()
+    with open(tmp_path / "cmd-fit.json", encoding="utf-8") as f:
+        expected = json.load(f)
+    with open(tmp_path / "py-fit.json", encoding="utf-8") as f:
+        written = json.load(f)
+    for document in (expected, written):
+        del document["files"]
+    assert written == expected
+    assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith(".")) == []
+    # One result set, as the command's, with its manifest.
+    with open(tmp_path / "py-manifest.json", encoding="utf-8") as f:
+        manifest = json.load(f)
+    with open(tmp_path / "cmd-manifest.json", encoding="utf-8") as f:
+        commands = json.load(f)
+    assert manifest["state"] == commands["state"] == "complete"
+    assert [f["name"].replace("py-", "") for f in manifest["files"]] == \
+        [f["name"].replace("cmd-", "") for f in commands["files"]]
+
+    data = tmp_path / "m-fit.csv"
+    data.write_bytes(FIT_DATA.read_bytes())
+    with pytest.raises(swctt.Error, match="measured data"):
+        swctt.fit(str(FIT_DECK), str(data), out=tmp_path / "m")
+    assert data.read_bytes() == FIT_DATA.read_bytes()

@@ -97,6 +97,14 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   outcome.options = *parsed.options;
   const FitOptions& options = outcome.options;
   ThreadPool pool(run_threads(options.threads, threads_variable));
+  // With --png every chart has its picture beside it.
+  auto listed = [&](const std::vector<ResultFile>& files) {
+    return options.png ? with_png_files(files) : files;
+  };
+  auto contents_of = [&](const std::vector<ResultFile>& files,
+                         const std::vector<std::string>& contents) {
+    return options.png ? with_png_contents(files, contents) : contents;
+  };
 
   DataReadOptions reading = data_read_options(options.reading, options.columns);
   const InputText deck = read_input(options.deck, "deck");
@@ -129,13 +137,13 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
 
   // No output may be an input, whatever its name.
   std::vector<NamedPath> outputs;
-  if (fitting) outputs = paths_of(options.prefix, fit_result_files());
+  if (fitting) outputs = paths_of(options.prefix, listed(fit_result_files()));
   if (grid) {
-    const std::vector<NamedPath> scan = paths_of(options.prefix, scan_result_files());
+    const std::vector<NamedPath> scan = paths_of(options.prefix, listed(scan_result_files()));
     outputs.insert(outputs.end(), scan.begin(), scan.end());
   }
   const std::vector<NamedPath> uncertainty_outputs =
-      paths_of(options.prefix, uncertainty_files(uncertainty));
+      paths_of(options.prefix, listed(uncertainty_files(uncertainty)));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
   std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
@@ -144,8 +152,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   check_distinct_outputs(inputs, outputs);
   Files files(options.prefix);
   constexpr std::size_t kFitGroup = 0, kScanGroup = 1, kUncertaintyGroup = 2;
-  files.open(fitting ? paths_of(options.prefix, fit_result_files()) : std::vector<NamedPath>{});
-  files.open(grid ? paths_of(options.prefix, scan_result_files()) : std::vector<NamedPath>{});
+  files.open(fitting ? paths_of(options.prefix, listed(fit_result_files()))
+                     : std::vector<NamedPath>{});
+  files.open(grid ? paths_of(options.prefix, listed(scan_result_files()))
+                  : std::vector<NamedPath>{});
   files.open(uncertainty.any() ? uncertainty_outputs : std::vector<NamedPath>{});
   if (files.earlier_set() && !options.quiet) {
     err << "swctt fit: note: the result files of an earlier fit are not one set ("
@@ -193,13 +203,16 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       print_uncertainty(out, *outcome.uncertainty);
     }
     signals.check();
-    files.write(kFitGroup, {json_text(fit_json(outcome)),
-                            fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
-                            fit_csv(outcome), render_svg(fit_charts(outcome))});
-    wrote.push_back(written_files(options.prefix, fit_result_files()));
+    files.write(kFitGroup,
+                contents_of(fit_result_files(),
+                            {json_text(fit_json(outcome)),
+                             fitted_deck_text(outcome.fitted_deck, parameters.layer_remarks()),
+                             fit_csv(outcome), render_svg(fit_charts(outcome))}));
+    wrote.push_back(written_files(options.prefix, listed(fit_result_files())));
     if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
-      files.write(kUncertaintyGroup, uncertainty_file_contents(*outcome.uncertainty));
-      wrote.push_back(written_files(options.prefix, uncertainty_files(uncertainty)));
+      files.write(kUncertaintyGroup, contents_of(uncertainty_files(uncertainty),
+                                                 uncertainty_file_contents(*outcome.uncertainty)));
+      wrote.push_back(written_files(options.prefix, listed(uncertainty_files(uncertainty))));
     }
   }
   if (grid) {
@@ -207,9 +220,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
                                                    &signals.flag(), outcome.fitted_adjustment);
     print_scan_summary(out, *grid, points);
     signals.check();
-    files.write(kScanGroup,
-                {scan_csv(*grid, points), render_svg(scan_charts(*grid, points, outcome.data))});
-    wrote.push_back(written_files(options.prefix, scan_result_files()));
+    files.write(kScanGroup, contents_of(scan_result_files(),
+                                        {scan_csv(*grid, points),
+                                         render_svg(scan_charts(*grid, points, outcome.data))}));
+    wrote.push_back(written_files(options.prefix, listed(scan_result_files())));
   }
   files.commit();
   for (const std::string& line : wrote) out << "wrote " << line << '\n';

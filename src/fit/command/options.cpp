@@ -59,6 +59,13 @@ void add_uncertainty_options(CLI::App& app, FitOptions& options) {
       ->type_name("A=SD,B=SD,C=SD")
       ->check(not_an_option());
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
+  app.add_flag("--png", options.png,
+               "also a PNG beside every SVG chart (PREFIX-fit.png, ...), for report templates");
+  app.add_option("--html", options.html,
+                 "also the whole interpretation in one self-contained HTML file: the inputs, "
+                 "the fit and its charts, the uncertainty, diagnostics and warnings")
+      ->type_name("FILE")
+      ->check(not_an_option());
 }
 
 // The options of how the measured data are read (src/fit/data/data_read_options.h).

@@ -45,6 +45,9 @@ struct FitOptions {
   std::optional<std::string> steps;        ///< --steps N
   std::optional<std::string> residual_sd;  ///< --residual-sd A=SD,B=SD
   bool quiet = false;                      ///< --quiet: no progress line
+  // The report.
+  bool png = false;                 ///< --png: a PNG beside every SVG
+  std::optional<std::string> html;  ///< --html FILE: the report in one HTML file
 };
 
 /// Reads the arguments after "fit" (CLI11).
@@ -60,6 +63,6 @@ inline constexpr const char* kFitUsage =
     "[--date-order dmy|mdy] [--production-start DATETIME] [--duplicates average|refuse] "
     "[--rates FILE] [--starts N] [--seed S] [--profile] [--uncertain NAME=MEAN:SD|NAME=LO..HI,...] "
     "[--bootstrap [N]] [--noise residuals|normal] [--draws N] [--posterior] [--walkers N] "
-    "[--steps N] [--residual-sd A=SD,B=SD] [--quiet]";
+    "[--steps N] [--residual-sd A=SD,B=SD] [--quiet] [--png] [--html FILE]";
 
 }  // namespace swctt

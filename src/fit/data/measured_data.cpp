@@ -129,6 +129,12 @@ class MeasuredReader {
     data_.has_a = seen.a != 0;
     data_.has_b = seen.b != 0;
     data_.has_c = seen.c != 0;
+    const int tracer_columns[] = {seen.a, seen.b, seen.c};
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (tracer_columns[k] != 0) {
+        data_.tracer_headers[k] = columns_[static_cast<std::size_t>(tracer_columns[k] - 1)].header;
+      }
+    }
     if (seen.volume != 0) {
       axis_ = static_cast<std::size_t>(seen.volume - 1);
       if (seen.time != 0) {
@@ -538,6 +544,23 @@ std::string MeasuredData::missing_column_hint(Tracer tracer) const {
                      : tracer == Tracer::kB ? "B"
                                             : "C") +
          "'";
+}
+
+std::string MeasuredData::label(Tracer tracer) const {
+  const std::string& header = tracer_headers[static_cast<std::size_t>(tracer)];
+  return header.empty() ? tracer_name(tracer) : header;
+}
+
+std::string MeasuredData::unit(Tracer tracer) const {
+  const std::string& header = tracer_headers[static_cast<std::size_t>(tracer)];
+  const std::size_t close = header.find_last_of(")]");
+  if (close == std::string::npos) return "";
+  const std::size_t open = header.find_last_of(header[close] == ')' ? '(' : '[', close);
+  if (open == std::string::npos) return "";
+  const std::string inside = header.substr(open + 1, close - open - 1);
+  const std::size_t first = inside.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return inside.substr(first, inside.find_last_not_of(' ') - first + 1);
 }
 
 MeasuredData read_measured_data(std::istream& in, const std::string& name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <istream>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ struct MeasuredData {
   /// know: a time column beside the volume, columns of no known role, values
   /// below the detection limit, duplicate times, extra cells.
   std::vector<std::string> notes;
+  /// The headers of the columns of A, B and C as written ("EtOAc (ppm)");
+  /// empty for data not read from a file.
+  std::array<std::string, 3> tracer_headers;
 
   /// The measured value of `tracer` at point `i`.
   const std::optional<double>& value(std::size_t i, Tracer tracer) const {
@@ -80,6 +84,12 @@ struct MeasuredData {
   /// For a failure that needs `tracer`'s column: the columns passed over
   /// and how to give one a role; empty when the file has the column.
   std::string missing_column_hint(Tracer tracer) const;
+  /// How charts and reports name `tracer`: its column's header as the user
+  /// wrote it, else "CA", "CB" or "CC".
+  std::string label(Tracer tracer) const;
+  /// The unit of `tracer`'s concentrations, from its header's parentheses
+  /// or brackets ("MeOH (ppm)", "CB [mg/L]"); empty when none is given.
+  std::string unit(Tracer tracer) const;
 };
 
 /// The three measured tracers, in the order the fit takes them.

@@ -42,8 +42,8 @@ RateLog read_rate_log(std::string_view text, const std::string& name,
   bool date_times = false;
   for (std::size_t i = 0; i < table.header.cells.size(); ++i) {
     const std::string& header = table.header.cells[i];
-    const std::string where = what + " line " + std::to_string(table.header.line) + " column " +
-                              std::to_string(i + 1) + " (" + header + ")";
+    std::string where = what + " line " + std::to_string(table.header.line) + " column ";
+    where += std::to_string(i + 1) + " (" + header + ")";
     const std::string key = normalised_header(header);
     if (std::find(std::begin(kRateNames), std::end(kRateNames), key) != std::end(kRateNames)) {
       if (rate == 0) rate_per = rate_scale(header_unit(header), where);

@@ -73,6 +73,8 @@ class Misfit {
   /// The tracer of residual `i`, and its measured value.
   Tracer tracer(std::size_t i) const { return entries_[i].tracer; }
   double measured(std::size_t i) const { return entries_[i].measured; }
+  /// The cumulative produced volume (bbl) residual `i` stands at.
+  double volume(std::size_t i) const { return entries_[i].volume; }
 
   /// The same misfit of other measured values (size() of them, one per
   /// residual in order): a bootstrap's data set.

@@ -14,6 +14,7 @@ namespace swctt {
 namespace {
 
 constexpr std::size_t kValuesPerLine = 2;
+constexpr double kResidualPlotHeight = 150;
 constexpr const char* kVolumeLabel = "cumulative produced volume (bbl)";
 constexpr const char* kMeasuredColor = "#222222";
 constexpr const char* kFittedColor = "#d62728";
@@ -51,12 +52,6 @@ ChartSeries measured_series(const MeasuredData& data, Tracer tracer) {
   return s;
 }
 
-std::string tracer_title(Tracer tracer) {
-  return tracer == Tracer::kA   ? "tracer A (partitioning)"
-         : tracer == Tracer::kB ? "tracer B (product)"
-                                : "cover tracer (neither partitions nor reacts)";
-}
-
 // The charts of data on a time axis show the time: a volume over QPTOT
 // (bbl/day), in the data's own unit.
 struct XAxis {
@@ -79,47 +74,101 @@ struct XAxis {
   }
 };
 
+// Each tracer in one colour: its points, its curve, its residuals.
+const char* tracer_color(Tracer tracer) {
+  return tracer == Tracer::kA ? "#1f77b4" : tracer == Tracer::kB ? "#d62728" : "#2ca02c";
+}
+
+// "(ppm)" when every tracer's column gives that unit, "(CA in ppm, CB in
+// mg/L)" when they differ, else the deck's unit, that of CINJ.
+std::string concentration_unit_text(const MeasuredData& data, const std::vector<Tracer>& tracers) {
+  std::vector<std::string> units;
+  bool alike = true;
+  for (const Tracer tracer : tracers) {
+    units.push_back(data.unit(tracer));
+    alike = alike && units.back() == units.front();
+  }
+  if (units.empty() || (alike && units.front().empty())) return "(CINJ's unit)";
+  if (alike) return "(" + units.front() + ")";
+  std::string text;
+  for (std::size_t k = 0; k < tracers.size(); ++k) {
+    text += (k == 0 ? "" : ", ") + std::string(tracer_name(tracers[k])) + " in " +
+            (units[k].empty() ? "the deck's unit" : units[k]);
+  }
+  return "(" + text + ")";
+}
+
+// The fitted values at 5 significant digits with their intervals, two to a
+// line, which the chart's width holds, then the misfit.
+std::vector<std::string> fit_caption(const FitOutcome& outcome) {
+  std::vector<std::string> caption;
+  if (!outcome.fit) return caption;
+  std::string values = "fitted:";
+  for (std::size_t j = 0; j < outcome.fit->values.size(); ++j) {
+    const FittedValue& v = outcome.fit->values[j];
+    if (j > 0 && j % kValuesPerLine == 0) {
+      caption.push_back(values);
+      values = "       ";
+    }
+    values += " " + v.parameter.name + " = " + significant_text(v.value, 5);
+    if (v.standard_error) {
+      values += " (" + significant_text(v.low, 4) + " .. " + significant_text(v.high, 4) + ")";
+    }
+  }
+  caption.push_back(values);
+  caption.push_back("residual RMS " + significant_text(outcome.fit->rms, 4) + ", " +
+                    std::to_string(outcome.fit->iterations) + " iterations, " +
+                    std::to_string(outcome.forward_runs) + " forward runs");
+  return caption;
+}
+
 }  // namespace
 
 std::vector<Chart> fit_charts(const FitOutcome& outcome) {
-  std::vector<std::string> caption;
-  if (outcome.fit) {
-    // Two values a line, which the chart's width holds.
-    std::string values = "fitted:";
-    for (std::size_t j = 0; j < outcome.fit->values.size(); ++j) {
-      const FittedValue& v = outcome.fit->values[j];
-      if (j > 0 && j % kValuesPerLine == 0) {
-        caption.push_back(values);
-        values = "       ";
-      }
-      values += " " + v.parameter.name + " = " + shortest_text(static_cast<float>(v.value));
-      if (v.standard_error) values += " (" + interval_text(v.low, v.high) + ")";
-    }
-    caption.push_back(values);
-    caption.push_back("residual RMS " + significant_text(outcome.fit->rms, 4) + ", " +
-                      std::to_string(outcome.fit->iterations) + " iterations, " +
-                      std::to_string(outcome.forward_runs) + " forward runs");
-  }
-  const XAxis x(outcome);
-  std::vector<Chart> charts;
+  const MeasuredData& data = outcome.data;
+  std::vector<Tracer> tracers;
   for (const Tracer tracer : kMeasuredTracers) {
-    if (outcome.data.count(tracer) == 0) continue;
-    Chart chart;
-    chart.title =
-        std::string(tracer_name(tracer)) + ", " + tracer_title(tracer) + ": measured and fitted";
-    chart.x_label = x.label;
-    chart.y_label = std::string(tracer_name(tracer)) + " produced concentration";
-    chart.series.push_back(x.on_it(ChartSeries{
-        "start of the fit", kStartColor, SeriesStyle::kDashed,
-        TracerModel(outcome.start_response(), outcome.start_adjustment, tracer).points()}));
-    chart.series.push_back(x.on_it(ChartSeries{
-        "fitted", kFittedColor, SeriesStyle::kLine,
-        TracerModel(outcome.fitted_response(), outcome.fitted_adjustment, tracer).points()}));
-    chart.series.push_back(x.on_it(measured_series(outcome.data, tracer)));
-    chart.caption = caption;
-    charts.push_back(std::move(chart));
+    if (data.count(tracer) > 0) tracers.push_back(tracer);
   }
-  return charts;
+  const std::string unit = concentration_unit_text(data, tracers);
+  const XAxis x(outcome);
+  Chart response;
+  response.title = "measured and fitted response";
+  response.x_label = x.label;
+  response.y_label = "produced concentration " + unit;
+  Chart residuals;
+  residuals.title = "residuals: measured - fitted";
+  residuals.x_label = x.label;
+  residuals.y_label = "residual " + unit;
+  residuals.plot_height = kResidualPlotHeight;
+  residuals.joined = true;
+  bool start_shown = false;
+  for (const Tracer tracer : tracers) {
+    const std::string label = data.label(tracer);
+    const char* color = tracer_color(tracer);
+    const TracerModel fitted(outcome.fitted_response(), outcome.fitted_adjustment, tracer);
+    if (outcome.fit) {
+      // One legend entry stands for every tracer's start.
+      response.series.push_back(x.on_it(ChartSeries{
+          start_shown ? "" : "start of the fit", kStartColor, SeriesStyle::kDashed,
+          TracerModel(outcome.start_response(), outcome.start_adjustment, tracer).points()}));
+      start_shown = true;
+    }
+    response.series.push_back(
+        x.on_it(ChartSeries{label + " fitted", color, SeriesStyle::kLine, fitted.points()}));
+    ChartSeries measured = measured_series(data, tracer);
+    measured.label = label + " measured";
+    measured.color = color;
+    // The colours of the panel above name the tracers.
+    ChartSeries misfit{"", color, SeriesStyle::kMarkers, {}};
+    for (const auto& [volume, value] : measured.points) {
+      misfit.points.emplace_back(volume, value - fitted.at(volume));
+    }
+    response.series.push_back(x.on_it(std::move(measured)));
+    residuals.series.push_back(x.on_it(std::move(misfit)));
+  }
+  residuals.caption = fit_caption(outcome);
+  return {response, residuals};
 }
 
 std::vector<Chart> scan_charts(const ScanGrid& grid, const std::vector<ScanPoint>& points,

@@ -7,6 +7,7 @@
 
 #include "fit/data/date_time.h"
 #include "fit/data/time_axis.h"
+#include "fit/outputs/diagnostics_report.h"
 #include "fit/solving/identifiability.h"
 #include "fit/solving/staged_fit.h"
 #include "output/number_text.h"
@@ -39,6 +40,8 @@ json values_json(const std::vector<std::string>& names, const std::vector<double
 std::vector<std::string> all_warnings(const FitOutcome& outcome, const Identifiability& id) {
   std::vector<std::string> warnings = outcome.warnings;
   warnings.insert(warnings.end(), id.warnings.begin(), id.warnings.end());
+  const FitDiagnostics diagnostics = fit_diagnostics(outcome);
+  warnings.insert(warnings.end(), diagnostics.warnings.begin(), diagnostics.warnings.end());
   return warnings;
 }
 
@@ -125,6 +128,7 @@ void print_field_summary(std::ostream& out, const FitOutcome& outcome) {
       }
     }
   }
+  print_diagnostics(out, fit_diagnostics(outcome));
   for (const std::string& warning : all_warnings(outcome, id))
     out << "warning: " << warning << '\n';
 }
@@ -173,6 +177,7 @@ void add_field_json(json& j, const FitOutcome& outcome) {
     j["aic"] = id.aic ? json(*id.aic) : json(nullptr);
     j["bic"] = id.bic ? json(*id.bic) : json(nullptr);
     warnings = all_warnings(outcome, id);
+    j["diagnostics"] = diagnostics_json(fit_diagnostics(outcome));
   }
   j["warnings"] = warnings;
   if (!outcome.starts) return;

@@ -18,6 +18,15 @@ std::vector<ResultFile> fit_result_files();
 /// The files of a scan: its table and its chart.
 std::vector<ResultFile> scan_result_files();
 
+/// `files` with a PNG after every SVG ("-fit.svg" is followed by "-fit.png",
+/// keyed as the SVG with "_png" for "_svg" or "png" for "svg").
+std::vector<ResultFile> with_png_files(const std::vector<ResultFile>& files);
+
+/// The contents of `files` (without PNGs) with the PNG of every SVG's
+/// contents after it, as with_png_files lists them.
+std::vector<std::string> with_png_contents(const std::vector<ResultFile>& files,
+                                           const std::vector<std::string>& contents);
+
 /// "PREFIX-fit.json, -fitted.dat, -fit.csv": the files, for the line that
 /// says what was written.
 std::string written_files(const std::string& prefix, const std::vector<ResultFile>& files);

@@ -6,6 +6,7 @@
 
 #include "fit/outputs/field_report.h"
 #include "fit/outputs/result_files.h"
+#include "fit/outputs/uncertainty_files.h"
 #include "fit/outputs/uncertainty_report.h"
 #include "output/number_text.h"
 
@@ -170,11 +171,18 @@ json fit_json(const FitOutcome& outcome) {
       {"implied_sor", optional_json(run_implied_sor(run))}};
   const std::string& prefix = outcome.options.prefix;
   j["files"] = json::object();
-  for (const ResultFile& file : fit_result_files()) {
+  const std::vector<ResultFile> files =
+      outcome.options.png ? with_png_files(fit_result_files()) : fit_result_files();
+  for (const ResultFile& file : files) {
     if (!file.key.empty()) j["files"][file.key] = prefix + file.suffix;
   }
   add_field_json(j, outcome);
   if (outcome.uncertainty) add_uncertainty_json(j, *outcome.uncertainty, prefix);
+  if (outcome.options.png && outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
+    for (const ResultFile& file : with_png_files(uncertainty_files(outcome.uncertainty->request))) {
+      j["files"][file.key] = prefix + file.suffix;
+    }
+  }
   return j;
 }
 

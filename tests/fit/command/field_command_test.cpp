@@ -82,7 +82,11 @@ TEST_F(FieldFitCommand, TheReadmeCaseFitsInStagesOnATimeAxisFromEightStarts) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "QCUM_bbl,CA_measured,CA_fitted,CB_measured,CB_fitted,CC_measured,CC_fitted,time_days");
   const std::string svg = dir_.read("field-fit.svg");
-  EXPECT_NE(svg.find("CC, cover tracer (neither partitions nor reacts)"), std::string::npos);
+  // A, B and the cover tracer on one panel, by their columns' names, with
+  // their residuals below.
+  EXPECT_NE(svg.find("CC measured"), std::string::npos);
+  EXPECT_NE(svg.find("CB fitted"), std::string::npos);
+  EXPECT_NE(svg.find("residuals: measured - fitted"), std::string::npos);
   EXPECT_NE(svg.find("days since the production start"), std::string::npos);
 }
 

@@ -1,0 +1,54 @@
+#include "fit/outputs/diagnostics_report.h"
+
+#include "output/number_text.h"
+
+namespace swctt {
+
+FitDiagnostics fit_diagnostics(const FitOutcome& outcome) {
+  FitDiagnostics diagnostics;
+  if (!outcome.fit) return diagnostics;
+  diagnostics.warnings = bound_warnings(*outcome.fit);
+  const Misfit misfit(outcome.data, outcome.weights, outcome.cover);
+  std::vector<double> residuals(misfit.size());
+  misfit.residuals(outcome.fitted_response(), outcome.fitted_adjustment, residuals.data());
+  diagnostics.residuals = diagnose_residuals(misfit, residuals, outcome.data);
+  const std::vector<std::string>& systematic = diagnostics.residuals.warnings;
+  diagnostics.warnings.insert(diagnostics.warnings.end(), systematic.begin(), systematic.end());
+  return diagnostics;
+}
+
+void print_diagnostics(std::ostream& out, const FitDiagnostics& diagnostics) {
+  for (const TracerResidualTests& t : diagnostics.residuals.tracers) {
+    out << "residual tests of " << t.label << " (" << t.count << " values): " << t.runs.runs
+        << " runs (about " << significant_text(t.runs.expected, 3)
+        << " expected, p = " << significant_text(t.runs.p_too_few, 2) << "), lag-1 autocorrelation "
+        << significant_text(t.lag1, 2) << " (p = " << significant_text(t.lag1_p, 2)
+        << "), Durbin-Watson " << significant_text(t.durbin_watson, 3)
+        << ", trend t = " << significant_text(t.trend.t, 3)
+        << " (p = " << significant_text(t.trend.p, 2) << ")"
+        << (t.stretches || t.trending ? ": systematic" : "") << '\n';
+  }
+}
+
+nlohmann::json diagnostics_json(const FitDiagnostics& diagnostics) {
+  nlohmann::json tracers = nlohmann::json::array();
+  for (const TracerResidualTests& t : diagnostics.residuals.tracers) {
+    tracers.push_back({{"tracer", tracer_name(t.tracer)},
+                       {"label", t.label},
+                       {"values", t.count},
+                       {"runs", t.runs.runs},
+                       {"expected_runs", t.runs.expected},
+                       {"runs_p", t.runs.p_too_few},
+                       {"lag1_autocorrelation", t.lag1},
+                       {"lag1_p", t.lag1_p},
+                       {"durbin_watson", t.durbin_watson},
+                       {"trend_per_bbl", t.trend.slope},
+                       {"trend_t", t.trend.t},
+                       {"trend_p", t.trend.p},
+                       {"systematic", t.stretches || t.trending}});
+  }
+  return {
+      {"level", kSystematicLevel}, {"residual_tests", tracers}, {"warnings", diagnostics.warnings}};
+}
+
+}  // namespace swctt

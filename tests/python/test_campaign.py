@@ -1,0 +1,369 @@
+"""Campaigns: many tests fitted from one file, on the local pool or a Dask
+cluster of worker processes on the loopback, with the same results to the
+bit; a worker killed mid-campaign, a failing test and a resumed campaign."""
+import csv
+import json
+import os
+import pathlib
+import random
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+import xml.etree.ElementTree as ElementTree
+
+import pytest
+
+import swctt
+from support import FIT_DECK, PROGRAM, ROOT
+
+distributed = pytest.importorskip("distributed")
+yaml = pytest.importorskip("yaml")
+campaigns = pytest.importorskip("swctt.campaigns")
+CampaignError = campaigns.CampaignError
+
+# The tests' true SOR: each data set is the base deck's response at that SOR
+# (RATEK 0.1), sampled every third step, with normal noise of 2 % of each
+# tracer's peak.
+TRUTH = {"W-1": 0.15, "W-2": 0.22, "W-3": 0.28, "W-4": 0.33, "W-5": 0.19}
+RATEK = 0.1
+NOISE = 0.02
+# Files of a test beside its record, for a fit with a Monte Carlo loop.
+FIT_FILES = ["-fit.json", "-fitted.dat", "-fit.csv", "-fit.svg", "-ensemble.csv",
+             "-uncertainty.svg", "-campaign.json"]
+
+
+def synthetic_data(path, sor, seed):
+    deck = swctt.read_deck(FIT_DECK)
+    layer = deck.data_sets[0].layers[0]
+    layer.SOR, layer.RATEK = sor, RATEK
+    run = swctt.run(deck).data_sets[0]
+    rng = random.Random(seed)
+    peak_a, peak_b = max(run.CAAVE), max(run.CBAVE)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("QCUM,CA,CB\n")
+        for k in range(1, len(run.QCUM), 3):
+            volume = run.QCUM[k] - run.QSTEP[k] / 2  # the step's middle, where its mean stands
+            f.write(f"{volume!r},{run.CAAVE[k] + rng.gauss(0, NOISE * peak_a)!r},"
+                    f"{run.CBAVE[k] + rng.gauss(0, NOISE * peak_b)!r}\n")
+
+
+@pytest.fixture(scope="module")
+def campaign_file(tmp_path_factory):
+    """Five wells (one with PARTK uncertain, one linearised only) and one
+    whose data cannot be read."""
+    folder = tmp_path_factory.mktemp("campaign")
+    (folder / "decks").mkdir()
+    (folder / "decks" / "base.dat").write_bytes(FIT_DECK.read_bytes())
+    tests = []
+    for i, (name, sor) in enumerate(TRUTH.items()):
+        synthetic_data(folder / f"{name}.csv", sor, seed=i + 1)
+        tests.append({"name": name, "deck": "decks/base.dat", "data": f"{name}.csv"})
+    tests[1]["fit"] = {"uncertain": {"PARTK": [4, 0.2]}}
+    tests[4]["fit"] = {"bootstrap": None}
+    (folder / "bad.csv").write_text("QCUM,CA,CB\n2.5,1.4,0.8\n7.5,high,0.7\n")
+    tests.insert(3, {"name": "W-bad", "deck": "decks/base.dat", "data": "bad.csv"})
+    document = {"defaults": {"seed": 11, "fit": {"free": "SOR,RATEK", "bootstrap": 12}},
+                "tests": tests}
+    path = folder / "field.yaml"
+    path.write_text(yaml.safe_dump(document, sort_keys=False))
+    return path
+
+
+@pytest.fixture(scope="module")
+def local_run(campaign_file, tmp_path_factory):
+    out = tmp_path_factory.mktemp("local")
+    rows = swctt.campaign(str(campaign_file), out=out, progress=False)
+    return out, rows
+
+
+def comparable(rows):
+    return [{k: v for k, v in row.items() if k not in ("wall_time_s", "resumed")} for row in rows]
+
+
+def files_of_a_test(out, name):
+    """The files the test wrote, of those a fit can write."""
+    return [p for p in (out / name / f"{name}{suffix}" for suffix in FIT_FILES) if p.exists()]
+
+
+def assert_same_results(out, other):
+    """Every test's files the same, byte for byte, but for the folder that
+    the fit's JSON names its files by."""
+    with open(out / "campaign.json", encoding="utf-8") as f:
+        expected = json.load(f)
+    with open(other / "campaign.json", encoding="utf-8") as f:
+        got = json.load(f)
+    assert comparable(got["tests"]) == comparable(expected["tests"])
+    for name in TRUTH:
+        mine_files, their_files = files_of_a_test(out, name), files_of_a_test(other, name)
+        assert [p.name for p in mine_files] == [p.name for p in their_files]
+        for mine, theirs in zip(mine_files, their_files):
+            if mine.name.endswith("-campaign.json"):
+                records = [json.loads(p.read_text()) for p in (mine, theirs)]
+                for record in records:
+                    record["rows"] = comparable(record["rows"])
+                    del record["outputs"][f"{name}-fit.json"]  # it names its folder
+                assert records[0] == records[1]
+            elif mine.name.endswith("-fit.json"):
+                assert mine.read_text().replace(str(out), "OUT") == \
+                    theirs.read_text().replace(str(other), "OUT"), mine.name
+            else:
+                assert mine.read_bytes() == theirs.read_bytes(), mine.name
+
+
+def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campaign_file):
+    out, rows = local_run
+    assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
+    by_name = {row["test"]: row for row in rows}
+    for name, truth in TRUTH.items():
+        row = by_name[name]
+        assert row["status"] == "ok", row
+        assert row["layer"] is None
+        assert row["sor_p50"] == pytest.approx(truth, abs=0.01), name
+        assert row["sor_p5"] < row["sor_p50"] < row["sor_p95"], name
+        files = files_of_a_test(out, name)
+        assert len(files) == len(FIT_FILES) - 2 * (name == "W-5"), files
+    assert by_name["W-1"]["method"] == "monte carlo: data noise"
+    assert by_name["W-2"]["method"] == "monte carlo: data noise, PARTK"
+    assert by_name["W-5"]["method"] == "linearised"
+    # PARTK known to 5 % widens the interval well beyond the noise's.
+    width = {name: by_name[name]["sor_p95"] - by_name[name]["sor_p5"] for name in TRUTH}
+    assert width["W-2"] > 3 * width["W-3"]
+    bad = by_name["W-bad"]
+    assert bad["status"] == "failed" and bad["sor_p50"] is None
+    assert "bad.csv" in bad["message"] and "line 3" in bad["message"], bad["message"]
+    assert not (out / "W-bad" / "W-bad-campaign.json").exists()
+
+    with open(out / "campaign.json", encoding="utf-8") as f:
+        document = json.load(f)
+    assert document["counts"] == {"tests": 6, "ok": 5, "not_converged": 0, "undetermined": 0,
+                                  "failed": 1, "resumed": 0, "not_run": 0}
+    assert document["tests"] == rows
+    with open(out / "campaign.csv", newline="", encoding="utf-8") as f:
+        table = list(csv.DictReader(f))
+    assert [r["test"] for r in table] == [row["test"] for row in rows]
+    for r, row in zip(table, rows):
+        assert r["status"] == row["status"]
+        if row["sor_p50"] is not None:
+            assert float(r["sor_p5"]) == row["sor_p5"] and float(r["sor_p95"]) == row["sor_p95"]
+    chart = ElementTree.parse(out / "campaign.svg").getroot()
+    ns = "{http://www.w3.org/2000/svg}"
+    texts = [t.text for t in chart.iter(ns + "text")]
+    assert all(name in texts for name in by_name) and "failed" in texts
+    # A dot per fitted test, and the legend's four.
+    assert len(list(chart.iter(ns + "circle"))) == len(TRUTH) + 4
+    assert not [p for p in out.rglob(".*") if p.is_file()]
+
+
+def start_cluster():
+    return distributed.LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
+                                    host="127.0.0.1", dashboard_address=None,
+                                    silence_logs=50)
+
+
+def test_cluster_gives_the_local_results_to_the_bit(local_run, campaign_file, tmp_path):
+    out, _ = local_run
+    with start_cluster() as cluster, distributed.Client(cluster) as client:
+        rows = swctt.campaign(str(campaign_file), out=tmp_path / "py", client=client,
+                              progress=False)
+        placed = client.run(os.getpid)
+        # The command line, on the same cluster by its scheduler's address.
+        process = campaign_command([campaign_file, "--out", tmp_path / "cli", "--scheduler",
+                                    cluster.scheduler_address, "--quiet"])
+        _, stderr = process.communicate(timeout=120)
+        assert process.returncode == 1, stderr  # W-bad failed
+    assert len(set(placed.values())) == 3
+    assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
+    assert_same_results(out, tmp_path / "py")
+    assert_same_results(out, tmp_path / "cli")
+    with open(tmp_path / "cli" / "campaign.json", encoding="utf-8") as f:
+        assert json.load(f)["scheduler"] == cluster.scheduler_address
+
+
+def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campaign_file,
+                                                                   tmp_path):
+    out, _ = local_run
+    with start_cluster() as cluster, distributed.Client(cluster) as client:
+        pids = client.run(os.getpid)
+        outcome = {}
+        thread = threading.Thread(target=lambda: outcome.update(rows=swctt.campaign(
+            str(campaign_file), out=tmp_path, client=client, progress=False)))
+        thread.start()
+        victim = None
+        deadline = time.monotonic() + 60
+        while victim is None and time.monotonic() < deadline:
+            busy = [worker for worker, keys in client.processing().items() if keys]
+            victim = busy[0] if busy else None
+            time.sleep(0.01)
+        assert victim is not None, "no test started on the cluster"
+        os.kill(pids[victim], signal.SIGKILL)
+        thread.join(timeout=120)
+        assert not thread.is_alive()
+        # The nanny started a new worker in the killed one's place.
+        assert pids[victim] not in client.run(os.getpid).values()
+        log = client.run_on_scheduler(
+            lambda dask_scheduler: [(t[0], t[2]) for t in dask_scheduler.transition_log])
+    # The test the killed worker was running ran again elsewhere.
+    started = [key for key, finish in log if finish == "processing"]
+    assert any(started.count(key) > 1 for key in started), log
+    rows = outcome["rows"]
+    assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
+    assert_same_results(out, tmp_path)
+    assert not [p for p in tmp_path.rglob(".*") if p.is_file()]
+
+
+def campaign_command(args, stderr_to=subprocess.PIPE, program=None):
+    """`python3 -m swctt campaign ARGS`, or the program's own `swctt campaign`."""
+    command = [program, "campaign"] if program else [sys.executable, "-m", "swctt", "campaign"]
+    return subprocess.Popen(command + [str(a) for a in args], stdout=subprocess.PIPE,
+                            stderr=stderr_to)
+
+
+def test_resume_reruns_only_what_is_missing_or_changed(local_run, campaign_file, tmp_path):
+    out, _ = local_run
+    # One test at a time, stopped outright once two tests are done.
+    process = campaign_command([campaign_file, "--out", tmp_path, "--threads", "1", "--quiet"],
+                               program=PROGRAM)
+    records = []
+    deadline = time.monotonic() + 60
+    while len(records) < 2 and process.poll() is None and time.monotonic() < deadline:
+        records = list(tmp_path.glob("*/*-campaign.json"))
+        time.sleep(0.005)
+    process.kill()
+    process.wait()
+    done = sorted(p.parent.name for p in tmp_path.glob("*/*-campaign.json"))
+    assert 2 <= len(done) < len(TRUTH), done
+    stamps = {name: os.stat(tmp_path / name / f"{name}-fit.json").st_mtime_ns for name in done}
+
+    process = campaign_command([campaign_file, "--out", tmp_path, "--resume"])
+    stdout, stderr = process.communicate(timeout=120)
+    assert process.returncode == 1, stderr  # W-bad fails again
+    with open(tmp_path / "campaign.json", encoding="utf-8") as f:
+        rows = json.load(f)["tests"]
+    assert sorted(row["test"] for row in rows if row["resumed"]) == done
+    for name in done:
+        assert os.stat(tmp_path / name / f"{name}-fit.json").st_mtime_ns == stamps[name]
+    assert_same_results(out, tmp_path)
+
+    # A changed data file, and an output cut short: those two run again.
+    changed, cut = [name for name in TRUTH if name in done][:1] + \
+        [name for name in TRUTH if name not in done][:1]
+    synthetic_data(campaign_file.parent / f"{changed}.csv", TRUTH[changed], seed=99)
+    try:
+        fit_csv = tmp_path / cut / f"{cut}-fit.csv"
+        fit_csv.write_bytes(fit_csv.read_bytes()[:100])
+        rows = swctt.campaign(str(campaign_file), out=tmp_path, resume=True, progress=False)
+    finally:
+        synthetic_data(campaign_file.parent / f"{changed}.csv", TRUTH[changed],
+                       seed=list(TRUTH).index(changed) + 1)
+    rerun = sorted(row["test"] for row in rows if not row["resumed"])
+    assert rerun == sorted([changed, cut, "W-bad"])
+
+
+def test_campaign_files_that_cannot_run(tmp_path):
+    cases = [
+        ("tests: []\n", "the list of tests is empty"),
+        ("tests:\n - {name: a, deck: d.dat}\n", "test 'a': no data"),
+        ("tests:\n - {name: ../a, deck: d.dat, data: m.csv}\n", "name is letters"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv}\n - {name: a, deck: d.dat, data: m.csv}\n",
+         "a second test of that name"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv, fit: {out: x}}\n",
+         "'out' is the campaign's own"),
+        ("tests:\n - {name: a, deck: missing.dat, data: m.csv}\n",
+         "deck 'missing.dat' cannot be read"),
+        ("defaults: {sead: 1}\ntests: []\n", "unknown key 'sead'"),
+        ("tests: [\n", "not valid YAML"),
+    ]
+    (tmp_path / "d.dat").write_bytes(FIT_DECK.read_bytes())
+    (tmp_path / "m.csv").write_text("QCUM,CA\n1,1\n")
+    for text, message in cases:
+        path = tmp_path / "c.yaml"
+        path.write_text(text)
+        with pytest.raises(CampaignError, match=message):
+            swctt.campaign(str(path), out=tmp_path / "out")
+
+
+def test_progress_shows_a_line_per_test_on_a_terminal_only(campaign_file, tmp_path):
+    import pty
+    primary, secondary = pty.openpty()
+    process = campaign_command([campaign_file, "--out", tmp_path / "tty", "--resume"],
+                               stderr_to=secondary)
+    os.close(secondary)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(primary, 4096)
+        except OSError:  # the terminal's other side closed
+            break
+        if not chunk:
+            break
+        shown += chunk
+    process.wait(timeout=60)
+    os.close(primary)
+    lines = shown.decode().splitlines()
+    assert len(lines) == 6, lines
+    assert [line.split("] ")[0] for line in lines] == [f"[{k}/6" for k in range(1, 7)]
+    assert any(re.fullmatch(r"\[\d/6\] W-1: ok, SOR 0\.1\d* \(0\.1\d* \.\. 0\.1\d*\) "
+                            r"\(\d+\.\d s\)", line) for line in lines), lines
+    assert any("W-bad: failed: " in line for line in lines), lines
+    # The same campaign resumed with standard error not a terminal: silent.
+    process = campaign_command([campaign_file, "--out", tmp_path / "tty", "--resume"])
+    stdout, stderr = process.communicate(timeout=60)
+    assert stderr == b"" and stdout == b"6 tests, 1 failed (W-bad)\n"
+
+
+def test_the_example_campaign_runs_alike_locally_and_on_a_cluster(tmp_path):
+    """examples/campaign.yaml with the program's own word, and on a
+    LocalCluster: the same table; every well's P5 .. P95 holds its true SOR
+    (examples/campaign-data/make_data.py)."""
+    example = ROOT / "examples" / "campaign.yaml"
+    process = campaign_command([example, "--out", tmp_path / "local", "--quiet"], program=PROGRAM)
+    _, stderr = process.communicate(timeout=120)
+    assert process.returncode == 0, stderr
+    with start_cluster() as cluster, distributed.Client(cluster) as client:
+        swctt.campaign(str(example), out=tmp_path / "cluster", client=client, progress=False,
+                       threads=3)
+    tables = [json.loads((tmp_path / d / "campaign.json").read_text())["tests"]
+              for d in ("local", "cluster")]
+    assert comparable(tables[0]) == comparable(tables[1])
+    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27}
+    assert [row["test"] for row in tables[0]] == list(truth)
+    for row in tables[0]:
+        assert row["status"] == "ok"
+        assert row["sor_p5"] < truth[row["test"]] < row["sor_p95"], row
+    assert [row["method"] for row in tables[0]] == ["monte carlo: data noise, PARTK"] * 3 + \
+        ["posterior"]
+
+
+def test_the_guide_example_runs_as_shown(tmp_path, monkeypatch):
+    import doctest
+    guide = ROOT / "docs" / "guide" / "campaigns.md"
+    (tmp_path / "examples").symlink_to(ROOT / "examples")
+    monkeypatch.chdir(tmp_path)
+    test = doctest.DocTestParser().get_doctest(guide.read_text(encoding="utf-8"), {}, guide.name,
+                                               str(guide), 0)
+    assert len(test.examples) == 3
+    runner = doctest.DocTestRunner()
+    runner.run(test)
+    assert runner.summarize(verbose=False).failed == 0
+    # The guide's chart is this campaign's.
+    assert (tmp_path / "out" / "campaign" / "campaign.svg").read_bytes() == \
+        (ROOT / "docs" / "campaign-example.svg").read_bytes()
+
+
+def test_ctrl_c_leaves_the_table_of_what_is_done(campaign_file, tmp_path):
+    process = campaign_command([campaign_file, "--out", tmp_path, "--threads", "1", "--quiet"])
+    deadline = time.monotonic() + 60
+    while not list(tmp_path.glob("*/*-campaign.json")) and time.monotonic() < deadline:
+        time.sleep(0.005)
+    process.send_signal(signal.SIGINT)
+    _, stderr = process.communicate(timeout=60)
+    assert process.returncode == 130, stderr
+    assert stderr.decode().endswith("swctt campaign: interrupted; --resume runs what is missing\n")
+    document = json.loads((tmp_path / "campaign.json").read_text())
+    done = [row["test"] for row in document["tests"]]
+    assert done and document["not_run"]
+    assert sorted(done + document["not_run"]) == sorted(list(TRUTH) + ["W-bad"])
+    assert document["counts"]["not_run"] == len(document["not_run"])
