@@ -44,11 +44,14 @@ for _compiled in (DataSet, DataSetRun, Deck, DeckError, Error, FitError, Layer, 
     _compiled.__module__ = __name__
 del _compiled
 
-Run.to_dataframe = _frames.run_frame
-Run.layers_dataframe = _frames.run_layers_frame
-DataSetRun.to_dataframe = _frames.data_set_frame
-DataSetRun.layers_dataframe = _frames.data_set_layers_frame
-LayerRun.to_dataframe = _frames.layer_frame
+# The tables of a run's results, methods of the compiled classes.
+for _cls, _name, _table in ((Run, "to_dataframe", _frames.run_frame),
+                            (Run, "layers_dataframe", _frames.run_layers_frame),
+                            (DataSetRun, "to_dataframe", _frames.data_set_frame),
+                            (DataSetRun, "layers_dataframe", _frames.data_set_layers_frame),
+                            (LayerRun, "to_dataframe", _frames.layer_frame)):
+    setattr(_cls, _name, _table)
+del _cls, _name, _table
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 DeckLike = Union[Deck, PathLike]

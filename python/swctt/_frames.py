@@ -3,9 +3,11 @@ installed, else a dict of column name to array (numpy arrays, or lists
 without numpy)."""
 from __future__ import annotations
 
+import importlib
 import struct
 from typing import Any, Callable, Dict, List
 
+_numpy: Any
 try:
     import numpy as _numpy
 except ImportError:  # the tables are then dicts of lists
@@ -18,7 +20,7 @@ LAYER_COLUMNS = ("TIME", "BBLS", "MBTOT", "CA2Q", "CB2Q")
 
 def _table(columns: Dict[str, Any]) -> Any:
     try:
-        import pandas
+        pandas = importlib.import_module("pandas")
     except ImportError:
         return columns
     return pandas.DataFrame(columns)

@@ -341,3 +341,4 @@ def test_ctrl_c_stops_a_long_call_within_a_second(kind, tmp_path):
         child.kill()
         child.wait()
     assert elapsed < 1.0, f"{kind}: {elapsed:.3f} s from SIGINT to KeyboardInterrupt"
+
