@@ -243,6 +243,11 @@ def test_warnings_come_through_the_warnings_module(tmp_path):
         swctt.run(EXAMPLE)
     assert [str(w.message) for w in caught] == expected
     assert issubclass(swctt.RunWarning, swctt.SwcttWarning)
+    # One simulated test gives no spread to set beside the prediction.
+    with pytest.warns(swctt.DesignWarning) as caught:
+        plan = swctt.design(FIT_DECK, check=1)
+    assert [str(w.message) for w in caught] == plan["warnings"] == [
+        "fewer than two simulated tests converged: no spread to compare"]
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         warnings.simplefilter("ignore", swctt.RunWarning)
