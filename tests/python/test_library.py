@@ -199,6 +199,21 @@ def test_a_fit_holds_its_curves_at_the_measured_points(uncertain_fit, tmp_path):
                                    "CB_residual"]
 
 
+def test_a_fit_on_a_time_axis_holds_its_times_and_the_cover_tracer():
+    field = FIT_DECK.parent / "fit-field-measured.csv"
+    with open(field, newline="", encoding="utf-8") as f:
+        rows = list(csv.DictReader(f))
+    result = swctt.fit(FIT_DECK.parent / "fit-field-base.dat", field,
+                       free="SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION")
+    times = [float(row["TIME"]) for row in rows]
+    assert result.time.tolist() == times
+    # The deck produces 500 bbl/day: a sample at t days stands at 500 t bbl.
+    assert np.allclose(result.volume, 500 * np.array(times), rtol=1e-12)
+    assert set(result.fitted) == {"A", "B", "C"}
+    assert result.measured["C"].tolist() == [float(row["CC"]) for row in rows]
+    assert list(result.to_dataframe().columns)[:2] == ["volume", "time"]
+
+
 def test_a_fit_holds_its_draws_and_chain(uncertain_fit):
     result = uncertain_fit
     draws = result.draws
