@@ -69,13 +69,14 @@ program: configure
 # first argument. The report goes to out/DUNMOL.OUT.
 run: program
 	@mkdir -p out
-	@cd out && printf '\n' | ../$(BUILD)/swctt ../$(DECK)
+	@cd out && printf '\n' | $(abspath $(BUILD))/swctt $(abspath $(DECK))
 	@echo "report: out/DUNMOL.OUT"
 	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
 # docs/reference/commands.md, every command's help as the program prints it
-# (a test fails when the committed page differs).
-reference: program
+# (a test fails when the committed page differs); the campaign's help is the
+# Python package's.
+reference: program python
 	@scripts/reference.sh $(BUILD)/swctt
 
 # Every test: the suite (with the Python module's tests), the suite under the

@@ -19,6 +19,7 @@ set(SWCTT_INPUT_SOURCES
 set(SWCTT_DRIVER_SOURCES
   src/driver/console_program.cpp
   src/driver/data_set_steps.cpp
+  src/driver/deck_values.cpp
   src/driver/driver.cpp
   src/driver/layer_facts.cpp
   src/driver/layer_run.cpp
@@ -56,6 +57,7 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/csv_field.cpp
   src/output/digest.cpp
   src/output/heat_map.cpp
+  src/output/html_document.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
   src/output/result_manifest.cpp
@@ -74,11 +76,21 @@ set(SWCTT_COMMAND_SOURCES
 set(SWCTT_CLI_SOURCES
   src/cli/beta_text.cpp
   src/cli/csv_tables.cpp
+  src/cli/field_outputs.cpp
+  src/cli/field_run.cpp
   src/cli/response_chart.cpp
   src/cli/results_json.cpp
   src/cli/results_stream.cpp
   src/cli/scripted.cpp
   src/cli/scripted_options.cpp
+)
+set(SWCTT_FIELD_SOURCES
+  src/field/areal_motion.cpp
+  src/field/drift.cpp
+  src/field/field_beta.cpp
+  src/field/field_model.cpp
+  src/field/schedule.cpp
+  src/field/transport.cpp
 )
 set(SWCTT_CHECK_SOURCES
   src/check/check_command.cpp
@@ -136,6 +148,8 @@ set(SWCTT_FIT_SOURCES
   src/fit/outputs/charts.cpp
   src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
+  src/fit/outputs/headline.cpp
+  src/fit/outputs/html_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
   src/fit/outputs/summary.cpp
@@ -166,6 +180,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/design_csv.cpp
   src/design/design_evaluation.cpp
   src/design/design_grid.cpp
+  src/design/design_html.cpp
   src/design/design_json.cpp
   src/design/design_options.cpp
   src/design/design_text.cpp
@@ -202,6 +217,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/convergence_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
   tests/command/python_command_test.cpp
   tests/cli/results_files_test.cpp
@@ -218,21 +234,34 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documentation_links_test.cpp
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
+  tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
+  tests/field/areal_model_test.cpp
+  tests/field/drift_test.cpp
+  tests/field/field_model_test.cpp
+  tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
+  tests/fit/command/laboratory_shapes_test.cpp
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
+  tests/fit/data/cell_value_test.cpp
+  tests/fit/data/date_time_test.cpp
+  tests/fit/data/delimited_text_test.cpp
+  tests/fit/data/laboratory_data_test.cpp
   tests/fit/data/measured_data_test.cpp
+  tests/fit/data/rate_log_test.cpp
   tests/fit/data/time_axis_test.cpp
+  tests/fit/data/tracer_names_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
@@ -255,6 +284,7 @@ set(SWCTT_TEST_SOURCES
   tests/input/value_parse_test.cpp
   tests/output/chart_axis_test.cpp
   tests/output/heat_map_test.cpp
+  tests/output/html_document_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
   tests/output/result_set_test.cpp
@@ -283,6 +313,9 @@ set(SWCTT_TEST_SOURCES
   tests/stats/residual_tests_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
+  tests/support/drift_geometry.cpp
+  tests/support/drift_geometry_test.cpp
+  tests/support/headless_browser.cpp
   tests/support/run_program.cpp
 )
 # "Measured" data made from model runs, for the tests and the benchmarks: not
@@ -294,6 +327,7 @@ set(SWCTT_BENCH_SOURCES
   bench/cells_bench.cpp
   bench/design_bench.cpp
   bench/driver_bench.cpp
+  bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
   bench/report_bench.cpp

@@ -50,8 +50,8 @@ NAME_PATTERN = re.compile(r"[A-Za-z0-9_-][A-Za-z0-9._-]*")
 # of a linearised fit.
 Z95 = statistics.NormalDist().inv_cdf(0.95)
 
-TABLE_COLUMNS = ["test", "layer", "sor_p5", "sor_p50", "sor_p95", "method", "warnings",
-                 "model_error", "status", "message", "wall_time_s", "resumed"]
+TABLE_COLUMNS = ["test", "layer", "sor_p5", "sor_p50", "sor_p95", "method", "check_warnings",
+                 "warnings", "model_error", "status", "message", "wall_time_s", "resumed"]
 
 
 class CampaignError(ValueError):
@@ -285,9 +285,12 @@ def run_test(test, out, threads=1):
         if test["schedule"] is not None:
             keywords["schedule"] = test["schedule"]
         result = swctt.fit(test["deck"], test["data"], **keywords)
+        # What `swctt check` says of the deck at the fitted values.
+        check = swctt.run(result["fitted_deck"], threads=threads).data_sets[0].warnings
         wall = time.perf_counter() - started
-        rows = [dict(row, test=name, warnings=_warnings(result), model_error=_model_error(result),
-                     status=_status(result), message="", wall_time_s=wall, resumed=False)
+        rows = [dict(row, test=name, check_warnings=check, warnings=_warnings(result),
+                     model_error=_model_error(result), status=_status(result), message="",
+                     wall_time_s=wall, resumed=False)
                 for row in _sor_rows(result)]
         outputs = {pathlib.Path(p).name: _sha256_file(p)
                    for p in [str(prefix) + "-fit.json", *result.get("files", {}).values()]}
@@ -307,7 +310,8 @@ def _message(error):
 
 def _failed_row(name, message, wall):
     return {"test": name, "layer": None, "sor_p5": None, "sor_p50": None, "sor_p95": None,
-            "method": None, "warnings": [], "model_error": None, "status": "failed",
+            "method": None, "check_warnings": [], "warnings": [], "model_error": None,
+            "status": "failed",
             "message": message, "wall_time_s": wall, "resumed": False}
 
 

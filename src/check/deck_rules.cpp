@@ -37,6 +37,14 @@ void check_beta_cause(const DataSetResult& d, Findings& out) {
         ""));
     return;
   }
+  if (d.complete) {
+    // The report runs to its end, showing NaN; the run fails after it.
+    out.push_back(data_set_finding(
+        d, "no-beta", Severity::kWarning,
+        "no BETA: " + *d.beta_cause + " (the report shows NaN, and the run fails after it)",
+        "a smaller unit of concentration, and so a smaller CINJ"));
+    return;
+  }
   out.push_back(data_set_finding(
       d, "no-beta", Severity::kWarning,
       "no BETA: " + *d.beta_cause + " (the report stops after the produced response)",

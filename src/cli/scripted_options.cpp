@@ -41,6 +41,14 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
                  "1: all on one thread); the results do not depend on it")
       ->type_name("N")
       ->check(not_an_option());
+  app.add_option("--schedule", options.schedule,
+                 "run the field model with the test's periods, rates, tracers, cover "
+                 "concentration and dispersivity from this YAML file; the deck's own rates and "
+                 "times are then not used and no report is written (docs/guide/field-model.md)")
+      ->type_name("FILE")
+      ->check(not_an_option())
+      ->excludes("--report")
+      ->excludes("--plot");
   app.add_flag("--quiet", options.quiet, "print nothing on success");
   app.footer(
       "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "

@@ -17,6 +17,7 @@ struct ScriptedOptions {
   std::optional<std::string> json;        ///< --json FILE
   std::optional<std::string> plot;        ///< --plot FILE.svg
   std::optional<std::string> threads;     ///< --threads N, checked when the run starts
+  std::optional<std::string> schedule;    ///< --schedule FILE: the field model
   bool quiet = false;                     ///< --quiet
 };
 
@@ -33,6 +34,6 @@ std::optional<std::string> result_set_manifest(const ScriptedOptions& o);
 /// The one-line usage of the scripted mode.
 inline constexpr const char* kScriptedUsage =
     "usage: swctt --deck FILE [--report FILE] [--csv PREFIX] [--json FILE] [--plot FILE.svg] "
-    "[--threads N] [--quiet]";
+    "[--threads N] [--schedule FILE] [--quiet]";
 
 }  // namespace swctt

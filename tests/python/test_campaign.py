@@ -125,6 +125,9 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
         assert row["sor_p5"] < row["sor_p50"] < row["sor_p95"], name
         files = files_of_a_test(out, name)
         assert len(files) == len(FIT_FILES) - 2 * (name == "W-5"), files
+    # TPROD 2.999 days at DT 0.01 is not a whole number of steps, at any fitted value.
+    for name in TRUTH:
+        assert by_name[name]["check_warnings"][0].startswith("data set 1: partial-step: "), name
     assert by_name["W-1"]["method"] == "monte carlo: data noise"
     assert by_name["W-2"]["method"] == "monte carlo: data noise, PARTK"
     assert by_name["W-5"]["method"] == "linearised"

@@ -12,6 +12,7 @@
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
 #include "fit/outputs/field_report.h"
+#include "fit/outputs/html_report.h"
 #include "fit/outputs/summary.h"
 #include "fit/outputs/tables.h"
 #include "fit/outputs/uncertainty_files.h"
@@ -146,10 +147,13 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       paths_of(options.prefix, listed(uncertainty_files(uncertainty)));
   outputs.insert(outputs.end(), uncertainty_outputs.begin(), uncertainty_outputs.end());
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
+  if (options.html && fitting) outputs.push_back({"HTML report", *options.html});
   std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
                                  {"measured data", options.data, data.identity}};
   if (rates) inputs.push_back({"rate log", *options.rates, rates->identity});
   check_distinct_outputs(inputs, outputs);
+  std::optional<OutputFile> html_file;
+  if (options.html && fitting) html_file.emplace("HTML report", *options.html);
   Files files(options.prefix);
   constexpr std::size_t kFitGroup = 0, kScanGroup = 1, kUncertaintyGroup = 2;
   files.open(fitting ? paths_of(options.prefix, listed(fit_result_files()))
@@ -193,15 +197,16 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   signals.check();
 
   if (fitting) {
-    print_fit_summary(out, outcome);
     if (uncertainty.any()) {
       ProgressMeter meter(err, err_is_terminal && !options.quiet);
       outcome.uncertainty =
           assess_uncertainty(uncertainty, parameters, misfit, *outcome.fit, options.max_iterations,
                              {&pool, &signals.flag(), &meter});
       meter.finish();
-      print_uncertainty(out, *outcome.uncertainty);
     }
+    // The result's first line carries the whole uncertainty of SOR.
+    print_fit_summary(out, outcome);
+    if (outcome.uncertainty) print_uncertainty(out, *outcome.uncertainty);
     signals.check();
     files.write(kFitGroup,
                 contents_of(fit_result_files(),
@@ -213,6 +218,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
       files.write(kUncertaintyGroup, contents_of(uncertainty_files(uncertainty),
                                                  uncertainty_file_contents(*outcome.uncertainty)));
       wrote.push_back(written_files(options.prefix, listed(uncertainty_files(uncertainty))));
+    }
+    if (html_file) {
+      html_file->write(fit_html(outcome));
+      wrote.push_back(*options.html);
     }
   }
   if (grid) {
@@ -226,7 +235,12 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     wrote.push_back(written_files(options.prefix, listed(scan_result_files())));
   }
   files.commit();
+  if (html_file) html_file->commit();
   for (const std::string& line : wrote) out << "wrote " << line << '\n';
+  if (outcome.uncertainty && outcome.uncertainty->refused) {
+    err << "swctt fit: the uncertainty is refused: " << outcome.uncertainty->skipped << '\n';
+    return kNoConvergence;
+  }
   if (outcome.fit && !outcome.fit->undetermined.empty()) {
     err << "swctt fit: the data determine nothing: " << outcome.fit->undetermined << '\n';
     return kNoConvergence;

@@ -88,24 +88,28 @@ class MeasuredReader {
  private:
   void read_header() {
     const DelimitedRow& header = table_.header;
-    Seen seen;
     for (const std::string& cell : header.cells) {
-      const int index = static_cast<int>(columns_.size()) + 1;
       const std::string where = "measured data " + shown_name(data_.name) + " line " +
-                                std::to_string(header.line) + " column " + std::to_string(index) +
-                                " (" + cell + ")";
+                                std::to_string(header.line) + " column " +
+                                std::to_string(columns_.size() + 1) + " (" + cell + ")";
       Column column{column_kind(cell, options_.columns, where), cell};
       if (holds_date_times(column, columns_.size())) column.kind.role = ColumnRole::kDateTime;
-      int* column_seen = seen.of(column.kind.role);
+      columns_.push_back(std::move(column));
+    }
+    product_of_the_ester();
+    Seen seen;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const int index = static_cast<int>(i) + 1;
+      const ColumnRole role = columns_[i].kind.role;
+      int* column_seen = seen.of(role);
       if (column_seen != nullptr && *column_seen != 0) {
         fail(header.line, "columns " + std::to_string(*column_seen) + " and " +
-                              std::to_string(index) + " both name " + role_text(column.kind.role));
+                              std::to_string(index) + " both name " + role_text(role));
       }
       if (column_seen != nullptr) *column_seen = index;
-      if (column.kind.role == ColumnRole::kOther) {
-        data_.passed_over.push_back(std::to_string(index) + " (" + cell + ")");
+      if (role == ColumnRole::kOther) {
+        data_.passed_over.push_back(std::to_string(index) + " (" + columns_[i].header + ")");
       }
-      columns_.push_back(std::move(column));
     }
     for (const ColumnAssignment& a : options_.columns) {
       const bool found = std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) {
@@ -119,7 +123,6 @@ class MeasuredReader {
            "BBL, TIME, HOURS or DATE)" +
                header_read());
     }
-    if (seen.b == 0) seen.b = product_of_the_ester(seen);
     if (seen.a == 0 && seen.b == 0 && seen.c == 0) {
       fail(header.line,
            "no column for A, B or the cover tracer (a header CA, CB or CC, or a name "
@@ -184,21 +187,26 @@ class MeasuredReader {
   }
 
   // The column of the alcohol the A column's ester makes, when no column is
-  // B by name: it is B, not a cover tracer. Its index from 1, or 0.
-  int product_of_the_ester(Seen& seen) {
-    if (seen.a == 0 || seen.c == 0) return 0;
-    const Column& ester = columns_[static_cast<std::size_t>(seen.a - 1)];
-    Column& alcohol = columns_[static_cast<std::size_t>(seen.c - 1)];
-    if (ester.kind.name == nullptr || alcohol.kind.name == nullptr ||
-        ester.kind.name->product.empty() || ester.kind.name->product != alcohol.kind.name->chemical)
-      return 0;
-    alcohol.kind.role = ColumnRole::kB;
-    data_.notes.push_back("column " + std::to_string(seen.c) + " (" + alcohol.header +
-                          ") is B: the alcohol that " + std::string(ester.kind.name->shown) +
-                          " (column " + std::to_string(seen.a) + ") makes");
-    const int b = seen.c;
-    seen.c = 0;
-    return b;
+  // B: it is B, not a cover tracer.
+  void product_of_the_ester() {
+    auto with = [&](ColumnRole role) {
+      return std::find_if(columns_.begin(), columns_.end(),
+                          [&](const Column& c) { return c.kind.role == role; });
+    };
+    const auto ester = with(ColumnRole::kA);
+    if (ester == columns_.end() || with(ColumnRole::kB) != columns_.end() ||
+        ester->kind.name == nullptr || ester->kind.name->product.empty())
+      return;
+    const auto alcohol = std::find_if(columns_.begin(), columns_.end(), [&](const Column& c) {
+      return c.kind.role == ColumnRole::kC && c.kind.name != nullptr &&
+             c.kind.name->chemical == ester->kind.name->product;
+    });
+    if (alcohol == columns_.end()) return;
+    alcohol->kind.role = ColumnRole::kB;
+    data_.notes.push_back("column " + std::to_string(alcohol - columns_.begin() + 1) + " (" +
+                          alcohol->header + ") is B: the alcohol that " +
+                          std::string(ester->kind.name->shown) + " (column " +
+                          std::to_string(ester - columns_.begin() + 1) + ") makes");
   }
 
   // What a failure of the header shows of it: the separator and the cells.
@@ -259,6 +267,7 @@ class MeasuredReader {
     data_.production_start = production_start(order);
     if (!data_.production_start) {
       data_.production_start = date_times_.front();
+      start_is_first_sample_ = true;
       data_.notes.push_back("the production start is taken to be the first sample's time, " +
                             date_time_text(date_times_.front()) + " (line " +
                             std::to_string(table_.rows.front().line) +
@@ -303,7 +312,8 @@ class MeasuredReader {
       if (i == axis_) {
         if (data_.date_times) {
           point.time = date_times_[r] - *data_.production_start;
-          if (point.time < 0) {
+          // From the first sample, an earlier one is out of order (below).
+          if (point.time < 0 && !start_is_first_sample_) {
             fail(number, i,
                  date_time_text(date_times_[r]) + " is before the production start " +
                      date_time_text(*data_.production_start));
@@ -430,8 +440,9 @@ class MeasuredReader {
       i = j;
     }
     if (lines.empty()) return;
+    const std::string at = data_.axis == MeasuredAxis::kVolume ? "volume" : "time";
     data_.notes.push_back(std::to_string(rows) + " rows at " + std::to_string(lines.size()) + " " +
-                          (data_.axis == MeasuredAxis::kVolume ? "volumes" : "times") +
+                          at + (lines.size() == 1 ? "" : "s") +
                           " averaged, each tracer over the rows that hold it (from " +
                           lines_text(lines) + "; --duplicates refuse refuses them)");
     data_.points = std::move(merged);
@@ -505,7 +516,8 @@ class MeasuredReader {
   std::size_t axis_ = 0;                   ///< the column that places the rows
   std::vector<double> date_times_;         ///< of the rows, days since 1970, on a date-time axis
   std::array<std::size_t, 3> censored_{};  ///< values below the detection limit, per tracer
-  std::vector<int> extra_cells_;           ///< lines with more cells than the header
+  bool start_is_first_sample_ = false;
+  std::vector<int> extra_cells_;  ///< lines with more cells than the header
 };
 
 }  // namespace

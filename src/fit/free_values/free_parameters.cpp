@@ -191,10 +191,15 @@ void ParameterSet::set_bounds(const std::string& list) {
     if (!range.contains(p.lower) || !range.contains(p.upper)) {
       throw Error("--bounds: '" + item + "': " + range_text(p.name, range), kUsage);
     }
-    for (const double bound : {p.lower, p.upper}) {
-      if (std::isfinite(bound) && bound > kLargestReal) {
-        throw Error("--bounds: '" + item + "': " + significant_text(bound, 6) +
-                        " is beyond the range of a real",
+    // A bound written past the largest real, infinite or not, is none a
+    // real can meet: an end left out is the way to leave a value unbounded.
+    const std::string written[] = {item.substr(equals + 1, colon - equals - 1),
+                                   item.substr(colon + 1)};
+    const double bounds[] = {p.lower, p.upper};
+    for (int end = 0; end < 2; ++end) {
+      if (!written[end].empty() && std::abs(bounds[end]) > kLargestReal) {
+        throw Error("--bounds: '" + item + "': " + significant_text(bounds[end], 6) +
+                        " is beyond the range of a real (leave the end out for no bound)",
                     kUsage);
       }
     }

@@ -11,7 +11,16 @@ namespace swctt {
 namespace {
 
 // A fit has something to fit: measured values, and weights that keep some.
-void check_values(const MeasuredData& data, const Misfit& misfit) {
+void check_values(const MeasuredData& data, const Misfit& misfit, const ParameterSet& parameters) {
+  for (const FreeParameter& p : parameters.parameters()) {
+    // The cause, when the file has no column of B (a name the reader does not know).
+    if (p.kind == ParameterKind::kRatek && !data.has_b) {
+      throw Error("'" + p.name +
+                  "' cannot be fitted without measured values of B: the reaction rate is read "
+                  "from the product it makes" +
+                  data.missing_column_hint(Tracer::kB));
+    }
+  }
   if (misfit.size() > 0) return;
   if (data.count(Tracer::kA) + data.count(Tracer::kB) + data.count(Tracer::kC) == 0) {
     std::vector<std::string> names;
@@ -50,7 +59,7 @@ PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base) {
       parameters_of(options, base, outcome.data),
       Misfit(outcome.data, parse_weights(options.weights, outcome.data), outcome.cover)};
   outcome.weights = fit.misfit.weights();
-  check_values(outcome.data, fit.misfit);
+  check_values(outcome.data, fit.misfit, fit.parameters);
   outcome.free.clear();
   for (const FreeParameter& p : fit.parameters.parameters()) outcome.free.push_back(p.name);
   outcome.cover_stage = cover_stage_wanted(options.stages, fit.parameters, fit.misfit);
@@ -74,6 +83,12 @@ void run_prepared_fit(FitOutcome& outcome, const PreparedFit& fit, ForwardModel&
   outcome.forward_runs = starts.forward_runs;
   if (starts.starts.size() > 1) outcome.starts = std::move(starts);
   run_start_and_fit(outcome, fit.parameters, model);
+  if (outcome.start_cover) {
+    const TracerModel start(outcome.start_response(), outcome.start_adjustment, Tracer::kC);
+    if (const auto warning = cover_level_warning(outcome.data, start, fit.parameters)) {
+      outcome.warnings.push_back(*warning);
+    }
+  }
 }
 
 }  // namespace swctt

@@ -1,5 +1,7 @@
 #include "fit/uncertainty/uncertainty.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "command/progress_meter.h"
@@ -222,10 +224,23 @@ UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
     ensemble.source_labels = labels;
     for (std::size_t l = 0; l < loops.size(); ++l) {
       EnsembleRun run = run_draws(setup, loops[l], request.draws);
+      const std::string loop = l == 0 ? "the Monte Carlo loop" : loops[l].label + " alone";
+      if (static_cast<double>(run.failed) > kMostFailedDraws * static_cast<double>(request.draws)) {
+        // The draws that remain are those the model could run: no fair
+        // sample of the spread, and no shares of it.
+        if (context.progress) context.progress->finish();
+        const auto first = std::find_if(run.draws.begin(), run.draws.end(),
+                                        [](const EnsembleDraw& d) { return !d.ok; });
+        result.refused = true;
+        result.skipped = std::to_string(run.failed) + " of " + std::to_string(request.draws) +
+                         " draws of " + loop + " failed, more than " +
+                         std::to_string(static_cast<int>(kMostFailedDraws * 100)) +
+                         " %; the first: " + first->failure;
+        return result;
+      }
       if (run.failed > 0) {
         result.warnings.push_back(std::to_string(run.failed) + " of " +
-                                  std::to_string(request.draws) + " draws of " +
-                                  (l == 0 ? "the Monte Carlo loop" : loops[l].label + " alone") +
+                                  std::to_string(request.draws) + " draws of " + loop +
                                   " failed or did not converge; the percentiles are of the others");
       }
       if (l == 0) {

@@ -77,7 +77,14 @@ struct UncertaintyResult {
   std::optional<PosteriorResult> posterior;
   std::vector<std::string> warnings;  ///< the request's, the loops' and the chain's
   std::string skipped;  ///< why nothing was run, when the fit gave nothing to run from
+  /// The draws failed too often (more than kMostFailedDraws of a loop's):
+  /// the uncertainty is refused, and `skipped` says why.
+  bool refused = false;
 };
+
+/// The share of a Monte Carlo loop's draws that may fail: with more, the
+/// others are no sample of the spread, and the uncertainty is refused.
+inline constexpr double kMostFailedDraws = 0.1;
 
 /// Where the uncertainty work runs and reports.
 struct UncertaintyContext {

@@ -1,0 +1,46 @@
+// The field model at its default resolution beside the deck model, on the
+// example deck's own test (one rate in, one out), in one run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "api/deck.h"
+#include "api/run.h"
+#include "field/field_model.h"
+#include "field/schedule.h"
+
+namespace swctt {
+namespace {
+
+const Deck& example() {
+  static const Deck deck =
+      read_deck_file(std::string(SWCTT_SOURCE_DIR) + "/examples/two_layers.dat");
+  return deck;
+}
+
+void BM_ExampleDeckModel(benchmark::State& state) {
+  const std::string text = deck_text(example());
+  for (auto _ : state) {
+    ResultsCollector collector(false);
+    run_deck_text(text, "two_layers.dat", RunSettings{}, collector);
+    benchmark::DoNotOptimize(collector.data_sets());
+  }
+}
+BENCHMARK(BM_ExampleDeckModel)->Unit(benchmark::kMillisecond);
+
+void BM_ExampleFieldModel(benchmark::State& state) {
+  const DeckValues& d = example().data_sets[0];
+  const Schedule schedule = deck_schedule(d.data_set, "two_layers.dat");
+  FieldSettings settings;
+  settings.production_step = d.data_set.DT;
+  double beta = 0;
+  for (auto _ : state) {
+    beta = *run_field_model(d, schedule, settings).calculated_beta;
+    benchmark::DoNotOptimize(beta);
+  }
+  state.counters["BETA"] = beta;
+}
+BENCHMARK(BM_ExampleFieldModel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace swctt

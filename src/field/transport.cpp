@@ -1,0 +1,198 @@
+#include "field/transport.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace swctt {
+
+namespace {
+
+// The monotonised-central limited slope from the upwind and the local
+// difference: the smallest of twice each and their mean, none at an extremum
+// (branch-free, so that the face loops vectorise).
+double limited(double upwind, double local) {
+  const double sign = std::copysign(1.0, local);
+  const double slope =
+      std::min(std::min(2 * upwind * sign, 2 * local * sign), 0.5 * (upwind + local) * sign);
+  return sign * std::max(0.0, slope);
+}
+
+// The value beyond a boundary cell, extrapolated from its two cells, never negative.
+double extrapolated(double boundary, double inner) { return std::max(0.0, 2 * boundary - inner); }
+
+double sum(const std::vector<double>& c) { return std::accumulate(c.begin(), c.end(), 0.0); }
+
+}  // namespace
+
+double LayerGeometry::radius(double v) const { return std::sqrt(RW * RW + 2 * v / G); }
+
+TransportOperator::TransportOperator(const LayerGeometry& geometry, const VolumeGrid& grid,
+                                     double retardation, double RATEK, double dispersivity)
+    : geometry_(geometry),
+      grid_(grid),
+      retardation_(retardation),
+      RATEK_(RATEK),
+      dispersivity_(dispersivity) {
+  const auto n = static_cast<std::size_t>(grid.cells);
+  face_radius_.resize(n + 1);
+  for (std::size_t j = 0; j <= n; ++j) face_radius_[j] = geometry.radius(grid.dv * double(j));
+  flux_.assign(n + 1, 0.0);
+  for (std::vector<double>* v : {&rhs_, &rhs2_, &source_}) v->assign(n, 0.0);
+}
+
+LayerTracers TransportOperator::empty_layer() const {
+  const auto n = static_cast<std::size_t>(grid_.cells);
+  return {std::vector<double>(n, 0.0), std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+}
+
+void TransportOperator::shut_in(LayerTracers& t, double dt) const {
+  const double kept = std::exp(-RATEK_ * dt / retardation_);
+  for (std::size_t i = 0; i < t.A.size(); ++i) {
+    const double before = t.A[i];
+    t.A[i] = before * kept;
+    t.B[i] += retardation_ * (before - t.A[i]);
+  }
+}
+
+double TransportOperator::amount_A(const LayerTracers& t) const {
+  return retardation_ * sum(t.A) * grid_.dv;
+}
+double TransportOperator::amount_B(const LayerTracers& t) const { return sum(t.B) * grid_.dv; }
+double TransportOperator::amount_C(const LayerTracers& t) const { return sum(t.C) * grid_.dv; }
+
+void TransportOperator::prepare(double Q, double dt) {
+  if (Q == prepared_Q_ && dt == prepared_dt_) return;
+  build(half_A_, retardation_, RATEK_, dt / 2, Q);
+  build(half_water_, 1.0, 0.0, dt / 2, Q);
+  build(whole_A_, retardation_, RATEK_, dt, Q);
+  build(whole_water_, 1.0, 0.0, dt, Q);
+  prepared_Q_ = Q;
+  prepared_dt_ = dt;
+}
+
+void TransportOperator::build(DispersionSystem& system, double s, double k, double dt,
+                              double Q) const {
+  const auto n = static_cast<std::size_t>(grid_.cells);
+  // Half of K dt / dv^2 at the inner faces; no dispersive flux crosses the
+  // well face or the outer face.
+  const double scale = 0.5 * dispersivity_ * std::abs(Q) * geometry_.G * dt / (grid_.dv * grid_.dv);
+  const double decay = 0.5 * k * dt;
+  system.decay = decay;
+  for (std::vector<double>* v :
+       {&system.left, &system.right, &system.keep, &system.factor, &system.pivot}) {
+    v->assign(n, 0.0);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    system.left[i] = i > 0 ? scale * face_radius_[i] : 0.0;
+    system.right[i] = i + 1 < n ? scale * face_radius_[i + 1] : 0.0;
+    system.keep[i] = s - decay - system.left[i] - system.right[i];
+  }
+  // Thomas elimination of the diagonally dominant matrix, once.
+  double diagonal = s + decay + system.left[0] + system.right[0];
+  system.pivot[0] = 1 / diagonal;
+  for (std::size_t i = 1; i < n; ++i) {
+    system.factor[i] = -system.left[i] * system.pivot[i - 1];
+    diagonal =
+        s + decay + system.left[i] + system.right[i] + system.factor[i] * system.right[i - 1];
+    system.pivot[i] = 1 / diagonal;
+  }
+}
+
+namespace {
+
+// The right-hand side of a Crank-Nicolson step of `c`.
+void right_hand_side(const DispersionSystem& m, const std::vector<double>& c,
+                     std::vector<double>& rhs) {
+  const std::size_t n = c.size();
+  if (n == 1) {
+    rhs[0] = m.keep[0] * c[0];
+    return;
+  }
+  rhs[0] = m.keep[0] * c[0] + m.right[0] * c[1];
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    rhs[i] = m.left[i] * c[i - 1] + m.keep[i] * c[i] + m.right[i] * c[i + 1];
+  }
+  rhs[n - 1] = m.left[n - 1] * c[n - 2] + m.keep[n - 1] * c[n - 1];
+}
+
+// Solves the factored system for `rhs` into `c`.
+void solve(const DispersionSystem& m, std::vector<double>& rhs, std::vector<double>& c) {
+  const std::size_t n = c.size();
+  for (std::size_t i = 1; i < n; ++i) rhs[i] -= m.factor[i] * rhs[i - 1];
+  c[n - 1] = rhs[n - 1] * m.pivot[n - 1];
+  for (std::size_t i = n - 1; i-- > 0;) c[i] = (rhs[i] + m.right[i] * c[i + 1]) * m.pivot[i];
+}
+
+}  // namespace
+
+void TransportOperator::disperse(LayerTracers& t, const DispersionSystem& A,
+                                 const DispersionSystem& water) {
+  const std::size_t n = t.A.size();
+  const bool disperses = dispersivity_ > 0;
+  if (!disperses && RATEK_ == 0) return;
+  // B gains what A loses: k dt (A_old + A_new) / 2, the decay of A's own
+  // Crank-Nicolson step.
+  source_ = t.A;
+  right_hand_side(A, t.A, rhs_);
+  solve(A, rhs_, t.A);
+  right_hand_side(water, t.B, rhs2_);
+  for (std::size_t i = 0; i < n; ++i) rhs2_[i] += A.decay * (source_[i] + t.A[i]);
+  solve(water, rhs2_, t.B);
+  if (disperses) {
+    right_hand_side(water, t.C, rhs_);
+    solve(water, rhs_, t.C);
+  }
+}
+
+StepFlows TransportOperator::advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet) {
+  const FaceAmounts a = advect(t.A, retardation_, Q, dt, inlet.A);
+  const FaceAmounts b = advect(t.B, 1.0, Q, dt, 0.0);
+  const FaceAmounts c = advect(t.C, 1.0, Q, dt, inlet.C);
+  StepFlows f;
+  if (Q > 0) {
+    f.injected_A = a.well;
+    f.injected_C = c.well;
+  } else {
+    f.produced_A = -a.well;
+    f.produced_B = -b.well;
+    f.produced_C = -c.well;
+  }
+  f.outer_A = a.outer;
+  f.outer_B = b.outer;
+  f.outer_C = c.outer;
+  f.well_A = a.well_concentration;
+  f.well_B = b.well_concentration;
+  f.well_C = c.well_concentration;
+  return f;
+}
+
+TransportOperator::FaceAmounts TransportOperator::advect(std::vector<double>& c, double s, double Q,
+                                                         double dt, double inlet) {
+  const std::size_t n = c.size();
+  const double nu = std::abs(Q) * dt / (s * grid_.dv);  // this tracer's Courant number
+  const double half = 0.5 * (1 - nu);
+  // flux_[j]: the concentration carried across face j (between cells j - 1
+  // and j), from its upwind cell, the one beyond it and the downwind cell.
+  const auto face = [&](double upup, double up, double down) {
+    return up + half * limited(up - upup, down - up);
+  };
+  if (n < 2) {
+    flux_[0] = Q > 0 ? inlet : c[0];
+    flux_[n] = Q > 0 ? c[0] : 0.0;
+  } else if (Q > 0) {
+    flux_[0] = inlet;
+    flux_[1] = face(inlet, c[0], c[1]);
+    for (std::size_t j = 2; j < n; ++j) flux_[j] = face(c[j - 2], c[j - 1], c[j]);
+    flux_[n] = face(c[n - 2], c[n - 1], extrapolated(c[n - 1], c[n - 2]));
+  } else {
+    flux_[n] = 0;  // clean water enters at the outer face
+    flux_[n - 1] = face(0.0, c[n - 1], c[n - 2]);
+    for (std::size_t j = 1; j + 1 < n; ++j) flux_[j] = face(c[j + 1], c[j], c[j - 1]);
+    flux_[0] = face(c[1], c[0], extrapolated(c[0], c[1]));
+  }
+  const double courant = Q * dt / (s * grid_.dv);
+  for (std::size_t i = 0; i < n; ++i) c[i] -= courant * (flux_[i + 1] - flux_[i]);
+  return {Q * dt * flux_[0], Q * dt * flux_[n], flux_[0]};
+}
+
+}  // namespace swctt
