@@ -21,7 +21,9 @@ callable that is handed a swctt.Progress as the work goes on.
 """
 from __future__ import annotations
 
+import contextlib
 import os
+import threading
 import warnings as _warnings
 from typing import Any, Callable, Dict, Iterable, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
@@ -91,7 +93,25 @@ class DesignWarning(SwcttWarning):
     """A warning about a planned test."""
 
 
+_kept = threading.local()
+
+
+@contextlib.contextmanager
+def _warnings_kept() -> Any:
+    """While it lasts, the calls of this thread give their warnings in their
+    results alone: for a caller that records them itself (a campaign's
+    table), from threads, where warnings.catch_warnings() cannot serve."""
+    before = getattr(_kept, "active", False)
+    _kept.active = True
+    try:
+        yield
+    finally:
+        _kept.active = before
+
+
 def _warn(lines: Iterable[str], category: type) -> None:
+    if getattr(_kept, "active", False):
+        return
     # stacklevel 3: the line of the caller of run(), fit() or design().
     for line in lines:
         _warnings.warn(line, category, stacklevel=3)

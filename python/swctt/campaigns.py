@@ -284,9 +284,11 @@ def run_test(test, out, threads=1):
         keywords = dict(test["options"], threads=threads, out=str(prefix))
         if test["schedule"] is not None:
             keywords["schedule"] = test["schedule"]
-        result = swctt.fit(test["deck"], test["data"], **keywords)
-        # What `swctt check` says of the deck at the fitted values.
-        check = swctt.run(result["fitted_deck"], threads=threads).data_sets[0].warnings
+        # The warnings go to the table, not to standard error.
+        with swctt._warnings_kept():
+            result = swctt.fit(test["deck"], test["data"], **keywords)
+            # What `swctt check` says of the deck at the fitted values.
+            check = swctt.run(result["fitted_deck"], threads=threads).data_sets[0].warnings
         wall = time.perf_counter() - started
         rows = [dict(row, test=name, check_warnings=check, warnings=_warnings(result),
                      model_error=_model_error(result), status=_status(result), message="",

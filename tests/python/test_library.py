@@ -1,6 +1,7 @@
 """The module as a Python library: signatures and stubs of every call,
 tables of a run, a fit's arrays, warnings, progress callables and Ctrl-C."""
 import ast
+import concurrent.futures
 import csv
 import inspect
 import json
@@ -267,6 +268,15 @@ def test_warnings_come_through_the_warnings_module(tmp_path):
         warnings.simplefilter("error")
         warnings.simplefilter("ignore", swctt.RunWarning)
         swctt.run(EXAMPLE)  # a filter silences them as any warning
+    # A caller that records them itself keeps them from its thread's calls
+    # (a campaign, from its threads); the other threads' calls still warn.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", swctt.RunWarning)
+        with swctt._warnings_kept():
+            assert swctt.run(EXAMPLE).warnings == expected
+            with concurrent.futures.ThreadPoolExecutor(1) as other:
+                with pytest.raises(swctt.RunWarning):
+                    other.submit(swctt.run, EXAMPLE).result()
 
 
 def many_data_sets(count):
