@@ -15,7 +15,7 @@ FUZZ_JOBS    ?= 1
 FUZZ_RUNS    ?= 60000
 
 .PHONY: all setup configure build program python build-asan build-tsan build-fuzz run reference test test-unit \
-        test-asan test-tsan test-fuzz fuzz lint lint-core format format-check bench bench-python clean
+        test-asan test-tsan test-fuzz fuzz lint lint-core format format-check bench bench-python bench-campaign clean
 
 all: build
 
@@ -139,6 +139,11 @@ bench: build
 # loop of 1,000 runs with one value changed.
 bench-python: build
 	@PYTHONPATH=$(BUILD)/python $(PYTHON) bench/python_bench.py $(BUILD)/bench/swctt_bench
+
+# A campaign of 50 tests, a bootstrap of 200 each, on the local pool and on
+# LocalClusters of 1, 2 and 4 workers (a few minutes).
+bench-campaign: python
+	@PYTHONPATH=$(BUILD)/python $(PYTHON) bench/campaign_bench.py
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

@@ -133,6 +133,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/delimited_text.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
+  src/fit/data/schedule_volumes.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
@@ -260,6 +261,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/laboratory_data_test.cpp
   tests/fit/data/measured_data_test.cpp
   tests/fit/data/rate_log_test.cpp
+  tests/fit/data/schedule_volumes_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp

@@ -74,7 +74,7 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
                 const py::handle& samples, const py::handle& sample_every,
                 const py::handle& uncertain, const py::handle& free, const py::handle& vary,
                 const py::handle& limit, const py::handle& check, const py::handle& seed,
-                const py::handle& threads, const py::handle& progress) {
+                const py::handle& threads, const py::handle& out, const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   DesignOptions options;
@@ -107,6 +107,15 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
   if (tests < 0 || tests > 100000) throw py::value_error("check is from 0 to 100000");
   options.check = static_cast<int>(tests);
   options.seed = seed_argument(seed);
+  if (!out.is_none()) {
+    const std::optional<std::string> prefix = path_of(out);
+    if (!prefix || prefix->empty()) {
+      throw py::type_error(
+          "out is a path prefix (str, bytes or os.PathLike), or None (not an object of type " +
+          type_name(out) + ")");
+    }
+    options.prefix = *prefix;
+  }
   ThreadPool* pool = shared_pool(thread_count(threads));
 
   nlohmann::json json;
@@ -124,7 +133,7 @@ void bind_design(py::module_& m) {
   // swctt.design, in the package's Python, gives its signature and help.
   m.def("design", &design, py::arg("deck"), py::arg("sor"), py::arg("noise"), py::arg("samples"),
         py::arg("sample_every"), py::arg("uncertain"), py::arg("free"), py::arg("vary"),
-        py::arg("limit"), py::arg("check"), py::arg("seed"), py::arg("threads"),
+        py::arg("limit"), py::arg("check"), py::arg("seed"), py::arg("threads"), py::arg("out"),
         py::arg("progress"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -11,8 +12,11 @@
 #include "call_watch.h"
 #include "deck_objects.h"
 #include "errors.h"
+#include "fit/data/rate_log.h"
+#include "fit/data/time_axis.h"
 #include "fit/outputs/summary.h"
 #include "fit_arrays.h"
+#include "input/input_file.h"
 #include "thread_pools.h"
 #include "values.h"
 
@@ -21,6 +25,7 @@ namespace swctt::python {
 namespace {
 
 constexpr const char* kDataName = "<data>";
+constexpr const char* kRatesName = "<rates>";
 
 std::string number_text(const py::handle& value, const std::string& what) {
   if (value.is_none()) return "";
@@ -58,17 +63,54 @@ std::string weights_text(const py::handle& weights) {
   return text;
 }
 
-// A mapping of columns as the CSV text the measured-data reader takes: its
-// keys the header, a None or NaN a blank cell, numbers in exact form.
+// A cell of a mapping of columns as the CSV text the reader takes: None, NaN
+// and NaT blank, numbers in exact form, dates and times (datetime, pandas'
+// Timestamp, numpy's datetime64) in ISO form, text as it is, quoted.
+std::string cell_text(const py::handle& cell) {
+  if (cell.is_none()) return "";
+  if (py::isinstance<py::str>(cell)) {
+    std::string text = "\"";
+    for (const char c : cell.cast<std::string>()) {
+      text += c == '"' ? std::string("\"\"") : c == '\n' || c == '\r' ? " " : std::string(1, c);
+    }
+    return text + "\"";
+  }
+  if (py::isinstance<py::bool_>(cell)) return cell.cast<bool>() ? "1" : "0";
+  if (py::hasattr(cell, "isoformat")) {
+    // pandas' NaT is a datetime too, and has no date.
+    if (py::str(cell).cast<std::string>() == "NaT") return "";
+    return py::str(cell.attr("isoformat")()).cast<std::string>();
+  }
+  const std::string type = py::str(py::type::of(cell).attr("__name__")).cast<std::string>();
+  if (type == "datetime64") {
+    const std::string text = py::str(cell).cast<std::string>();
+    return text == "NaT" ? "" : text;
+  }
+  try {
+    const double value = cell.cast<double>();
+    return std::isnan(value) ? "" : double_text(value);
+  } catch (const py::cast_error&) {
+    return cell_text(py::str(cell));
+  }
+}
+
+// A mapping of columns (a dict of lists or arrays, a pandas DataFrame) as
+// the CSV text the measured-data reader takes, its keys the header: text
+// columns pass as text, and the reader passes them over as it does a file's.
 std::string columns_csv(const py::handle& columns) {
   std::vector<std::string> header;
   std::vector<py::list> values;
   for (const py::handle key : columns.attr("keys")()) {
-    header.push_back(py::str(key).cast<std::string>());
-    values.push_back(py::list(columns[key]));
+    header.push_back(cell_text(py::str(key)));
+    py::object column = columns[key];
+    // A pandas column of date-times gives Timestamps, not integers, as a list.
+    if (py::hasattr(column, "tolist") && py::hasattr(column, "dt")) {
+      column = column.attr("astype")("object");
+    }
+    values.push_back(py::list(column));
     if (values.back().size() != values.front().size()) {
-      throw py::value_error("data: the columns '" + header.front() + "' and '" + header.back() +
-                            "' are not of one length");
+      throw py::value_error("data: the columns " + header.front() + " and " + header.back() +
+                            " are not of one length");
     }
   }
   std::string text;
@@ -78,10 +120,7 @@ std::string columns_csv(const py::handle& columns) {
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < header.size(); ++c) {
       if (c) text += ',';
-      const py::handle cell = values[c][r];
-      if (cell.is_none()) continue;
-      const double value = number_argument(cell, "data['" + header[c] + "']");
-      if (!std::isnan(value)) text += double_text(value);
+      text += cell_text(values[c][r]);
     }
     text += '\n';
   }
@@ -158,15 +197,67 @@ void set_uncertainty_options(FitOptions& options, const UncertaintyArguments& a)
   if (!a.residual_sd.is_none()) options.residual_sd = items_text(a.residual_sd, "residual_sd");
 }
 
-MeasuredData measured_data(const py::handle& data, const DataReadOptions& roles) {
+// The text of `data`, a path or a mapping of columns (then comma-separated,
+// whatever the options say), and its name for messages.
+std::pair<std::string, std::string> table_text(const py::handle& data, const char* what,
+                                               const char* name, DataReadOptions& options) {
   if (const std::optional<std::string> path = path_of(data)) {
-    return raising<FitFailure>([&] { return read_measured_file(*path, roles); });
+    return {raising<FitFailure>([&] { return read_input(*path, what).text; }), *path};
   }
   if (!py::hasattr(data, "keys")) {
-    throw py::type_error("data is the path of a CSV file or a mapping of columns");
+    throw py::type_error(std::string(name == kDataName ? "data" : "rates") +
+                         " is the path of a CSV file or a mapping of columns");
   }
-  std::istringstream in(columns_csv(data));
-  return raising<FitFailure>([&] { return read_measured_data(in, kDataName, roles); });
+  options.separator = ',';
+  options.header_row = 0;
+  return {columns_csv(data), name};
+}
+
+MeasuredData measured_data(const py::handle& data, const py::handle& rates,
+                           const DataReadOptions& given) {
+  std::optional<ProducedVolumes> produced;
+  DataReadOptions options = given;
+  if (!rates.is_none()) {
+    DataReadOptions own = given;
+    const std::pair<std::string, std::string> log_text =
+        table_text(rates, "rate log", kRatesName, own);
+    const RateLog log =
+        raising<FitFailure>([&] { return read_rate_log(log_text.first, log_text.second, own); });
+    options.production_start_days = log.start;
+    produced = produced_volumes(log);
+  }
+  const std::pair<std::string, std::string> text =
+      table_text(data, "measured data", kDataName, options);
+  return raising<FitFailure>([&] {
+    std::istringstream in(text.first);
+    MeasuredData measured = read_measured_data(in, text.second, options);
+    if (produced) place_on_volumes(measured, *produced);
+    return measured;
+  });
+}
+
+// A str argument, or None.
+std::optional<std::string> optional_text(const py::handle& value, const char* name) {
+  if (value.is_none()) return std::nullopt;
+  return text_argument(value, name);
+}
+
+// The reading options given as keywords, as the command's options' texts.
+struct ReadingKeywords {
+  std::optional<std::string> separator;
+  std::optional<int> header_row;
+  std::optional<std::string> below_detection, date_order, production_start, duplicates;
+};
+
+DataReadTexts reading_texts(const ReadingKeywords& k) {
+  DataReadTexts texts;
+  texts.separator = k.separator;
+  if (k.header_row) texts.header_row = std::to_string(*k.header_row);
+  texts.below_detection = k.below_detection;
+  texts.date_order = k.date_order;
+  texts.production_start = k.production_start;
+  texts.duplicates = k.duplicates;
+  return texts;
 }
 
 py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
@@ -177,7 +268,10 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
               const py::handle& uncertain, const py::handle& bootstrap, const py::handle& noise,
               const py::handle& draws, const py::handle& posterior, const py::handle& walkers,
               const py::handle& steps, const py::handle& residual_sd, const py::handle& out,
-              const py::handle& progress) {
+              const py::handle& separator, const py::handle& header_row,
+              const py::handle& below_detection, const py::handle& date_order,
+              const py::handle& production_start, const py::handle& duplicates,
+              const py::handle& rates, const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -198,11 +292,20 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
   if (!stages.is_none()) options.stages = text_argument(stages, "stages");
   if (!cover_slug.is_none()) options.cover_slug = number_argument(cover_slug, "cover_slug");
   options.columns = column_roles_text(columns);
+  std::optional<int> header_row_number;
+  if (!header_row.is_none()) {
+    header_row_number = static_cast<int>(integer_argument(header_row, "header_row"));
+  }
+  options.reading = reading_texts({optional_text(separator, "separator"), header_row_number,
+                                   optional_text(below_detection, "below_detection"),
+                                   optional_text(date_order, "date_order"),
+                                   optional_text(production_start, "production_start"),
+                                   optional_text(duplicates, "duplicates")});
   const DataReadOptions roles =
       raising<FitFailure>([&] { return data_read_options(options.reading, options.columns); });
   set_uncertainty_options(options, {profile, uncertain, bootstrap, noise, draws, posterior, walkers,
                                     steps, residual_sd});
-  MeasuredData measured = measured_data(data, roles);
+  MeasuredData measured = measured_data(data, rates, roles);
   options.data = measured.name;
   if (!out.is_none()) {
     const std::optional<std::string> prefix = path_of(out);
@@ -241,7 +344,9 @@ void bind_fit(py::module_& m) {
         py::arg("seed"), py::arg("stages"), py::arg("cover_slug"), py::arg("columns"),
         py::arg("profile"), py::arg("uncertain"), py::arg("bootstrap"), py::arg("noise"),
         py::arg("draws"), py::arg("posterior"), py::arg("walkers"), py::arg("steps"),
-        py::arg("residual_sd"), py::arg("out"), py::arg("progress"));
+        py::arg("residual_sd"), py::arg("out"), py::arg("separator"), py::arg("header_row"),
+        py::arg("below_detection"), py::arg("date_order"), py::arg("production_start"),
+        py::arg("duplicates"), py::arg("rates"), py::arg("progress"));
 }
 
 }  // namespace swctt::python

@@ -232,7 +232,11 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
         bootstrap: Union[None, bool, int] = None, noise: str = "residuals",
         draws: Optional[int] = None, posterior: bool = False, walkers: Optional[int] = None,
         steps: Optional[int] = None, residual_sd: Union[None, str, Mapping[str, float]] = None,
-        out: Optional[PathLike] = None,
+        out: Optional[PathLike] = None, separator: Optional[str] = None,
+        header_row: Optional[int] = None, below_detection: Optional[str] = None,
+        date_order: Optional[str] = None, production_start: Optional[str] = None,
+        duplicates: Optional[str] = None,
+        rates: Union[None, PathLike, Mapping[str, Sequence[Any]]] = None,
         progress: Optional[ProgressCallback] = None) -> FitResult:
     """Fits the first data set of the deck (a swctt.Deck, or a path or deck
     text) to a measured response, as `swctt fit` does, and returns a
@@ -248,7 +252,17 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
 
     data: the path of a CSV file as the command reads it, or a mapping of
     columns (a dict of lists or arrays, a pandas DataFrame) with the same
-    header names (QCUM, CA, CB, ...), None or NaN for a missing value. free:
+    header names (QCUM, CA, CB, ...), None, NaN or NaT for a missing value;
+    text columns (a sample ID, remarks) are passed over as the command
+    passes them over, with the same note in 'notes', and a text cell of a
+    tracer's column is read as the command reads it ('<0.5', 'ND');
+    datetime64 and Timestamp columns are the samples' dates and times. How
+    the data are read, as the command's options of the same names
+    (docs/guide/measured-data.md): separator, header_row (of a file),
+    below_detection ('missing', 'zero', 'half', 'limit'), date_order ('dmy',
+    'mdy'), production_start (a date and time), duplicates ('average',
+    'refuse'); rates: a rate log, a path or a mapping of columns (time,
+    rate), that places samples taken against time. free:
     the values to fit, a comma-separated str or a list of names (SOR, RATEK,
     XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', or a dict
     {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none',
@@ -293,7 +307,8 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
     document, arrays = _swctt.fit(deck, data, free, bounds, weights, max_iterations, threads,
                                   starts, seed, stages, cover_slug, columns, profile, uncertain,
                                   bootstrap, noise, draws, posterior, walkers, steps, residual_sd,
-                                  out, progress)
+                                  out, separator, header_row, below_detection, date_order,
+                                  production_start, duplicates, rates, progress)
     result = FitResult(document, arrays)
     _warn(result.warnings, FitWarning)
     return result
@@ -305,7 +320,7 @@ def design(deck: DeckLike, sor: Optional[float] = None, noise: Union[float, str]
            free: Union[str, Sequence[str]] = "SOR,RATEK",
            vary: Union[None, str, Sequence[str], Mapping[str, Tuple[float, float, float]]] = None,
            limit: Union[None, str, Sequence[str], Mapping[str, float]] = None, check: int = 100,
-           seed: int = 1, threads: Optional[int] = None, *,
+           seed: int = 1, threads: Optional[int] = None, *, out: Optional[PathLike] = None,
            progress: Optional[ProgressCallback] = None) -> Dict[str, Any]:
     """Plans a test as `swctt design` does, on the first data set of the
     deck (a swctt.Deck, or a path or deck text), and returns what the
@@ -325,6 +340,8 @@ def design(deck: DeckLike, sor: Optional[float] = None, noise: Union[float, str]
     {'TSOAK': (1, 20, 1)}. limit: 'DAYS=12,INJECTED=600' or {'DAYS': 12,
     'INJECTED': 600}. check: the number of simulated tests (0: none).
     threads: as run() takes them; the result is the same for any number.
+    out: a path prefix; the command's files (PREFIX-design.json,
+    -design.csv, -design.svg, one result set) are then written under it.
     progress: a callable handed a swctt.Progress as the designs of the grid
     and the simulated tests go on.
 
@@ -335,6 +352,6 @@ def design(deck: DeckLike, sor: Optional[float] = None, noise: Union[float, str]
     of the wrong type, DeckError for a deck that cannot be read, RunError for
     a plan that cannot be run."""
     result = _swctt.design(deck, sor, noise, samples, sample_every, uncertain, free, vary, limit,
-                           check, seed, threads, progress)
+                           check, seed, threads, out, progress)
     _warn(result.get("warnings") or [], DesignWarning)
     return result

@@ -177,9 +177,11 @@ def fit(deck: Union[Deck, _Path], data: Any, free: Any, bounds: Any, weights: An
         stages: Optional[str], cover_slug: Optional[float], columns: Any, profile: bool,
         uncertain: Any, bootstrap: Union[None, bool, int], noise: str, draws: Optional[int],
         posterior: bool, walkers: Optional[int], steps: Optional[int], residual_sd: Any,
-        out: Optional[_Path],
+        out: Optional[_Path], separator: Optional[str], header_row: Optional[int],
+        below_detection: Optional[str], date_order: Optional[str],
+        production_start: Optional[str], duplicates: Optional[str], rates: Any,
         progress: Optional[Callable[..., Any]]) -> Tuple[Dict[str, Any], Dict[str, Any]]: ...
 def design(deck: Union[Deck, _Path], sor: Optional[float], noise: Union[float, str],
            samples: Optional[int], sample_every: Optional[float], uncertain: Any, free: Any,
            vary: Any, limit: Any, check: int, seed: int, threads: Optional[int],
-           progress: Optional[Callable[..., Any]]) -> Dict[str, Any]: ...
+           out: Optional[_Path], progress: Optional[Callable[..., Any]]) -> Dict[str, Any]: ...

@@ -12,7 +12,6 @@
 #include "input/input_file.h"
 #include "output/json_text.h"
 #include "output/output_file.h"
-#include "output/png_image.h"
 #include "output/result_set.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
@@ -43,10 +42,7 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
 
   // The files are opened (each locked, an earlier file left as it is) before
   // any run, and replace earlier files only when all three are written.
-  std::vector<NamedPath> paths{{"design result", options.prefix + "-design.json"},
-                               {"design table", options.prefix + "-design.csv"},
-                               {"design chart", options.prefix + "-design.svg"}};
-  if (options.png) paths.push_back({"design chart picture", options.prefix + "-design.png"});
+  const std::vector<NamedPath> paths = design_result_paths(options.prefix, options.png);
   std::vector<NamedPath> outputs = paths;
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
   if (options.html) outputs.push_back({"HTML report", *options.html});
@@ -67,9 +63,7 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   for (const std::string& warning : design_warnings(outcome)) {
     err << "swctt design: warning: " << warning << '\n';
   }
-  std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
-                                    render_svg(design_charts(outcome))};
-  if (options.png) contents.push_back(svg_to_png(contents.back()));
+  const std::vector<std::string> contents = design_file_contents(outcome, options.png);
   for (std::size_t i = 0; i < files.size(); ++i) files[i].write(contents[i]);
   if (html_file) html_file->write(design_html(outcome));
   files.commit();

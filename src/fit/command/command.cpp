@@ -111,6 +111,8 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
   std::optional<InputText> rates;
+  // A rate log places samples taken against time; so will a schedule's
+  // production periods (schedule_volumes) once the fit runs the field model.
   if (options.rates) {
     rates = read_input(*options.rates, "rate log");
     const RateLog log = read_rate_log(rates->text, *options.rates, reading);

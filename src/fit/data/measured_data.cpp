@@ -24,6 +24,7 @@ namespace {
 struct Column {
   ColumnKind kind;
   std::string header;  ///< as written, for messages
+  bool clock = false;  ///< the time of day beside a column of dates
 };
 
 // The column of each role, from 1; 0 where there is none. Every kind of
@@ -96,6 +97,7 @@ class MeasuredReader {
       if (holds_date_times(column, columns_.size())) column.kind.role = ColumnRole::kDateTime;
       columns_.push_back(std::move(column));
     }
+    join_dates_and_clock_times();
     product_of_the_ester();
     Seen seen;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -107,7 +109,7 @@ class MeasuredReader {
                               std::to_string(index) + " both name " + role_text(role));
       }
       if (column_seen != nullptr) *column_seen = index;
-      if (role == ColumnRole::kOther) {
+      if (role == ColumnRole::kOther && !columns_[i].clock) {
         data_.passed_over.push_back(std::to_string(index) + " (" + columns_[i].header + ")");
       }
     }
@@ -182,6 +184,39 @@ class MeasuredReader {
       if (index >= row.cells.size() || row.cells[index].empty()) continue;
       return !parse_number(row.cells[index], table_.decimal_comma) &&
              written_date_time(row.cells[index]).has_value();
+    }
+    return false;
+  }
+
+  // A column of dates beside a time column of clock times (Date 18/03/2024,
+  // Time 07:00, as spreadsheets split them) is one column of date-times.
+  void join_dates_and_clock_times() {
+    const auto dates = std::find_if(columns_.begin(), columns_.end(), [](const Column& c) {
+      return c.kind.role == ColumnRole::kDateTime;
+    });
+    if (dates == columns_.end()) return;
+    const std::size_t d = static_cast<std::size_t>(dates - columns_.begin());
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      Column& column = columns_[c];
+      if (column.kind.role != ColumnRole::kDays || column.kind.assigned ||
+          !column.kind.unit.empty() || !first_cells_are_date_and_clock(d, c))
+        continue;
+      column.kind.role = ColumnRole::kOther;
+      column.clock = true;
+      clock_ = c;
+      data_.notes.push_back("columns " + std::to_string(d + 1) + " (" + dates->header + ") and " +
+                            std::to_string(c + 1) + " (" + column.header +
+                            ") are read together, as each sample's date and time");
+      return;
+    }
+  }
+
+  bool first_cells_are_date_and_clock(std::size_t date, std::size_t clock) const {
+    for (const DelimitedRow& row : table_.rows) {
+      if (std::max(date, clock) >= row.cells.size() || row.cells[date].empty()) continue;
+      const auto day = written_date_time(row.cells[date]);
+      return day && day->seconds_of_day == 0 && row.cells[date].find(':') == std::string::npos &&
+             written_date_time(row.cells[date] + " " + row.cells[clock]).has_value();
     }
     return false;
   }
@@ -287,8 +322,13 @@ class MeasuredReader {
     return order == DateOrder::kDayMonth ? "day first (dmy)" : "month first (mdy)";
   }
 
+  // The axis's cell of `row`; of dates, with the clock time beside them.
   std::string axis_cell(const DelimitedRow& row) const {
-    return axis_ < row.cells.size() ? row.cells[axis_] : std::string();
+    std::string cell = axis_ < row.cells.size() ? row.cells[axis_] : std::string();
+    if (clock_ && *clock_ < row.cells.size() && !row.cells[*clock_].empty()) {
+      cell += " " + row.cells[*clock_];
+    }
+    return cell;
   }
 
   void read_row(std::size_t r) {
@@ -517,7 +557,8 @@ class MeasuredReader {
   std::vector<double> date_times_;         ///< of the rows, days since 1970, on a date-time axis
   std::array<std::size_t, 3> censored_{};  ///< values below the detection limit, per tracer
   bool start_is_first_sample_ = false;
-  std::vector<int> extra_cells_;  ///< lines with more cells than the header
+  std::optional<std::size_t> clock_;  ///< the clock times' column beside the dates
+  std::vector<int> extra_cells_;      ///< lines with more cells than the header
 };
 
 }  // namespace
