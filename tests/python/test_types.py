@@ -13,11 +13,25 @@ import swctt
 PACKAGE = pathlib.Path(swctt.__file__).parent
 
 
+# Dask, which a campaign imports where it runs on a cluster, is not read:
+# its own types take mypy longer than everything else together, and none of
+# the checks looks at them.
+MYPY_CONFIG = """[mypy]
+[mypy-distributed]
+follow_imports = skip
+[mypy-distributed.*]
+follow_imports = skip
+[mypy-dask.*]
+follow_imports = skip
+"""
+
+
 @pytest.fixture(scope="module")
 def workplace(tmp_path_factory):
-    """A folder the checks share, and with it mypy's cache of what numpy
-    and pandas declare."""
-    return tmp_path_factory.mktemp("types")
+    """A folder the checks share, with mypy's configuration and its cache."""
+    folder = tmp_path_factory.mktemp("types")
+    (folder / "mypy.ini").write_text(MYPY_CONFIG)
+    return folder
 
 
 def mypy(*args, cwd):
@@ -34,7 +48,7 @@ def mypy(*args, cwd):
 def test_the_stubs_match_the_compiled_module(workplace):
     allowlist = pathlib.Path(__file__).parent / "stubtest-allowlist.txt"
     process = subprocess.run([sys.executable, "-m", "mypy.stubtest", "swctt._swctt",
-                              "--allowlist", str(allowlist)],
+                              "--allowlist", str(allowlist), "--mypy-config-file", "mypy.ini"],
                              capture_output=True, text=True, cwd=workplace,
                              env=dict(os.environ, MYPYPATH=str(PACKAGE.parent)), timeout=600,
                              check=False)
