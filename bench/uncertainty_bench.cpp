@@ -20,21 +20,24 @@ void run_case(benchmark::State& state, bool posterior) {
   ForwardModel model;
   const DeckValues base = read_base_deck(dir + "fit-example-base.dat", model);
   const MeasuredData data = read_measured_file(dir + "fit-example-measured.csv");
-  FitOptions options;
-  options.deck = dir + "fit-example-base.dat";
-  options.uncertain = "PARTK=4:0.3";
+  FitSpec spec;
+  spec.deck_name = dir + "fit-example-base.dat";
+  spec.uncertainty.uncertain = parse_uncertain_inputs("PARTK=4:0.3");
   if (posterior) {
-    options.posterior = true;
+    spec.uncertainty.posterior = true;
   } else {
-    options.bootstrap = "200";
+    spec.uncertainty.bootstrap = true;
+    spec.uncertainty.bootstrap_count = 200;
   }
   const auto threads = static_cast<unsigned>(
       state.range(0) > 0 ? state.range(0) : std::thread::hardware_concurrency());
   ThreadPool pool(threads);
   double sd = 0;
   for (auto _ : state) {
-    const FitOutcome outcome = fit_data_set(base, data, options, &pool);
-    const UncertaintyResult& u = *outcome.uncertainty;
+    FitHooks hooks;
+    hooks.pool = &pool;
+    const FitJobResult job = fit_data_set(spec, base, data, hooks);
+    const UncertaintyResult& u = *job.outcome.uncertainty;
     sd = posterior ? u.posterior->summaries.at(0).sd : u.ensemble->all.summaries.at(0).sd;
   }
   state.counters["threads"] = threads;

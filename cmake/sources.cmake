@@ -53,6 +53,7 @@ set(SWCTT_RESULTS_SOURCES
   src/results/run_results.cpp
 )
 set(SWCTT_OUTPUT_SOURCES
+  src/output/beta_text.cpp
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
   src/output/digest.cpp
@@ -68,13 +69,13 @@ set(SWCTT_OUTPUT_SOURCES
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/common_options.cpp
   src/command/help.cpp
   src/command/progress_meter.cpp
   src/command/python_command.cpp
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES
-  src/cli/beta_text.cpp
   src/cli/csv_tables.cpp
   src/cli/field_outputs.cpp
   src/cli/field_run.cpp
@@ -125,6 +126,7 @@ set(SWCTT_STATS_SOURCES
 set(SWCTT_FIT_SOURCES
   src/fit/command/command.cpp
   src/fit/command/options.cpp
+  src/fit/command/spec_text.cpp
   src/fit/data/cell_value.cpp
   src/fit/data/column_roles.cpp
   src/fit/data/concentration_unit.cpp
@@ -140,6 +142,9 @@ set(SWCTT_FIT_SOURCES
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
+  src/fit/job/fit_files.cpp
+  src/fit/job/fit_job.cpp
+  src/fit/job/fit_spec.cpp
   src/fit/model/cover_tracer.cpp
   src/fit/model/forward_model.cpp
   src/fit/model/misfit.cpp
@@ -194,6 +199,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/simulation_check.cpp
 )
 set(SWCTT_API_SOURCES
+  src/api/check.cpp
   src/api/deck.cpp
   src/api/design.cpp
   src/api/fit.cpp
@@ -204,6 +210,7 @@ set(SWCTT_TEST_SOURCES
   tests/analysis/cumulative_test.cpp
   tests/analysis/physics_test.cpp
   tests/analysis/tail_test.cpp
+  tests/api/check_test.cpp
   tests/api/deck_test.cpp
   tests/api/fit_test.cpp
   tests/api/run_test.cpp
@@ -267,6 +274,8 @@ set(SWCTT_TEST_SOURCES
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
+  tests/fit/job/fit_job_test.cpp
+  tests/fit/job/fit_spec_test.cpp
   tests/fit/model/cover_tracer_test.cpp
   tests/fit/model/misfit_test.cpp
   tests/fit/model/model_curve_test.cpp

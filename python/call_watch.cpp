@@ -46,16 +46,16 @@ class Completion {
   bool done_ = false;
 };
 
-// Hands the meter's count to the Python callable when it has moved; with the
+// Hands the count to the Python callable when it has moved; with the
 // interpreter lock held.
 class ProgressCalls {
  public:
-  ProgressCalls(const py::handle& callable, const ProgressMeter& meter)
-      : callable_(callable), meter_(meter) {}
+  ProgressCalls(const py::handle& callable, const PolledProgress& progress)
+      : callable_(callable), progress_(progress) {}
 
   void deliver() {
     if (callable_.is_none()) return;
-    const ProgressMeter::Reading now = meter_.reading();
+    const PolledProgress::Reading now = progress_.reading();
     if (now.label.empty()) return;
     if (now.label == last_.label && now.done == last_.done && now.total == last_.total) return;
     last_ = now;
@@ -65,11 +65,37 @@ class ProgressCalls {
 
  private:
   py::handle callable_;
-  const ProgressMeter& meter_;
-  ProgressMeter::Reading last_;
+  const PolledProgress& progress_;
+  PolledProgress::Reading last_;
 };
 
 }  // namespace
+
+void PolledProgress::start(const std::string& label, std::size_t total, const std::string& unit) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  now_ = {label, unit, 0, total, 0};
+  started_ = std::chrono::steady_clock::now();
+}
+
+void PolledProgress::advance() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ++now_.done;
+}
+
+void PolledProgress::set(std::size_t done) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  now_.done = done;
+}
+
+PolledProgress::Reading PolledProgress::reading() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Reading reading = now_;
+  if (!reading.label.empty()) {
+    reading.elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  }
+  return reading;
+}
 
 void watched_call(const py::handle& progress, const std::function<void(const CallHooks&)>& work) {
   if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
@@ -77,8 +103,8 @@ void watched_call(const py::handle& progress, const std::function<void(const Cal
                          std::string(Py_TYPE(progress.ptr())->tp_name) + ")");
   }
   StopSignal stop{0};
-  ProgressMeter meter;
-  const CallHooks hooks{&stop, &meter};
+  PolledProgress polled;
+  const CallHooks hooks{&stop, &polled};
   std::exception_ptr failure;
   Completion completion;
   const auto body = [&] {
@@ -89,7 +115,7 @@ void watched_call(const py::handle& progress, const std::function<void(const Cal
     }
     completion.finish();
   };
-  ProgressCalls calls(progress, meter);
+  ProgressCalls calls(progress, polled);
   std::optional<py::error_already_set> raised;
   // A watch of the interpreter lock's holder: signals and progress, until
   // the work has ended; the first exception stops the work.

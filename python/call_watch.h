@@ -2,18 +2,45 @@
 
 #include <pybind11/pybind11.h>
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <mutex>
+#include <string>
 
-#include "command/progress_meter.h"
+#include "state/progress.h"
 #include "state/stop_signal.h"
 
 namespace swctt::python {
 
+/// The progress of a watched call as its watcher reads it: the phase and
+/// its count as the work left them, from any thread.
+class PolledProgress final : public Progress {
+ public:
+  struct Reading {
+    std::string label, unit;  ///< an empty label before the first phase
+    std::size_t done = 0, total = 0;
+    double elapsed = 0;  ///< seconds since the phase started
+  };
+
+  void start(const std::string& label, std::size_t total, const std::string& unit) override;
+  void advance() override;
+  void set(std::size_t done) override;
+  void finish() override {}
+
+  Reading reading() const;
+
+ private:
+  mutable std::mutex mutex_;
+  Reading now_;
+  std::chrono::steady_clock::time_point started_;
+};
+
 /// What a watched call's work reads: the stop signal it checks and the
-/// meter it counts on.
+/// progress it counts on.
 struct CallHooks {
   const StopSignal* stop = nullptr;
-  ProgressMeter* progress = nullptr;
+  PolledProgress* progress = nullptr;
 };
 
 /// Runs `work`, which must not touch Python objects, with the interpreter

@@ -12,11 +12,13 @@
 #include "call_watch.h"
 #include "deck_objects.h"
 #include "errors.h"
+#include "fit/command/spec_text.h"
 #include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
 #include "fit/outputs/summary.h"
 #include "fit_arrays.h"
 #include "input/input_file.h"
+#include "state/list_items.h"
 #include "thread_pools.h"
 #include "values.h"
 
@@ -27,40 +29,81 @@ namespace {
 constexpr const char* kDataName = "<data>";
 constexpr const char* kRatesName = "<rates>";
 
-std::string number_text(const py::handle& value, const std::string& what) {
-  if (value.is_none()) return "";
-  return double_text(number_argument(value, what));
+// A swctt::Error of the fit in Python's terms: its options named as the
+// keywords are ("draws=", not "--draws"); a usage error is a ValueError.
+template <class Work>
+decltype(auto) in_keyword_terms(Work&& work) {
+  try {
+    return std::forward<Work>(work)();
+  } catch (const Error& error) {
+    const std::string message = keyword_message(error.what());
+    if (error.status() == kUsageStatus) throw py::value_error(message);
+    throw FitFailure(message);
+  }
 }
 
-// NAME=LO:HI items as --bounds takes them, from a str, an iterable of str or
-// a mapping of name to (lo, hi), an open side None.
-std::vector<std::string> bounds_texts(const py::handle& bounds) {
+std::optional<double> side_of(const py::handle& value, const std::string& what) {
+  if (value.is_none()) return std::nullopt;
+  return number_argument(value, what);
+}
+
+// The names of a str "SOR,RATEK" or an iterable of str.
+std::vector<std::string> names_of(const py::handle& value, const char* what) {
+  if (py::isinstance<py::str>(value)) return free_names_of(value.cast<std::string>());
+  std::vector<std::string> names;
+  for (const py::handle item : value) {
+    if (!py::isinstance<py::str>(item))
+      throw py::type_error(std::string(what) + " are names (str)");
+    names.push_back(upper_case(item.cast<std::string>()));
+  }
+  return names;
+}
+
+// Bounds from a str, an iterable of str or a mapping of name to (lo, hi),
+// an open side None.
+std::vector<BoundSpec> bounds_of_argument(const py::handle& bounds) {
   if (bounds.is_none()) return {};
-  if (!py::isinstance<py::dict>(bounds)) return {joined_names(bounds, "bounds")};
-  std::vector<std::string> texts;
+  if (!py::isinstance<py::dict>(bounds)) {
+    if (py::isinstance<py::str>(bounds)) return bounds_of(bounds.cast<std::string>());
+    std::vector<BoundSpec> specs;
+    for (const py::handle item : bounds) {
+      if (!py::isinstance<py::str>(item)) throw py::type_error("bounds are 'NAME=LO:HI' (str)");
+      const std::vector<BoundSpec> more = bounds_of(item.cast<std::string>());
+      specs.insert(specs.end(), more.begin(), more.end());
+    }
+    return specs;
+  }
+  std::vector<BoundSpec> specs;
   for (const auto& [name, range] : py::reinterpret_borrow<py::dict>(bounds)) {
     const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(range));
     if (pair.size() != 2) throw py::value_error("bounds: each value is a pair (lo, hi)");
-    const std::string key = py::str(name).cast<std::string>();
-    const std::string where = "bounds['" + key + "']";
-    texts.push_back(key + "=" + number_text(pair[0], where) + ":" + number_text(pair[1], where));
+    const std::string key = upper_case(py::str(name).cast<std::string>());
+    const std::string where = "bounds['" + py::str(name).cast<std::string>() + "']";
+    specs.push_back({key, side_of(pair[0], where), side_of(pair[1], where)});
   }
-  return texts;
+  return specs;
 }
 
-// --weights text: "peak", "none", "A=W,B=W", or a mapping {"A": W, "B": W}.
-std::string weights_text(const py::handle& weights) {
-  if (py::isinstance<py::str>(weights)) return weights.cast<std::string>();
+// Weights: "peak", "none", "A=W,B=W", or a mapping {"A": W, "B": W}.
+WeightSpec weights_of_argument(const py::handle& weights) {
+  if (py::isinstance<py::str>(weights)) return weights_of(weights.cast<std::string>());
   if (!py::isinstance<py::dict>(weights)) {
     throw py::type_error("weights is 'peak', 'none', 'A=W,B=W' or a dict {'A': W, 'B': W}");
   }
-  std::string text;
+  WeightSpec spec;
+  spec.kind = WeightSpec::Kind::kFactors;
   for (const auto& [name, factor] : py::reinterpret_borrow<py::dict>(weights)) {
-    if (!text.empty()) text += ',';
-    const std::string key = py::str(name).cast<std::string>();
-    text += key + "=" + number_text(factor, "weights['" + key + "']");
+    const std::string tracer = upper_case(py::str(name).cast<std::string>());
+    std::optional<double>* slot = tracer == "A"   ? &spec.a
+                                  : tracer == "B" ? &spec.b
+                                  : tracer == "C" ? &spec.c
+                                                  : nullptr;
+    if (slot == nullptr) {
+      throw py::value_error("weights: '" + tracer + "' is not A, B or C");
+    }
+    *slot = number_argument(factor, "weights['" + py::str(name).cast<std::string>() + "']");
   }
-  return text;
+  return spec;
 }
 
 // A cell of a mapping of columns as the CSV text the reader takes: None, NaN
@@ -127,74 +170,99 @@ std::string columns_csv(const py::handle& columns) {
   return text;
 }
 
-// --columns text: "HEADER=ROLE,...", or a mapping {header: role}.
-std::string column_roles_text(const py::handle& columns) {
-  if (columns.is_none()) return "";
-  if (py::isinstance<py::str>(columns)) return columns.cast<std::string>();
+// Roles of columns: "HEADER=ROLE,...", or a mapping {header: role}.
+std::vector<ColumnAssignment> column_roles_of(const py::handle& columns) {
+  if (columns.is_none()) return {};
+  if (py::isinstance<py::str>(columns)) return parse_column_roles(columns.cast<std::string>());
   if (!py::isinstance<py::dict>(columns)) {
     throw py::type_error("columns is 'HEADER=ROLE,...' or a dict {header: role}");
   }
-  std::string text;
+  std::vector<ColumnAssignment> roles;
   for (const auto& [header, role] : py::reinterpret_borrow<py::dict>(columns)) {
-    if (!text.empty()) text += ',';
-    text += py::str(header).cast<std::string>() + "=" + py::str(role).cast<std::string>();
+    roles.push_back(
+        column_assignment(py::str(header).cast<std::string>(), py::str(role).cast<std::string>()));
   }
-  return text;
+  return roles;
 }
 
-// NAME=... items of --uncertain or --residual-sd, from a str or a mapping:
-// a value a pair (MEAN, SD) or a number, else its text ("3.5..4.5").
-std::string items_text(const py::handle& items, const char* what) {
-  if (py::isinstance<py::str>(items)) return items.cast<std::string>();
-  if (!py::isinstance<py::dict>(items)) {
-    throw py::type_error(std::string(what) + " is a str or a dict");
-  }
-  std::string text;
-  for (const auto& [name, value] : py::reinterpret_borrow<py::dict>(items)) {
-    const std::string key = py::str(name).cast<std::string>();
-    const std::string where = std::string(what) + "['" + key + "']";
-    std::string item = key + "=";
+// Uncertain inputs: "PARTK=4:0.3,POR=0.2..0.3", or a mapping of name to a
+// pair (MEAN, SD) or a str "LO..HI" / "MEAN:SD".
+std::vector<UncertainInput> uncertain_of(const py::handle& items) {
+  if (items.is_none()) return {};
+  if (py::isinstance<py::str>(items)) return parse_uncertain_inputs(items.cast<std::string>());
+  if (!py::isinstance<py::dict>(items)) throw py::type_error("uncertain is a str or a dict");
+  std::vector<UncertainInput> inputs;
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(items)) {
+    const std::string name = upper_case(py::str(key).cast<std::string>());
     if (py::isinstance<py::str>(value)) {
-      item += value.cast<std::string>();
+      const std::string text = value.cast<std::string>();
+      std::string item = name;
+      item += '=';
+      item += text;
+      inputs.push_back({name, parse_distribution(text, item)});
     } else if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
       const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
-      if (pair.size() != 2) throw py::value_error(std::string(what) + ": a pair (MEAN, SD)");
-      item += number_text(pair[0], where) + ":" + number_text(pair[1], where);
+      if (pair.size() != 2) throw py::value_error("uncertain: a pair (MEAN, SD)");
+      const std::string where = "uncertain['" + py::str(key).cast<std::string>() + "']";
+      inputs.push_back({name, InputDistribution::normal(number_argument(pair[0], where),
+                                                        number_argument(pair[1], where))});
     } else {
-      item += number_text(value, where);
+      throw py::type_error("uncertain: each value is a pair (MEAN, SD) or a str 'LO..HI'");
     }
-    text += (text.empty() ? "" : ",") + item;
   }
-  return text;
+  return inputs;
 }
 
-// A count given as an int (or None: the command's default), as the command
-// line would give it.
-std::optional<std::string> count_text(const py::handle& value, const char* what) {
+// Residual SDs: "A=SD,B=SD", or a mapping {"A": SD, "B": SD}.
+void residual_sds_of(const py::handle& items, UncertaintySpec& spec) {
+  if (items.is_none()) return;
+  if (py::isinstance<py::str>(items)) return read_residual_sds(items.cast<std::string>(), spec);
+  if (!py::isinstance<py::dict>(items)) throw py::type_error("residual_sd is a str or a dict");
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(items)) {
+    const std::string tracer = upper_case(py::str(key).cast<std::string>());
+    std::optional<double>* slot = tracer == "A" || tracer == "CA"   ? &spec.sd_a
+                                  : tracer == "B" || tracer == "CB" ? &spec.sd_b
+                                  : tracer == "C" || tracer == "CC" ? &spec.sd_c
+                                                                    : nullptr;
+    if (slot == nullptr) throw py::value_error("residual_sd: '" + tracer + "' is not A, B or C");
+    *slot = number_argument(value, "residual_sd['" + py::str(key).cast<std::string>() + "']");
+  }
+}
+
+// A count given as an int, or None: the default.
+std::optional<std::size_t> count_of_argument(const py::handle& value, const char* what) {
   if (value.is_none()) return std::nullopt;
-  return std::to_string(integer_argument(value, what));
+  const long long count = integer_argument(value, what);
+  if (count < 0) {
+    throw py::value_error(std::string(what) + "=: '" + std::to_string(count) +
+                          "' is not a whole number from 0 to " + std::to_string(kMostCount));
+  }
+  return static_cast<std::size_t>(count);
 }
 
-// The uncertainty's arguments as the command's options.
+// The uncertainty's keywords.
 struct UncertaintyArguments {
   py::handle profile, uncertain, bootstrap, noise, draws, posterior, walkers, steps, residual_sd;
 };
 
-void set_uncertainty_options(FitOptions& options, const UncertaintyArguments& a) {
-  options.profile = flag_argument(a.profile, "profile");
-  if (!a.uncertain.is_none()) options.uncertain = items_text(a.uncertain, "uncertain");
+UncertaintySpec uncertainty_of(const UncertaintyArguments& a) {
+  UncertaintySpec spec;
+  spec.profile = flag_argument(a.profile, "profile");
+  spec.uncertain = uncertain_of(a.uncertain);
   // True: the default count; an int: that many; None or False: none.
   if (py::isinstance<py::bool_>(a.bootstrap)) {
-    if (a.bootstrap.cast<bool>()) options.bootstrap = "";
+    spec.bootstrap = a.bootstrap.cast<bool>();
   } else {
-    options.bootstrap = count_text(a.bootstrap, "bootstrap");
+    spec.bootstrap_count = count_of_argument(a.bootstrap, "bootstrap");
+    spec.bootstrap = spec.bootstrap_count.has_value();
   }
-  options.noise = text_argument(a.noise, "noise");
-  options.draws = count_text(a.draws, "draws");
-  options.posterior = flag_argument(a.posterior, "posterior");
-  options.walkers = count_text(a.walkers, "walkers");
-  options.steps = count_text(a.steps, "steps");
-  if (!a.residual_sd.is_none()) options.residual_sd = items_text(a.residual_sd, "residual_sd");
+  spec.noise = noise_of(text_argument(a.noise, "noise"));
+  spec.draws = count_of_argument(a.draws, "draws");
+  spec.posterior = flag_argument(a.posterior, "posterior");
+  spec.walkers = count_of_argument(a.walkers, "walkers");
+  spec.steps = count_of_argument(a.steps, "steps");
+  residual_sds_of(a.residual_sd, spec);
+  return spec;
 }
 
 // The text of `data`, a path or a mapping of columns (then comma-separated,
@@ -202,7 +270,7 @@ void set_uncertainty_options(FitOptions& options, const UncertaintyArguments& a)
 std::pair<std::string, std::string> table_text(const py::handle& data, const char* what,
                                                const char* name, DataReadOptions& options) {
   if (const std::optional<std::string> path = path_of(data)) {
-    return {raising<FitFailure>([&] { return read_input(*path, what).text; }), *path};
+    return {in_keyword_terms([&] { return read_input(*path, what).text; }), *path};
   }
   if (!py::hasattr(data, "keys")) {
     throw py::type_error(std::string(name == kDataName ? "data" : "rates") +
@@ -222,13 +290,13 @@ MeasuredData measured_data(const py::handle& data, const py::handle& rates,
     const std::pair<std::string, std::string> log_text =
         table_text(rates, "rate log", kRatesName, own);
     const RateLog log =
-        raising<FitFailure>([&] { return read_rate_log(log_text.first, log_text.second, own); });
+        in_keyword_terms([&] { return read_rate_log(log_text.first, log_text.second, own); });
     options.production_start_days = log.start;
     produced = produced_volumes(log);
   }
   const std::pair<std::string, std::string> text =
       table_text(data, "measured data", kDataName, options);
-  return raising<FitFailure>([&] {
+  return in_keyword_terms([&] {
     std::istringstream in(text.first);
     MeasuredData measured = read_measured_data(in, text.second, options);
     if (produced) place_on_volumes(measured, *produced);
@@ -261,77 +329,91 @@ DataReadTexts reading_texts(const ReadingKeywords& k) {
 }
 
 py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
-              const py::handle& bounds, const py::handle& weights,
-              const py::handle& max_iterations_arg, const py::handle& threads,
-              const py::handle& starts_arg, const py::handle& seed, const py::handle& stages,
-              const py::handle& cover_slug, const py::handle& columns, const py::handle& profile,
-              const py::handle& uncertain, const py::handle& bootstrap, const py::handle& noise,
-              const py::handle& draws, const py::handle& posterior, const py::handle& walkers,
-              const py::handle& steps, const py::handle& residual_sd, const py::handle& out,
-              const py::handle& separator, const py::handle& header_row,
+              const py::handle& bounds, const py::handle& weights, const py::handle& max_iterations,
+              const py::handle& threads, const py::handle& starts, const py::handle& seed,
+              const py::handle& stages, const py::handle& cover_slug, const py::handle& columns,
+              const py::handle& profile, const py::handle& uncertain, const py::handle& bootstrap,
+              const py::handle& noise, const py::handle& draws, const py::handle& posterior,
+              const py::handle& walkers, const py::handle& steps, const py::handle& residual_sd,
+              const py::handle& out, const py::handle& separator, const py::handle& header_row,
               const py::handle& below_detection, const py::handle& date_order,
               const py::handle& production_start, const py::handle& duplicates,
               const py::handle& rates, const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
-  FitOptions options;
-  options.deck = deck.name;
-  options.free = joined_names(free, "free values");
-  options.free_given = true;
-  options.bounds = bounds_texts(bounds);
-  options.weights = weights_text(weights);
-  const long long max_iterations = integer_argument(max_iterations_arg, "max_iterations");
-  if (max_iterations < 1 || max_iterations > 100000) {
-    throw py::value_error("max_iterations is from 1 to 100000");
-  }
-  options.max_iterations = static_cast<int>(max_iterations);
-  const long long starts = integer_argument(starts_arg, "starts");
-  if (starts < 1 || starts > 10000) throw py::value_error("starts is from 1 to 10000");
-  options.starts = static_cast<int>(starts);
-  options.seed = seed_argument(seed);
-  if (!stages.is_none()) options.stages = text_argument(stages, "stages");
-  if (!cover_slug.is_none()) options.cover_slug = number_argument(cover_slug, "cover_slug");
-  options.columns = column_roles_text(columns);
-  std::optional<int> header_row_number;
-  if (!header_row.is_none()) {
-    header_row_number = static_cast<int>(integer_argument(header_row, "header_row"));
-  }
-  options.reading = reading_texts({optional_text(separator, "separator"), header_row_number,
-                                   optional_text(below_detection, "below_detection"),
-                                   optional_text(date_order, "date_order"),
-                                   optional_text(production_start, "production_start"),
-                                   optional_text(duplicates, "duplicates")});
-  const DataReadOptions roles =
-      raising<FitFailure>([&] { return data_read_options(options.reading, options.columns); });
-  set_uncertainty_options(options, {profile, uncertain, bootstrap, noise, draws, posterior, walkers,
-                                    steps, residual_sd});
-  MeasuredData measured = measured_data(data, rates, roles);
-  options.data = measured.name;
+  // The spec from the keywords, checked on its own before the data are read.
+  const FitSpec spec = in_keyword_terms([&] {
+    FitSpec s;
+    s.deck_name = deck.name;
+    s.free = names_of(free, "free values");
+    s.bounds = bounds_of_argument(bounds);
+    s.weights = weights_of_argument(weights);
+    s.max_iterations = static_cast<int>(integer_argument(max_iterations, "max_iterations"));
+    s.starts = static_cast<int>(integer_argument(starts, "starts"));
+    s.seed = seed_argument(seed);
+    if (!stages.is_none()) s.stages = stages_of(text_argument(stages, "stages"));
+    if (!cover_slug.is_none()) s.cover_slug = number_argument(cover_slug, "cover_slug");
+    std::optional<int> header_row_number;
+    if (!header_row.is_none()) {
+      header_row_number = static_cast<int>(integer_argument(header_row, "header_row"));
+    }
+    s.reading =
+        data_read_options(reading_texts({optional_text(separator, "separator"), header_row_number,
+                                         optional_text(below_detection, "below_detection"),
+                                         optional_text(date_order, "date_order"),
+                                         optional_text(production_start, "production_start"),
+                                         optional_text(duplicates, "duplicates")}),
+                          "");
+    s.reading.columns = column_roles_of(columns);
+    s.uncertainty = uncertainty_of(
+        {profile, uncertain, bootstrap, noise, draws, posterior, walkers, steps, residual_sd});
+    check_fit_spec(s);
+    return s;
+  });
+  std::string prefix;
   if (!out.is_none()) {
-    const std::optional<std::string> prefix = path_of(out);
-    if (!prefix || prefix->empty()) {
+    const std::optional<std::string> path = path_of(out);
+    if (!path || path->empty()) {
       throw py::type_error(
-          "out is a path prefix (str, bytes or os.PathLike), or None (not an "
-          "object of type " +
+          "out is a path prefix (str, bytes or os.PathLike), or None (not an object of type " +
           type_name(out) + ")");
     }
-    options.prefix = *prefix;
+    prefix = *path;
   }
-  ThreadPool* pool = shared_pool(thread_count(threads));
+  MeasuredData measured = measured_data(data, rates, spec.reading);
+  FitSpec named = spec;
+  named.data_name = measured.name;
+  FitHooks hooks;
+  hooks.pool = shared_pool(thread_count(threads));
 
-  FitOutcome outcome;
-  watched_call(progress, [&](const CallHooks& hooks) {
-    outcome = raising<FitFailure>([&] {
-      return fit_data_set(base, std::move(measured), options, pool, hooks.progress, hooks.stop);
-    });
+  FitJobResult job;
+  watched_call(progress, [&](const CallHooks& call) {
+    hooks.stop = call.stop;
+    hooks.progress = call.progress;
+    // One start counts its iterations; several, the starts as they end.
+    if (named.starts > 1) {
+      call.progress->start("fit", static_cast<std::size_t>(named.starts), "starts");
+      hooks.start_done = [&](std::size_t, const StartFit&) { call.progress->advance(); };
+    } else {
+      call.progress->start("fit", static_cast<std::size_t>(named.max_iterations), "iterations");
+      // A single start hears the stop only here, between its iterations.
+      hooks.reporter.iteration = [&](int iteration, double, const std::vector<std::string>&,
+                                     const std::vector<double>&) {
+        check_stop(call.stop);
+        call.progress->set(static_cast<std::size_t>(iteration));
+      };
+    }
+    job = in_keyword_terms(
+        [&] { return fit_data_set(named, base, std::move(measured), hooks, prefix); });
   });
+  const FitOutcome& outcome = job.outcome;
   nlohmann::json json = fit_json(outcome);
-  if (options.prefix.empty()) json.erase("files");  // none are written
+  if (prefix.empty()) json.erase("files");  // none are written
   py::dict result = python_value(json);
   DeckValues fitted = outcome.fitted_deck;
   fitted.data_set.MORE = 0;
   result["fitted_deck"] = deck_object(Deck{deck.name, {fitted}});
-  return py::make_tuple(result, fit_arrays(outcome));
+  return py::make_tuple(result, fit_arrays(job));
 }
 
 }  // namespace

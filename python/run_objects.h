@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "command/progress_meter.h"
 #include "results/run_results.h"
+#include "state/progress.h"
 
 namespace swctt::python {
 
@@ -15,7 +15,7 @@ namespace py = pybind11;
 /// Collects a run's results and counts its layers on a meter, if any.
 class MeteredCollector final : public ResultsCollector {
  public:
-  ProgressMeter* meter = nullptr;
+  Progress* meter = nullptr;
 
   void on_layer_end(const RunState& s, const LayerResult& layer) override {
     ResultsCollector::on_layer_end(s, layer);

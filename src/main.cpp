@@ -113,16 +113,25 @@ int finish_standard_output(int status, const char* line_end) {
   return status == 1 || status == 2 || status >= 128 ? status : 1;
 }
 
+// The name a command's failures are said under: "swctt fit" for the fit's,
+// as its usage errors are; "swctt" for the scripted mode's and the console's.
+std::string program_name(const std::vector<std::string>& args) {
+  for (const char* command : {"fit", "design", "check"}) {
+    if (!args.empty() && args[0] == command) return std::string("swctt ") + command;
+  }
+  return "swctt";
+}
+
 int run_command(const std::vector<std::string>& args, const char* line_end) {
   try {
     return dispatch(args);
   } catch (const swctt::Error& error) {
     std::cout.flush();
-    std::cerr << "swctt: " << error.what() << line_end;
+    std::cerr << program_name(args) << ": " << error.what() << line_end;
     return error.status();
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "swctt: internal failure: " << error.what() << line_end;
+    std::cerr << program_name(args) << ": internal failure: " << error.what() << line_end;
     return 1;
   }
 }

@@ -25,7 +25,8 @@ import contextlib
 import os
 import threading
 import warnings as _warnings
-from typing import Any, Callable, Dict, Iterable, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import (Any, Callable, Dict, Iterable, List, Mapping, NamedTuple, Optional, Sequence,
+                    Tuple, Union)
 
 from . import _frames, _swctt
 from ._swctt import (DataSet, DataSetRun, Deck, DeckError, Error, FitError, Layer, LayerRun, Run,
@@ -169,13 +170,15 @@ class FitResult(dict):
     axis; else None), and per tracer measured ('A', 'B', 'C') dicts of
     arrays `measured`, `fitted` (the fitted model there) and `residuals`
     (measured less fitted); NaN where a point has no value. `draws`: the
-    Monte Carlo loop of every source (its 'names', the refitted 'values', one
-    row per draw, the 'inputs' drawn, 'ok' per draw and the 'failures'), or
-    None. `chain`: the posterior's walkers ('names', 'samples' by step,
-    walker and value, 'log_density', 'burn_in', 'thin'), or None.
+    Monte Carlo loop of every source, or None: its 'names' (the free values,
+    then the uncertain inputs), their 'values' one row per draw (the refitted
+    values and the inputs drawn; NaN for a draw that failed), 'converged'
+    and 'cost' per draw. `chain`: the posterior's walkers, or None: 'names',
+    'samples' by step, walker and value, 'log_density' by step and walker,
+    'burn_in' and 'thin' (the kept samples are samples[burn_in::thin]).
     `fitted_deck`: a swctt.Deck of the first data set with the fitted
-    values. `warnings`: the fit's and the uncertainty's warnings, also
-    given as FitWarning."""
+    values. `warnings`: every warning of the fit and its uncertainty, once
+    each, also given as FitWarning."""
 
     def __init__(self, document: Mapping[str, Any], arrays: Mapping[str, Any]) -> None:
         super().__init__(document)
@@ -186,6 +189,7 @@ class FitResult(dict):
         self.residuals: Dict[str, Any] = arrays["residuals"]
         self.draws: Optional[Dict[str, Any]] = arrays["draws"]
         self.chain: Optional[Dict[str, Any]] = arrays["chain"]
+        self._warnings: List[str] = list(arrays["warnings"])
 
     @property
     def fitted_deck(self) -> Deck:
@@ -193,9 +197,9 @@ class FitResult(dict):
         return self["fitted_deck"]
 
     @property
-    def warnings(self) -> list:
-        """The fit's warnings, then the uncertainty's."""
-        return _fit_warnings(self)
+    def warnings(self) -> List[str]:
+        """Every warning of the fit and its uncertainty, once each."""
+        return self._warnings
 
     def to_dict(self) -> Dict[str, Any]:
         """The JSON document as a plain dict, without 'fitted_deck'."""
@@ -211,13 +215,6 @@ class FitResult(dict):
     def __repr__(self) -> str:
         return (f"<swctt.FitResult: converged {self.get('converged')}, "
                 f"{len(self.volume)} measured points>")
-
-
-def _fit_warnings(document: Mapping[str, Any]) -> list:
-    lines = list(document.get("warnings") or [])
-    uncertainty = document.get("uncertainty") or {}
-    lines += list(uncertainty.get("warnings") or [])
-    return lines
 
 
 def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],

@@ -35,7 +35,7 @@ std::optional<ResultSet> open_design_files(const DesignOptions& options) {
 }  // namespace
 
 DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& options,
-                              ThreadPool* pool, ProgressMeter* progress, const StopSignal* stop) {
+                              ThreadPool* pool, Progress* progress, const StopSignal* stop) {
   // The plan must run, as the command's reading of it does.
   ForwardModel model;
   model.run_text(deck_text(base), options.deck);

@@ -5,7 +5,7 @@
 
 namespace swctt {
 
-class ProgressMeter;
+class Progress;
 class ThreadPool;
 
 /// `swctt design`: the design of the data set `base` (a
@@ -18,7 +18,7 @@ class ThreadPool;
 /// the calling thread); the outcome is the same for any pool. `progress`
 /// and `stop` as run_design takes them.
 DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& options,
-                              ThreadPool* pool = nullptr, ProgressMeter* progress = nullptr,
+                              ThreadPool* pool = nullptr, Progress* progress = nullptr,
                               const StopSignal* stop = nullptr);
 
 }  // namespace swctt

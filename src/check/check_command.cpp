@@ -31,7 +31,8 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
     json.emplace("JSON file", *o.json);
   }
 
-  const CheckOutcome outcome = check_deck(deck_file->stream(), o.deck, o.convergence, pool);
+  const CheckOutcome outcome =
+      run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, nullptr});
   write_check_text(out, outcome);
   if (json) json->write_and_commit(json_text(check_json(outcome)));
   if (outcome.failure) throw Error(*outcome.failure);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "command/command_line.h"
+#include "command/common_options.h"
 #include "command/version.h"
 
 namespace swctt {
@@ -27,11 +28,7 @@ ParsedCommandLine<CheckOptions> parse_check_options(const std::vector<std::strin
                "cells or the 1000 steps do not allow halving): the observed order, a "
                "Richardson-extrapolated BETA and SOR, and the discretisation error of the "
                "deck's own BETA");
-  app.add_option("--threads", options.threads,
-                 "threads of the runs (default: SWCTT_THREADS, else every core); the results "
-                 "do not depend on it")
-      ->type_name("N")
-      ->check(not_an_option());
+  add_threads_option(app, options.threads, "threads of the runs");
   app.footer(
       "Example: swctt check --deck examples/two_layers.dat --convergence\nExit status: 0 "
       "without warnings; 4 with warnings; 1 when the deck cannot be opened or read, a file "

@@ -17,7 +17,7 @@ std::string seconds_text(double seconds) { return significant_text(seconds, 2) +
 ProgressMeter::~ProgressMeter() { finish(); }
 
 void ProgressMeter::start(const std::string& label, std::size_t total, const std::string& unit) {
-  if (!tracked_) return;
+  if (!shown_) return;
   const std::lock_guard<std::mutex> lock(mutex_);
   label_ = label;
   unit_ = unit;
@@ -28,36 +28,28 @@ void ProgressMeter::start(const std::string& label, std::size_t total, const std
 }
 
 void ProgressMeter::advance() {
-  if (!tracked_) return;
+  if (!shown_) return;
   const std::lock_guard<std::mutex> lock(mutex_);
   ++done_;
   show(false);
 }
 
 void ProgressMeter::set(std::size_t done) {
-  if (!tracked_) return;
+  if (!shown_) return;
   const std::lock_guard<std::mutex> lock(mutex_);
   done_ = done;
   show(false);
 }
 
 void ProgressMeter::finish() {
-  if (!tracked_) return;
+  if (!shown_) return;
   const std::lock_guard<std::mutex> lock(mutex_);
   if (width_ == 0) return;
-  *err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+  err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
   width_ = 0;
 }
 
-ProgressMeter::Reading ProgressMeter::reading() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  Reading now{label_, unit_, done_, total_, 0};
-  if (!label_.empty()) now.elapsed = std::chrono::duration<double>(Clock::now() - started_).count();
-  return now;
-}
-
 void ProgressMeter::show(bool force) {
-  if (err_ == nullptr) return;
   const Clock::time_point now = Clock::now();
   if (!force && now - last_ < kInterval && done_ < total_) return;
   last_ = now;
@@ -71,7 +63,7 @@ void ProgressMeter::show(bool force) {
   const std::size_t width = line.size();
   if (width < width_) line.append(width_ - width, ' ');
   width_ = std::max(width_, width);
-  *err_ << '\r' << line << std::flush;
+  err_ << '\r' << line << std::flush;
 }
 
 }  // namespace swctt

@@ -6,19 +6,13 @@
 #include "design/design_text.h"
 #include "fit/model/model_curve.h"
 #include "output/number_text.h"
+#include "output/palette.h"
 
 namespace swctt {
 
 namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
-constexpr const char* kWithinColor = "#1f5fb4";
-constexpr const char* kBeyondColor = "#9a9a9a";
-constexpr const char* kBestColor = "#d62728";
-constexpr const char* kRelationColor = "#2ca02c";
-constexpr const char* kColorA = "#1f5fb4";
-constexpr const char* kColorB = "#d6402b";
 
 std::string axis_label(PlanValue value) {
   const std::string unit = plan_value_unit(value);
@@ -69,15 +63,15 @@ std::vector<Chart> one_axis_charts(const DesignOutcome& outcome) {
   error.y_label = "standard error of SOR";
   // From zero: the height of a point is its error, not its change.
   error.include_zero = true;
-  ChartSeries line{"", kWithinColor, SeriesStyle::kLine, {}};
-  ChartSeries within{"within the limits", kWithinColor, SeriesStyle::kMarkers, {}};
-  ChartSeries beyond{"beyond the limits", kBeyondColor, SeriesStyle::kMarkers, {}};
+  ChartSeries line{"", palette::kTracerA, SeriesStyle::kLine, {}};
+  ChartSeries within{"within the limits", palette::kTracerA, SeriesStyle::kMarkers, {}};
+  ChartSeries beyond{"beyond the limits", palette::kBeyond, SeriesStyle::kMarkers, {}};
   Chart bias;
   bias.title = "bias of the SOR from the simple calculated BETA";
   bias.x_label = error.x_label;
   bias.y_label = "SOR bias";
-  ChartSeries run{"the run's calculated BETA", kWithinColor, SeriesStyle::kLine, {}};
-  ChartSeries relation{"the dispersion-free relation", kRelationColor, SeriesStyle::kDashed, {}};
+  ChartSeries run{"the run's calculated BETA", palette::kTracerA, SeriesStyle::kLine, {}};
+  ChartSeries relation{"the dispersion-free relation", palette::kProfile, SeriesStyle::kDashed, {}};
   for (const GridDesign& g : grid.designs) {
     const double x = g.values[0];
     line.points.emplace_back(x, sor_error(g));
@@ -91,7 +85,7 @@ std::vector<Chart> one_axis_charts(const DesignOutcome& outcome) {
   if (grid.best) {
     const GridDesign& best = grid.designs[*grid.best];
     const ChartMarker marker{best.values[0], "best: " + design_values_text(grid.axes, best.values),
-                             kBestColor};
+                             palette::kFitted};
     error.markers.push_back(marker);
     bias.markers.push_back(marker);
   }
@@ -124,7 +118,7 @@ Chart heat_chart(const DesignOutcome& outcome, const std::string& title, const s
   if (grid.best) {
     const GridDesign& best = grid.designs[*grid.best];
     chart.series.push_back({"best: " + design_values_text(grid.axes, best.values),
-                            kBestColor,
+                            palette::kFitted,
                             SeriesStyle::kMarkers,
                             {{best.values[0], best.values[1]}}});
   }
@@ -165,10 +159,11 @@ Chart response_chart(const DesignOutcome& outcome) {
   for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
     const bool a = tracer == Tracer::kA;
     if (!(a ? e.samples.has_a : e.samples.has_b)) continue;
-    ChartSeries curve{a ? "CA at the guess" : "CB at the guess", a ? kColorA : kColorB,
-                      SeriesStyle::kLine, ModelCurve(e.run, tracer).points()};
+    ChartSeries curve{a ? "CA at the guess" : "CB at the guess",
+                      a ? palette::kTracerA : palette::kTracerB, SeriesStyle::kLine,
+                      ModelCurve(e.run, tracer).points()};
     ChartSeries samples{a ? "samples of CA" : "samples of CB",
-                        a ? "#0b3a75" : "#8f1d0e",
+                        a ? palette::kTracerMarkA : palette::kTracerMarkB,
                         SeriesStyle::kMarkers,
                         {}};
     for (std::size_t i = 0; i < e.samples.points.size(); ++i) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/layer_run.h"
+#include "results/layer_result.h"
 #include "state/inputs.h"
 #include "state/observer.h"
 #include "state/run_state.h"

@@ -384,7 +384,7 @@ TEST(WrongResults, ABetaThatIsNoNumberFailsTheRunInEveryMode) {
   EXPECT_NE(check.out.find("warning no-beta: no BETA: the calculated BETA is not a number"),
             std::string::npos)
       << check.out;
-  EXPECT_NE(check.err.find("swctt: " + cause), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("swctt check: " + cause), std::string::npos) << check.err;
 
   const ProgramResult fit =
       run_with_pipes(swctt_binary(),

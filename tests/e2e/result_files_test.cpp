@@ -365,7 +365,8 @@ TEST(ResultFiles, AStoppedFitLeavesItsEarlierFiles) {
     ASSERT_TRUE(fit.wait_for_file("." + c.files.front() + ".swctt-part", 0));
     fit.signal(SIGTERM);
     EXPECT_EQ(fit.wait(), 143);
-    EXPECT_TRUE(dir.read("stderr").ends_with("swctt: stopped by SIGTERM\n")) << dir.read("stderr");
+    EXPECT_TRUE(dir.read("stderr").ends_with("swctt fit: stopped by SIGTERM\n"))
+        << dir.read("stderr");
     for (const std::string& name : c.files) EXPECT_EQ(dir.read(name), earlier(name));
     expect_no_temporaries(dir);
   }

@@ -218,14 +218,16 @@ def test_a_fit_on_a_time_axis_holds_its_times_and_the_cover_tracer():
 def test_a_fit_holds_its_draws_and_chain(uncertain_fit):
     result = uncertain_fit
     draws = result.draws
-    assert draws["names"] == ["SOR", "RATEK"] and draws["input_names"] == ["PARTK"]
-    assert draws["values"].shape == (12, 2) and draws["inputs"].shape == (12, 1)
-    assert draws["ok"].all()
+    assert draws["names"] == ["SOR", "RATEK", "PARTK"]
+    assert draws["values"].shape == (12, 3)
+    assert draws["converged"].all() and draws["cost"].shape == (12,)
     summary = result["uncertainty"]["monte_carlo"]["summary"]
-    for j, name in enumerate(draws["names"]):
+    for j, name in enumerate(draws["names"][:2]):
         assert np.mean(draws["values"][:, j]) == pytest.approx(summary[name]["mean"], rel=1e-12)
         assert np.std(draws["values"][:, j], ddof=1) == pytest.approx(summary[name]["sd"],
                                                                       rel=1e-9)
+    # PARTK drawn from its normal of mean 4 and SD 0.3: 12 draws within 4 SD.
+    assert np.all(np.abs(draws["values"][:, 2] - 4) < 4 * 0.3)
     chain = result.chain
     posterior = result["uncertainty"]["posterior"]
     assert chain["names"] == posterior["values"] == ["SOR", "RATEK", "PARTK"]
@@ -248,7 +250,8 @@ def test_warnings_come_through_the_warnings_module(tmp_path):
     with pytest.warns(swctt.FitWarning) as caught:
         result = swctt.fit(FIT_DECK, FIT_DATA, posterior=True, walkers=8, steps=100, seed=2)
     chain_warnings = result["uncertainty"]["warnings"]
-    assert chain_warnings and [str(w.message) for w in caught] == result.warnings
+    assert chain_warnings and set(chain_warnings) <= set(result.warnings)
+    assert [str(w.message) for w in caught] == result.warnings
     assert all(w.filename == __file__ for w in caught)  # the caller's line
     # The run's warnings are the scripted mode's warning lines.
     process = run_program(["--deck", EXAMPLE, "--report", tmp_path / "R.OUT"], tmp_path)

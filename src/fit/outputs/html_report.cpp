@@ -18,14 +18,29 @@ namespace swctt {
 
 namespace {
 
+// How the residuals of each tracer are weighted, in words.
+std::string weights_text(const WeightSpec& w) {
+  if (w.kind == WeightSpec::Kind::kPeak) return "each by 1 / its peak measured value";
+  if (w.kind == WeightSpec::Kind::kNone) return "none: concentration units";
+  std::string text;
+  const auto add = [&](const char* tracer, const std::optional<double>& factor) {
+    if (!factor) return;
+    text += (text.empty() ? "" : ", ") + std::string(tracer) + " x " + significant_text(*factor, 6);
+  };
+  add("A", w.a);
+  add("B", w.b);
+  add("C", w.c);
+  return text;
+}
+
 std::string real(float value) { return shortest_text(value); }
 std::string digits(double value, int n = 5) { return significant_text(value, n); }
 
 void test_inputs(HtmlDocument& html, const FitOutcome& outcome) {
   html.heading(2, "The test");
   html.paragraph(
-      "Deck " + shown_name(outcome.options.deck) + " (its first data set), measured data " +
-      shown_name(outcome.options.data) + ": " + std::to_string(outcome.data.count(Tracer::kA)) +
+      "Deck " + shown_name(outcome.spec.deck_name) + " (its first data set), measured data " +
+      shown_name(outcome.spec.data_name) + ": " + std::to_string(outcome.data.count(Tracer::kA)) +
       " values of " + outcome.data.label(Tracer::kA) + ", " +
       std::to_string(outcome.data.count(Tracer::kB)) + " of " + outcome.data.label(Tracer::kB) +
       (outcome.data.has_c ? ", " + std::to_string(outcome.data.count(Tracer::kC)) + " of " +
@@ -181,7 +196,7 @@ void methods(HtmlDocument& html, const FitOutcome& outcome) {
       "oil (PARTK) and hydrolyses at RATEK into the alcohol B, which stays in the water. The "
       "free values are fitted by bounded nonlinear least squares (Levenberg-Marquardt, Ceres "
       "Solver) to the measured concentrations, each tracer's residuals weighted (" +
-      outcome.options.weights +
+      weights_text(outcome.spec.weights) +
       "); the linearised intervals come from the covariance at the optimum, scaled by the "
       "residual variance, with Student's t. The Monte Carlo loop fits every draw again: "
       "bootstrap data sets (the fitted curve plus resampled residuals) and draws of the "
@@ -219,7 +234,7 @@ void deck_tables(HtmlDocument& html, const DeckValues& deck, const std::string& 
 }
 
 std::string fit_html(const FitOutcome& outcome) {
-  HtmlDocument html("Tracer test interpretation: " + shown_name(outcome.options.deck));
+  HtmlDocument html("Tracer test interpretation: " + shown_name(outcome.spec.deck_name));
   for (const SorHeadline& h : sor_headlines(outcome)) {
     html.headline(headline_text(h));
     if (const std::string below = linearised_text(h); !below.empty()) html.paragraph(below);

@@ -79,7 +79,7 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
   }
   if (!fit.covariance_note.empty()) out << "  no intervals: " << fit.covariance_note << '\n';
   out << "residual RMS: " << significant_text(fit.rms, 4)
-      << (outcome.options.weights == "none" ? "" : " (scaled residuals)");
+      << (outcome.spec.weights.kind == WeightSpec::Kind::kNone ? "" : " (scaled residuals)");
   for (const Tracer tracer : kMeasuredTracers) {
     if (const auto rms = tracer_rms(outcome, tracer)) {
       out << "; " << tracer_name(tracer) << " " << significant_text(*rms, 4);
@@ -103,8 +103,8 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
 
 json fit_json(const FitOutcome& outcome) {
   json j;
-  j["deck"] = outcome.options.deck;
-  j["data"] = outcome.options.data;
+  j["deck"] = outcome.spec.deck_name;
+  j["data"] = outcome.spec.data_name;
   j["data_set"] = 1;
   j["free"] = outcome.free;
   j["weights"] = {{"CA", outcome.weights.a}, {"CB", outcome.weights.b}, {"CC", outcome.weights.c}};
@@ -157,16 +157,16 @@ json fit_json(const FitOutcome& outcome) {
       {"continued_beta",
        run.continued_beta ? json(shortest_double(*run.continued_beta)) : json(nullptr)},
       {"implied_sor", optional_json(run_implied_sor(run))}};
-  const std::string& prefix = outcome.options.prefix;
+  const std::string& prefix = outcome.prefix;
   j["files"] = json::object();
   const std::vector<ResultFile> files =
-      outcome.options.png ? with_png_files(fit_result_files()) : fit_result_files();
+      outcome.png ? with_png_files(fit_result_files()) : fit_result_files();
   for (const ResultFile& file : files) {
     if (!file.key.empty()) j["files"][file.key] = prefix + file.suffix;
   }
   add_field_json(j, outcome);
   if (outcome.uncertainty) add_uncertainty_json(j, *outcome.uncertainty, prefix);
-  if (outcome.options.png && outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
+  if (outcome.png && outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
     for (const ResultFile& file : with_png_files(uncertainty_files(outcome.uncertainty->request))) {
       j["files"][file.key] = prefix + file.suffix;
     }

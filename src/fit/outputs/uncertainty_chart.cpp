@@ -5,16 +5,12 @@
 #include <limits>
 
 #include "output/number_text.h"
+#include "output/palette.h"
 
 namespace swctt {
 
 namespace {
 
-constexpr const char* kEnsembleColor = "#1f77b4";
-constexpr const char* kPosteriorColor = "#d62728";
-constexpr const char* kLinearColor = "#7f7f7f";
-constexpr const char* kProfileColor = "#2ca02c";
-constexpr const char* kThresholdColor = "#ff7f0e";
 // A histogram has about sqrt(n) bins of n values, within these.
 constexpr std::size_t kFewestBins = 10;
 constexpr std::size_t kMostBins = 40;
@@ -69,7 +65,7 @@ struct Samples {
 std::vector<Samples> samples_of(const UncertaintyResult& result) {
   std::vector<Samples> all;
   if (result.ensemble) {
-    Samples s{"Monte Carlo", kEnsembleColor, result.names, {}, &result.ensemble->all.summaries};
+    Samples s{"Monte Carlo", palette::kEnsemble, result.names, {}, &result.ensemble->all.summaries};
     for (const UncertainValue& input : result.request.inputs) s.names.push_back(input.name);
     s.values.resize(s.names.size());
     for (const EnsembleDraw& draw : result.ensemble->all.draws) {
@@ -83,7 +79,7 @@ std::vector<Samples> samples_of(const UncertaintyResult& result) {
   }
   if (result.posterior) {
     const PosteriorResult& p = *result.posterior;
-    Samples s{"posterior", kPosteriorColor, p.names, {}, &p.summaries};
+    Samples s{"posterior", palette::kFitted, p.names, {}, &p.summaries};
     for (std::size_t j = 0; j < p.names.size(); ++j) {
       s.values.push_back(p.chain.pooled(j, p.diagnostics.burn_in, p.diagnostics.thin));
     }
@@ -158,17 +154,17 @@ Chart histogram_chart(const UncertaintyResult& result, std::size_t j,
   if (linear.standard_error) {
     chart.series.push_back(bar("linearised " + significant_text(100 * result.level, 3) +
                                    " %: " + interval_text(linear.low, linear.high),
-                               kLinearColor, linear.low, linear.high, y));
+                               palette::kReference, linear.low, linear.high, y));
     y += 0.08 * top;
   }
   if (profile && profile->low && profile->high) {
     chart.series.push_back(bar("profile " + significant_text(100 * result.level, 3) +
                                    " %: " + interval_text(*profile->low, *profile->high),
-                               kProfileColor, *profile->low, *profile->high, y));
+                               palette::kProfile, *profile->low, *profile->high, y));
     y += 0.08 * top;
   }
   chart.series.push_back(ChartSeries{"best fit " + significant_text(linear.value, 5),
-                                     "#000000",
+                                     palette::kInk,
                                      SeriesStyle::kMarkers,
                                      {{linear.value, y}}});
   // A small chart has no room for a legend over the histogram: the caption
@@ -194,7 +190,7 @@ Chart histogram_chart(const UncertaintyResult& result, std::size_t j,
     chart.markers.push_back({p10, s.label + " P10 " + significant_text(p10, 4), s.color});
     chart.markers.push_back({p50, s.label + " P50 " + significant_text(p50, 4), s.color});
     chart.markers.push_back({p90, s.label + " P90 " + significant_text(p90, 4), s.color});
-    chart.caption.push_back(s.label + " (" + (s.color == kEnsembleColor ? "blue" : "red") +
+    chart.caption.push_back(s.label + " (" + (s.color == palette::kEnsemble ? "blue" : "red") +
                             "): P5 .. P95 " +
                             interval_text(summary.percentiles[0], summary.percentiles[4]));
     chart.caption.push_back("  mean " + significant_text(summary.mean, 5) + ", SD " +
@@ -210,7 +206,7 @@ Chart profile_chart(const ProfileInterval& p) {
   chart.x_label = p.name;
   chart.y_label = "sum of squared residuals";
   chart.include_zero = false;
-  ChartSeries curve{"profile", kProfileColor, SeriesStyle::kLine, {}};
+  ChartSeries curve{"profile", palette::kProfile, SeriesStyle::kLine, {}};
   for (const ProfilePoint& point : p.curve)
     curve.points.emplace_back(point.value, point.sum_of_squares);
   ChartSeries points = curve;
@@ -219,7 +215,7 @@ Chart profile_chart(const ProfileInterval& p) {
   if (!curve.points.empty()) {
     chart.series.push_back(ChartSeries{
         "threshold of the " + significant_text(100 * p.level, 3) + " % interval",
-        kThresholdColor,
+        palette::kThreshold,
         SeriesStyle::kDashed,
         {{curve.points.front().first, p.threshold}, {curve.points.back().first, p.threshold}}});
   }
@@ -228,9 +224,10 @@ Chart profile_chart(const ProfileInterval& p) {
   chart.legend = false;
   chart.caption.push_back("dashed: the threshold of the " + significant_text(100 * p.level, 3) +
                           " % interval");
-  if (p.low) chart.markers.push_back({*p.low, "low " + significant_text(*p.low, 5), kProfileColor});
+  if (p.low)
+    chart.markers.push_back({*p.low, "low " + significant_text(*p.low, 5), palette::kProfile});
   if (p.high)
-    chart.markers.push_back({*p.high, "high " + significant_text(*p.high, 5), kProfileColor});
+    chart.markers.push_back({*p.high, "high " + significant_text(*p.high, 5), palette::kProfile});
   return chart;
 }
 

@@ -37,32 +37,30 @@ void check_values(const MeasuredData& data, const Misfit& misfit, const Paramete
   throw Error("the weights leave no measured value to fit");
 }
 
-ParameterSet parameters_of(const FitOptions& options, const DeckValues& base,
-                           const MeasuredData& data) {
-  ParameterSet parameters(options.free, base);
+ParameterSet parameters_of(const FitSpec& spec, const DeckValues& base, const MeasuredData& data) {
+  ParameterSet parameters(spec.free, base);
   parameters.bound_backgrounds(data);
-  for (const std::string& bounds : options.bounds) parameters.set_bounds(bounds);
+  parameters.set_bounds(spec.bounds);
   return parameters;
 }
 
 }  // namespace
 
 PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base) {
-  const FitOptions& options = outcome.options;
+  const FitSpec& spec = outcome.spec;
   outcome.QPTOT = base.data_set.QPTOT;
   place_on_volumes(outcome.data, outcome.QPTOT);
-  if (options.cover_slug) {
-    check_cover_slug(*options.cover_slug, base);
-    outcome.cover.slug = options.cover_slug;
+  if (spec.cover_slug) {
+    check_cover_slug(*spec.cover_slug, base);
+    outcome.cover.slug = spec.cover_slug;
   }
-  PreparedFit fit{
-      parameters_of(options, base, outcome.data),
-      Misfit(outcome.data, parse_weights(options.weights, outcome.data), outcome.cover)};
+  PreparedFit fit{parameters_of(spec, base, outcome.data),
+                  Misfit(outcome.data, weights_for(spec.weights, outcome.data), outcome.cover)};
   outcome.weights = fit.misfit.weights();
   check_values(outcome.data, fit.misfit, fit.parameters);
   outcome.free.clear();
   for (const FreeParameter& p : fit.parameters.parameters()) outcome.free.push_back(p.name);
-  outcome.cover_stage = cover_stage_wanted(options.stages, fit.parameters, fit.misfit);
+  outcome.cover_stage = cover_stage_wanted(spec.stages, fit.parameters, fit.misfit);
   outcome.warnings.clear();
   if (const auto warning = concentration_unit_warning(base.data_set)) {
     outcome.warnings.push_back(*warning);
@@ -77,8 +75,8 @@ void run_prepared_fit(FitOutcome& outcome, const PreparedFit& fit, ForwardModel&
                       const StopSignal* stop) {
   settings.cover_stage = outcome.cover_stage;
   MultiStartResult starts =
-      fit_from_starts(fit.parameters, fit.misfit, settings, outcome.options.starts,
-                      outcome.options.seed, reporter, done, stop);
+      fit_from_starts(fit.parameters, fit.misfit, settings, outcome.spec.starts, outcome.spec.seed,
+                      reporter, done, stop);
   outcome.fit = starts.starts[starts.best].fit;
   outcome.forward_runs = starts.forward_runs;
   if (starts.starts.size() > 1) outcome.starts = std::move(starts);

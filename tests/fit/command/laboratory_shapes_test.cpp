@@ -274,10 +274,10 @@ double fitted_sor(MeasuredData data) {
   DeckValues start = validation_deck(200);
   start.layers[0].SOR = 0.1f;
   start.layers[0].RATEK = 0.05f;
-  FitOptions options;
-  options.deck = "base.dat";
-  options.data = data.name;
-  const FitOutcome outcome = fit_data_set(start, std::move(data), options);
+  FitSpec spec;
+  spec.deck_name = "base.dat";
+  spec.data_name = data.name;
+  const FitOutcome outcome = fit_data_set(spec, start, std::move(data)).outcome;
   EXPECT_TRUE(outcome.fit->converged);
   return outcome.fit->values[0].value;
 }
