@@ -197,8 +197,7 @@ std::vector<UncertainInput> uncertain_of(const py::handle& items) {
     if (py::isinstance<py::str>(value)) {
       const std::string text = value.cast<std::string>();
       std::string item = name;
-      item += '=';
-      item += text;
+      item.append("=").append(text);
       inputs.push_back({name, parse_distribution(text, item)});
     } else if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
       const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
@@ -297,8 +296,7 @@ MeasuredData measured_data(const py::handle& data, const py::handle& rates,
   const std::pair<std::string, std::string> text =
       table_text(data, "measured data", kDataName, options);
   return in_keyword_terms([&] {
-    std::istringstream in(text.first);
-    MeasuredData measured = read_measured_data(in, text.second, options);
+    MeasuredData measured = read_measured_text(text.first, text.second, options);
     if (produced) place_on_volumes(measured, *produced);
     return measured;
   });

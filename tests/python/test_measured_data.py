@@ -85,8 +85,7 @@ def test_a_rate_log_as_a_mapping_places_the_samples(clean):
     assert sor(result) == pytest.approx(sor(clean), abs=1e-9)
 
 
-def test_reading_keywords_are_checked_as_the_commands_options():
-    # The command's messages, with the keywords named in Python's terms.
+def test_reading_keywords_are_checked_as_the_commands_options_in_their_own_terms():
     cases = [
         (dict(separator="|"), "separator=: '|' is not one of ',', ';' or 'tab'"),
         (dict(below_detection="drop"), "below_detection=: 'drop' is not one of missing, zero, "
