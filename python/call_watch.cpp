@@ -171,6 +171,7 @@ void watched_call(const py::handle& progress, const std::function<void(const Cal
           watch(false);
         });
       } catch (const std::system_error&) {
+        // No thread to be had: the work goes on without progress calls.
       }
       body();
       if (watcher) watcher->join();
