@@ -11,6 +11,7 @@ import pathlib
 import signal
 import subprocess
 import sys
+import threading
 import time
 import warnings
 
@@ -361,6 +362,10 @@ def test_ctrl_c_stops_a_long_call_within_a_second(kind, tmp_path):
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, kind, str(deck), str(FIT_DATA)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                              env=os.environ)
+    # A child that does not stop would keep the reads below waiting for the
+    # whole call: it is ended after 60 s, and the test fails.
+    watchdog = threading.Timer(60, child.kill)
+    watchdog.start()
     try:
         assert child.stdout.readline() == "started\n", child.stderr.read()
         time.sleep(0.3)  # well into the work
@@ -371,6 +376,7 @@ def test_ctrl_c_stops_a_long_call_within_a_second(kind, tmp_path):
         elapsed = float(line[1]) - sent
         assert child.wait(timeout=30) == 0
     finally:
+        watchdog.cancel()
         child.kill()
         child.wait()
     assert elapsed < 1.0, f"{kind}: {elapsed:.3f} s from SIGINT to KeyboardInterrupt"
