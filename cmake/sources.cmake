@@ -357,9 +357,11 @@ set(SWCTT_BENCH_SOURCES
   bench/uncertainty_bench.cpp
 )
 set(SWCTT_PYTHON_SOURCES
+  python/call_watch.cpp
   python/deck_objects.cpp
   python/design_binding.cpp
   python/errors.cpp
+  python/fit_arrays.cpp
   python/fit_binding.cpp
   python/module.cpp
   python/run_objects.cpp

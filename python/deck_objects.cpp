@@ -27,8 +27,6 @@ std::string quantity_doc(const DeckQuantity<Inputs>& q, const char* records) {
   return doc + " (" + records + " " + std::to_string(q.record) + ").";
 }
 
-std::string type_name(const py::handle& value) { return Py_TYPE(value.ptr())->tp_name; }
-
 // A value set from Python becomes the real that its shortest decimal text
 // gives in a deck: SOR = 0.3 holds what "0.3" holds, by the reader's rule.
 float deck_real(std::string_view name, const py::handle& value) {
@@ -172,7 +170,7 @@ DataSetObject copied(const DataSetObject& data_set) {
 }
 
 DeckObject copied(const DeckObject& deck) {
-  DeckObject copy{deck.name, py::list()};
+  DeckObject copy{deck.name, py::list(), deck.file};
   for (std::size_t i = 0; i < deck.data_sets.size(); ++i) {
     const auto where = [i] { return "data_sets[" + std::to_string(i) + "]"; };
     copy.data_sets.append(
@@ -186,12 +184,12 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 }
 
 // A str with a line end is deck text (a deck has at least six records, each
-// on its own line); any other str, or an os.PathLike, is a path.
-Deck read_argument(const py::handle& arg, const std::string& text_name) {
+// on its own line); any other str, bytes, or an os.PathLike, is a path.
+// `what` says what the argument may be, for the message.
+Deck read_argument(const py::handle& arg, const std::string& text_name, const char* what) {
   const std::optional<std::string> given = path_of(arg);
   if (!given) {
-    throw py::type_error("a deck is a swctt.Deck, a path or deck text (not an object of type " +
-                         type_name(arg) + ")");
+    throw py::type_error(std::string(what) + " (not an object of type " + type_name(arg) + ")");
   }
   const bool text = py::isinstance<py::str>(arg) && given->find('\n') != std::string::npos;
   return raising<DeckFailure>([&] {
@@ -205,7 +203,8 @@ Deck read_argument(const py::handle& arg, const std::string& text_name) {
 template <class Object>
 void def_copies(py::class_<Object>& cls, const char* doc) {
   cls.def(
-      "copy", [](const Object& o) { return copied(o); }, docstring(doc).c_str());
+      "copy", [](const Object& o) { return copied(o); },
+      signed_docstring("copy(self, /)", doc).c_str());
   cls.def("__copy__", [](const Object& o) { return copied(o); });
   cls.def("__deepcopy__", [](const Object& o, const py::handle&) { return copied(o); });
 }
@@ -215,7 +214,7 @@ constexpr const char* kTextName = "<text>";
 }  // namespace
 
 Deck deck_of(const DeckObject& deck) {
-  Deck values{deck.name, {}};
+  Deck values{deck.name, {}, deck.file};
   values.data_sets.reserve(deck.data_sets.size());
   for (std::size_t i = 0; i < deck.data_sets.size(); ++i) {
     const auto set_where = [i] { return "Deck.data_sets[" + std::to_string(i) + "]"; };
@@ -232,7 +231,8 @@ Deck deck_of(const DeckObject& deck) {
 
 Deck deck_argument(const py::handle& arg) {
   if (py::isinstance<DeckObject>(arg)) return deck_of(arg.cast<const DeckObject&>());
-  return read_argument(arg, kTextName);
+  return read_argument(arg, kTextName,
+                       "deck is a swctt.Deck, a path (str, bytes or os.PathLike) or deck text");
 }
 
 DeckValues first_data_set(const Deck& deck) {
@@ -244,7 +244,7 @@ DeckValues first_data_set(const Deck& deck) {
 }
 
 py::object deck_object(const Deck& deck) {
-  DeckObject object{deck.name, py::list()};
+  DeckObject object{deck.name, py::list(), deck.file};
   for (const DeckValues& data_set : deck.data_sets) {
     DataSetObject set{data_set.data_set, py::list()};
     for (const LayerInputs& layer : data_set.layers) {
@@ -276,7 +276,9 @@ void bind_deck(py::module_& m) {
         set_all(object.values, kLayerQuantities, values, "Layer");
         return object;
       }),
-      docstring("Layer(**values): a layer with the values given by name, 0 for the rest.").c_str());
+      signed_docstring("__init__(self, /, **values)",
+                       "Layer(**values): a layer with the values given by name, 0 for the rest.")
+          .c_str());
   def_quantities(layer, &LayerObject::values, kLayerQuantities, "layer record");
   def_copies(layer, "An independent copy.");
   layer.def("__repr__", [](const LayerObject& o) {
@@ -297,8 +299,9 @@ void bind_deck(py::module_& m) {
         return object;
       }),
       py::arg("layers") = py::none(),
-      docstring("DataSet(layers=None, **values): a data set with these layers (a list of "
-                "swctt.Layer) and the values given by name, 0 for the rest.")
+      signed_docstring("__init__(self, /, layers=None, **values)",
+                       "DataSet(layers=None, **values): a data set with these layers (a list of "
+                       "swctt.Layer) and the values given by name, 0 for the rest.")
           .c_str());
   def_quantities(data_set, &DataSetObject::values, kDataSetQuantities, "record");
   data_set.def_property(
@@ -319,15 +322,18 @@ void bind_deck(py::module_& m) {
           "text() gives the deck the console program reads.")
           .c_str());
   deck.def(
-      py::init([](const py::object& data_sets, std::string name) {
-        return DeckObject{std::move(name), data_sets.is_none() ? py::list() : list_of(data_sets)};
+      py::init([](const py::object& data_sets, const py::handle& name) {
+        return DeckObject{text_argument(name, "name"),
+                          data_sets.is_none() ? py::list() : list_of(data_sets)};
       }),
       py::arg("data_sets") = py::none(), py::arg("name") = "<deck>",
-      docstring("Deck(data_sets=None, name='<deck>'): a deck of these data sets (a list of "
-                "swctt.DataSet).")
+      signed_docstring("__init__(self, /, data_sets=None, name='<deck>')",
+                       "Deck(data_sets=None, name='<deck>'): a deck of these data sets (a list of "
+                       "swctt.DataSet).")
           .c_str());
-  deck.def_readwrite(
-      "name", &DeckObject::name,
+  deck.def_property(
+      "name", [](const DeckObject& o) { return o.name; },
+      [](DeckObject& o, const py::handle& value) { o.name = text_argument(value, "name"); },
       docstring("The deck's name in messages: the path it was read from, '<text>' for deck "
                 "text.")
           .c_str());
@@ -341,7 +347,8 @@ void bind_deck(py::module_& m) {
       [](const DeckObject& o) {
         return raising<DeckFailure>([&] { return deck_text(deck_of(o)); });
       },
-      docstring(
+      signed_docstring(
+          "text(self, /)",
           "The deck as text that the console program reads back as exactly these values: one line "
           "per record, each real in its shortest exact form, a remark naming the values after "
           "each record. Raises DeckError when the data sets cannot be written as they stand: a "
@@ -358,13 +365,15 @@ void bind_deck(py::module_& m) {
 
   m.def(
       "read_deck",
-      [](const py::handle& path_or_text, const std::optional<std::string>& name) {
-        return deck_object(read_argument(path_or_text, name.value_or(kTextName)));
+      [](const py::handle& path_or_text, const py::handle& name) {
+        return deck_object(
+            read_argument(path_or_text, name.is_none() ? kTextName : text_argument(name, "name"),
+                          "path_or_text is a path (str, bytes or os.PathLike) or deck text"));
       },
-      py::arg("path_or_text"), py::arg("name") = py::none(),
+      py::arg("path_or_text"), py::arg("name"),
       docstring(
-          "read_deck(path_or_text, name=None) -> Deck\n\n"
-          "Reads a deck by the console program's rules, from a file (a str without a line end, or "
+          "The compiled part of swctt.read_deck: reads a deck by the console program's rules, from "
+          "a file (a str without a line end, or "
           "an os.PathLike) or from deck text (a str with line ends; `name` is what messages call "
           "it, '<text>' by default). The data sets are those the program runs: data sets while "
           "MORE is 1 or more, layers until LAST is 1; a value left null keeps what the deck gave "

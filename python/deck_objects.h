@@ -2,6 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 
 #include "api/deck.h"
@@ -23,10 +24,11 @@ struct DataSetObject {
 };
 
 /// swctt.Deck: its name in messages and its data sets, a list of
-/// swctt.DataSet.
+/// swctt.DataSet; the file it was read from, which no run may write over.
 struct DeckObject {
   std::string name;
   py::list data_sets;
+  std::optional<FileIdentity> file = std::nullopt;
 };
 
 /// Binds Layer, DataSet, Deck and read_deck.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/design.h"
+#include "call_watch.h"
 #include "deck_objects.h"
 #include "design/design_files.h"
 #include "design/sampling.h"
@@ -17,12 +18,8 @@ namespace swctt::python {
 namespace {
 
 // A number's exact text, for an option's value.
-std::string number_text(const py::handle& value) {
-  if (!py::isinstance<py::float_>(value) && !PyIndex_Check(value.ptr())) {
-    throw py::type_error("a number was expected, not " +
-                         py::str(value.get_type()).cast<std::string>());
-  }
-  return double_text(value.cast<double>());
+std::string number_text(const py::handle& value, const std::string& what) {
+  return double_text(number_argument(value, what));
 }
 
 // Items as the options take them, NAME=TEXT: from a str, an iterable of str,
@@ -41,14 +38,16 @@ std::vector<std::string> option_items(const py::handle& value, const char* what,
     return items;
   }
   for (const auto& [name, given] : py::reinterpret_borrow<py::dict>(value)) {
-    std::string text = py::str(name).cast<std::string>() + "=";
+    const std::string key = py::str(name).cast<std::string>();
+    const std::string where = std::string(what) + "['" + key + "']";
+    std::string text = key + "=";
     if (py::isinstance<py::tuple>(given) || py::isinstance<py::list>(given)) {
       std::string joined;
       for (const py::handle part : given)
-        joined += (joined.empty() ? "" : separator) + number_text(part);
+        joined += (joined.empty() ? "" : separator) + number_text(part, where);
       text += joined;
     } else {
-      text += number_text(given);
+      text += number_text(given, where);
     }
     items.push_back(text);
   }
@@ -58,7 +57,12 @@ std::vector<std::string> option_items(const py::handle& value, const char* what,
 // --noise: a number is a percentage of each tracer's peak; a str as the option takes it.
 std::string noise_text(const py::handle& noise) {
   if (py::isinstance<py::str>(noise)) return noise.cast<std::string>();
-  return number_text(noise);
+  if (py::isinstance<py::bool_>(noise) ||
+      !(py::isinstance<py::float_>(noise) || PyIndex_Check(noise.ptr()))) {
+    throw py::type_error("noise is a number or a str (not an object of type " + type_name(noise) +
+                         ")");
+  }
+  return number_text(noise, "noise");
 }
 
 std::string single_item(const std::vector<std::string>& items, const char* what) {
@@ -69,26 +73,26 @@ std::string single_item(const std::vector<std::string>& items, const char* what)
 py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::handle& noise,
                 const py::handle& samples, const py::handle& sample_every,
                 const py::handle& uncertain, const py::handle& free, const py::handle& vary,
-                const py::handle& limit, int check, std::uint64_t seed, const py::handle& threads,
-                const py::handle& out) {
+                const py::handle& limit, const py::handle& check, const py::handle& seed,
+                const py::handle& threads, const py::handle& out, const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   DesignOptions options;
   options.deck = deck.name;
-  if (!sor.is_none()) options.sor = sor.cast<double>();
+  if (!sor.is_none()) options.sor = number_argument(sor, "sor");
   options.noise = noise_text(noise);
   if (!samples.is_none() && !sample_every.is_none()) {
     throw py::value_error("samples and sample_every are two ways of one sampling; give one");
   }
   if (!samples.is_none()) {
-    const long long n = samples.cast<long long>();
+    const long long n = integer_argument(samples, "samples");
     if (n < 1 || n > static_cast<long long>(kMostSamples)) {
       throw py::value_error("samples is from 1 to " + std::to_string(kMostSamples));
     }
     options.samples = static_cast<int>(n);
   }
   if (!sample_every.is_none()) {
-    options.sample_every = sample_every.cast<double>();
+    options.sample_every = number_argument(sample_every, "sample_every");
     if (!(*options.sample_every > 0))
       throw py::value_error("sample_every is a positive volume (bbl)");
   }
@@ -99,59 +103,38 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
   options.free = joined_names(free, "free values");
   options.vary = option_items(vary, "vary", ":");
   options.limits = option_items(limit, "limit", ",");
-  if (check < 0 || check > 100000) throw py::value_error("check is from 0 to 100000");
-  options.check = check;
-  options.seed = seed;
+  const long long tests = integer_argument(check, "check");
+  if (tests < 0 || tests > 100000) throw py::value_error("check is from 0 to 100000");
+  options.check = static_cast<int>(tests);
+  options.seed = seed_argument(seed);
   if (!out.is_none()) {
     const std::optional<std::string> prefix = path_of(out);
-    if (!prefix || prefix->empty())
-      throw py::type_error("out is a path prefix (str or os.PathLike)");
+    if (!prefix || prefix->empty()) {
+      throw py::type_error(
+          "out is a path prefix (str, bytes or os.PathLike), or None (not an object of type " +
+          type_name(out) + ")");
+    }
     options.prefix = *prefix;
   }
   ThreadPool* pool = shared_pool(thread_count(threads));
 
   nlohmann::json json;
-  {
-    const py::gil_scoped_release release;
-    json = raising<RunFailure>([&] { return design_json(design_data_set(base, options, pool)); });
-  }
+  watched_call(progress, [&](const CallHooks& hooks) {
+    json = raising<RunFailure>([&] {
+      return design_json(design_data_set(base, options, pool, hooks.progress, hooks.stop));
+    });
+  });
   return python_value(json);
 }
 
 }  // namespace
 
 void bind_design(py::module_& m) {
-  m.def("design", &design, py::arg("deck"), py::arg("sor") = py::none(), py::arg("noise") = 2,
-        py::arg("samples") = py::none(), py::arg("sample_every") = py::none(),
-        py::arg("uncertain") = py::none(), py::arg("free") = "SOR,RATEK",
-        py::arg("vary") = py::none(), py::arg("limit") = py::none(), py::arg("check") = 100,
-        py::arg("seed") = 1, py::arg("threads") = py::none(), py::kw_only(),
-        py::arg("out") = py::none(),
-        docstring(
-            "design(deck, sor=None, noise=2, samples=None, sample_every=None, uncertain=None, "
-            "free='SOR,RATEK', vary=None, limit=None, check=100, seed=1, threads=None, *, "
-            "out=None) -> dict\n\n"
-            "Plans a test as `swctt design` does, on the first data set of the deck (a "
-            "swctt.Deck, or a path or deck text), and returns what the command writes to "
-            "PREFIX-design.json, as a dict: 'plan', 'design' (its 'prediction' with each free "
-            "value's 'standard_error', its shares 'noise_error' and 'partk_error', the 95 % "
-            "'interval', 'sor_standard_error' and the 'correlation'; 'simple_beta'), 'check' "
-            "(the simulated tests: 'predicted_standard_error' beside 'simulated_sd' per value), "
-            "'search' (with vary: every design of the grid and the 'best'), 'determined', "
-            "'warnings'.\n\n"
-            "sor: the SOR to design for (default the deck's). noise: a percentage of each "
-            "tracer's peak (2), or a str as --noise takes it ('2%', '0.5abs'). samples or "
-            "sample_every (bbl): the sampling (default 100 samples). uncertain: 'PARTK=4:0.2' "
-            "or {'PARTK': (4, 0.2)}. free: a comma-separated str or a list of names. vary: "
-            "'TSOAK=1:20:1', a list of such str, or {'TSOAK': (1, 20, 1)}. limit: "
-            "'DAYS=12,INJECTED=600' or {'DAYS': 12, 'INJECTED': 600}. check: the number of "
-            "simulated tests (0: none). threads: as run() takes them; the result is the same "
-            "for any number. out: a path prefix; the command's files (PREFIX-design.json, "
-            "-design.csv, -design.svg, one result set) are then written under it.\n\n"
-            "Raises ValueError for options the command refuses as usage errors (with its "
-            "message), DeckError for a deck that cannot be read, RunError for a plan that cannot "
-            "be run. The interpreter lock is released while it works.")
-            .c_str());
+  // swctt.design, in the package's Python, gives its signature and help.
+  m.def("design", &design, py::arg("deck"), py::arg("sor"), py::arg("noise"), py::arg("samples"),
+        py::arg("sample_every"), py::arg("uncertain"), py::arg("free"), py::arg("vary"),
+        py::arg("limit"), py::arg("check"), py::arg("seed"), py::arg("threads"), py::arg("out"),
+        py::arg("progress"));
 }
 
 }  // namespace swctt::python

@@ -9,12 +9,14 @@
 #include <utility>
 
 #include "api/fit.h"
+#include "call_watch.h"
 #include "deck_objects.h"
 #include "errors.h"
 #include "fit/command/spec_text.h"
 #include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
 #include "fit/outputs/summary.h"
+#include "fit_arrays.h"
 #include "input/input_file.h"
 #include "state/list_items.h"
 #include "thread_pools.h"
@@ -40,9 +42,9 @@ decltype(auto) in_keyword_terms(Work&& work) {
   }
 }
 
-std::optional<double> side_of(const py::handle& value) {
+std::optional<double> side_of(const py::handle& value, const std::string& what) {
   if (value.is_none()) return std::nullopt;
-  return value.cast<double>();
+  return number_argument(value, what);
 }
 
 // The names of a str "SOR,RATEK" or an iterable of str.
@@ -75,8 +77,9 @@ std::vector<BoundSpec> bounds_of_argument(const py::handle& bounds) {
   for (const auto& [name, range] : py::reinterpret_borrow<py::dict>(bounds)) {
     const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(range));
     if (pair.size() != 2) throw py::value_error("bounds: each value is a pair (lo, hi)");
-    specs.push_back(
-        {upper_case(py::str(name).cast<std::string>()), side_of(pair[0]), side_of(pair[1])});
+    const std::string key = upper_case(py::str(name).cast<std::string>());
+    const std::string where = "bounds['" + py::str(name).cast<std::string>() + "']";
+    specs.push_back({key, side_of(pair[0], where), side_of(pair[1], where)});
   }
   return specs;
 }
@@ -98,7 +101,7 @@ WeightSpec weights_of_argument(const py::handle& weights) {
     if (slot == nullptr) {
       throw py::value_error("weights: '" + tracer + "' is not A, B or C");
     }
-    *slot = factor.cast<double>();
+    *slot = number_argument(factor, "weights['" + py::str(name).cast<std::string>() + "']");
   }
   return spec;
 }
@@ -199,8 +202,9 @@ std::vector<UncertainInput> uncertain_of(const py::handle& items) {
     } else if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
       const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
       if (pair.size() != 2) throw py::value_error("uncertain: a pair (MEAN, SD)");
-      inputs.push_back(
-          {name, InputDistribution::normal(pair[0].cast<double>(), pair[1].cast<double>())});
+      const std::string where = "uncertain['" + py::str(key).cast<std::string>() + "']";
+      inputs.push_back({name, InputDistribution::normal(number_argument(pair[0], where),
+                                                        number_argument(pair[1], where))});
     } else {
       throw py::type_error("uncertain: each value is a pair (MEAN, SD) or a str 'LO..HI'");
     }
@@ -220,17 +224,14 @@ void residual_sds_of(const py::handle& items, UncertaintySpec& spec) {
                                   : tracer == "C" || tracer == "CC" ? &spec.sd_c
                                                                     : nullptr;
     if (slot == nullptr) throw py::value_error("residual_sd: '" + tracer + "' is not A, B or C");
-    *slot = value.cast<double>();
+    *slot = number_argument(value, "residual_sd['" + py::str(key).cast<std::string>() + "']");
   }
 }
 
 // A count given as an int, or None: the default.
 std::optional<std::size_t> count_of_argument(const py::handle& value, const char* what) {
   if (value.is_none()) return std::nullopt;
-  if (py::isinstance<py::bool_>(value) || !py::isinstance<py::int_>(value)) {
-    throw py::type_error(std::string(what) + " is an int");
-  }
-  const long long count = value.cast<long long>();
+  const long long count = integer_argument(value, what);
   if (count < 0) {
     throw py::value_error(std::string(what) + "=: '" + std::to_string(count) +
                           "' is not a whole number from 0 to " + std::to_string(kMostCount));
@@ -240,17 +241,12 @@ std::optional<std::size_t> count_of_argument(const py::handle& value, const char
 
 // The uncertainty's keywords.
 struct UncertaintyArguments {
-  bool profile;
-  py::handle uncertain, bootstrap;
-  std::string noise;
-  py::handle draws;
-  bool posterior;
-  py::handle walkers, steps, residual_sd;
+  py::handle profile, uncertain, bootstrap, noise, draws, posterior, walkers, steps, residual_sd;
 };
 
 UncertaintySpec uncertainty_of(const UncertaintyArguments& a) {
   UncertaintySpec spec;
-  spec.profile = a.profile;
+  spec.profile = flag_argument(a.profile, "profile");
   spec.uncertain = uncertain_of(a.uncertain);
   // True: the default count; an int: that many; None or False: none.
   if (py::isinstance<py::bool_>(a.bootstrap)) {
@@ -259,9 +255,9 @@ UncertaintySpec uncertainty_of(const UncertaintyArguments& a) {
     spec.bootstrap_count = count_of_argument(a.bootstrap, "bootstrap");
     spec.bootstrap = spec.bootstrap_count.has_value();
   }
-  spec.noise = noise_of(a.noise);
+  spec.noise = noise_of(text_argument(a.noise, "noise"));
   spec.draws = count_of_argument(a.draws, "draws");
-  spec.posterior = a.posterior;
+  spec.posterior = flag_argument(a.posterior, "posterior");
   spec.walkers = count_of_argument(a.walkers, "walkers");
   spec.steps = count_of_argument(a.steps, "steps");
   residual_sds_of(a.residual_sd, spec);
@@ -306,6 +302,12 @@ MeasuredData measured_data(const py::handle& data, const py::handle& rates,
   });
 }
 
+// A str argument, or None.
+std::optional<std::string> optional_text(const py::handle& value, const char* name) {
+  if (value.is_none()) return std::nullopt;
+  return text_argument(value, name);
+}
+
 // The reading options given as keywords, as the command's options' texts.
 struct ReadingKeywords {
   std::optional<std::string> separator;
@@ -324,19 +326,17 @@ DataReadTexts reading_texts(const ReadingKeywords& k) {
   return texts;
 }
 
-py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
-             const py::handle& bounds, const py::handle& weights, int max_iterations,
-             const py::handle& threads, int starts, std::uint64_t seed,
-             const std::optional<std::string>& stages, const std::optional<double>& cover_slug,
-             const py::handle& columns, bool profile, const py::handle& uncertain,
-             const py::handle& bootstrap, const std::string& noise, const py::handle& draws,
-             bool posterior, const py::handle& walkers, const py::handle& steps,
-             const py::handle& residual_sd, const py::handle& out,
-             const std::optional<std::string>& separator, const std::optional<int>& header_row,
-             const std::optional<std::string>& below_detection,
-             const std::optional<std::string>& date_order,
-             const std::optional<std::string>& production_start,
-             const std::optional<std::string>& duplicates, const py::handle& rates) {
+py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
+              const py::handle& bounds, const py::handle& weights, const py::handle& max_iterations,
+              const py::handle& threads, const py::handle& starts, const py::handle& seed,
+              const py::handle& stages, const py::handle& cover_slug, const py::handle& columns,
+              const py::handle& profile, const py::handle& uncertain, const py::handle& bootstrap,
+              const py::handle& noise, const py::handle& draws, const py::handle& posterior,
+              const py::handle& walkers, const py::handle& steps, const py::handle& residual_sd,
+              const py::handle& out, const py::handle& separator, const py::handle& header_row,
+              const py::handle& below_detection, const py::handle& date_order,
+              const py::handle& production_start, const py::handle& duplicates,
+              const py::handle& rates, const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   // The spec from the keywords, checked on its own before the data are read.
@@ -346,14 +346,22 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
     s.free = names_of(free, "free values");
     s.bounds = bounds_of_argument(bounds);
     s.weights = weights_of_argument(weights);
-    s.max_iterations = max_iterations;
-    s.starts = starts;
-    s.seed = seed;
-    if (stages) s.stages = stages_of(*stages);
-    s.cover_slug = cover_slug;
-    s.reading = data_read_options(reading_texts({separator, header_row, below_detection, date_order,
-                                                 production_start, duplicates}),
-                                  "");
+    s.max_iterations = static_cast<int>(integer_argument(max_iterations, "max_iterations"));
+    s.starts = static_cast<int>(integer_argument(starts, "starts"));
+    s.seed = seed_argument(seed);
+    if (!stages.is_none()) s.stages = stages_of(text_argument(stages, "stages"));
+    if (!cover_slug.is_none()) s.cover_slug = number_argument(cover_slug, "cover_slug");
+    std::optional<int> header_row_number;
+    if (!header_row.is_none()) {
+      header_row_number = static_cast<int>(integer_argument(header_row, "header_row"));
+    }
+    s.reading =
+        data_read_options(reading_texts({optional_text(separator, "separator"), header_row_number,
+                                         optional_text(below_detection, "below_detection"),
+                                         optional_text(date_order, "date_order"),
+                                         optional_text(production_start, "production_start"),
+                                         optional_text(duplicates, "duplicates")}),
+                          "");
     s.reading.columns = column_roles_of(columns);
     s.uncertainty = uncertainty_of(
         {profile, uncertain, bootstrap, noise, draws, posterior, walkers, steps, residual_sd});
@@ -363,7 +371,11 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   std::string prefix;
   if (!out.is_none()) {
     const std::optional<std::string> path = path_of(out);
-    if (!path || path->empty()) throw py::type_error("out is a path prefix (str or os.PathLike)");
+    if (!path || path->empty()) {
+      throw py::type_error(
+          "out is a path prefix (str, bytes or os.PathLike), or None (not an object of type " +
+          type_name(out) + ")");
+    }
     prefix = *path;
   }
   MeasuredData measured = measured_data(data, rates, spec.reading);
@@ -373,11 +385,25 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   hooks.pool = shared_pool(thread_count(threads));
 
   FitJobResult job;
-  {
-    const py::gil_scoped_release release;
+  watched_call(progress, [&](const CallHooks& call) {
+    hooks.stop = call.stop;
+    hooks.progress = call.progress;
+    // One start counts its iterations; several, the starts as they end.
+    if (named.starts > 1) {
+      call.progress->start("fit", static_cast<std::size_t>(named.starts), "starts");
+      hooks.start_done = [&](std::size_t, const StartFit&) { call.progress->advance(); };
+    } else {
+      call.progress->start("fit", static_cast<std::size_t>(named.max_iterations), "iterations");
+      // A single start hears the stop only here, between its iterations.
+      hooks.reporter.iteration = [&](int iteration, double, const std::vector<std::string>&,
+                                     const std::vector<double>&) {
+        check_stop(call.stop);
+        call.progress->set(static_cast<std::size_t>(iteration));
+      };
+    }
     job = in_keyword_terms(
         [&] { return fit_data_set(named, base, std::move(measured), hooks, prefix); });
-  }
+  });
   const FitOutcome& outcome = job.outcome;
   nlohmann::json json = fit_json(outcome);
   if (prefix.empty()) json.erase("files");  // none are written
@@ -385,83 +411,22 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   DeckValues fitted = outcome.fitted_deck;
   fitted.data_set.MORE = 0;
   result["fitted_deck"] = deck_object(Deck{deck.name, {fitted}});
-  return result;
+  return py::make_tuple(result, fit_arrays(job));
 }
 
 }  // namespace
 
 void bind_fit(py::module_& m) {
-  m.def(
-      "fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free") = "SOR,RATEK",
-      py::arg("bounds") = py::none(), py::arg("weights") = "peak", py::arg("max_iterations") = 50,
-      py::arg("threads") = py::none(), py::arg("starts") = 1, py::arg("seed") = 1,
-      py::arg("stages") = py::none(), py::arg("cover_slug") = py::none(),
-      py::arg("columns") = py::none(), py::kw_only(), py::arg("profile") = false,
-      py::arg("uncertain") = py::none(), py::arg("bootstrap") = py::none(),
-      py::arg("noise") = "residuals", py::arg("draws") = py::none(), py::arg("posterior") = false,
-      py::arg("walkers") = py::none(), py::arg("steps") = py::none(),
-      py::arg("residual_sd") = py::none(), py::arg("out") = py::none(),
-      py::arg("separator") = py::none(), py::arg("header_row") = py::none(),
-      py::arg("below_detection") = py::none(), py::arg("date_order") = py::none(),
-      py::arg("production_start") = py::none(), py::arg("duplicates") = py::none(),
-      py::arg("rates") = py::none(),
-      docstring(
-          "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
-          "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None, *, "
-          "profile=False, uncertain=None, bootstrap=None, noise='residuals', draws=None, "
-          "posterior=False, walkers=None, steps=None, residual_sd=None, out=None, separator=None, "
-          "header_row=None, below_detection=None, date_order=None, production_start=None, "
-          "duplicates=None, rates=None) -> "
-          "dict\n\n"
-          "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
-          "measured response, as `swctt fit` does, and returns what the command writes to "
-          "PREFIX-fit.json, as a dict ('converged', 'termination', 'iterations', 'forward_runs', "
-          "'cost', 'residual_rms', 'parameters' with each value's 'start', 'value', bounds, "
-          "'standard_error' and 95 % 'interval', 'sor', 'rms', 'fitted_run', ...), without its "
-          "'files' (none are written) and with 'fitted_deck': a swctt.Deck of the first data set "
-          "with the fitted values (MORE 0). out: a path prefix; the command's files are then "
-          "written under it, as `swctt fit --out PREFIX` writes them (each complete or not at "
-          "all, after the fit), and the result has their names in 'files'.\n\n"
-          "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
-          "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
-          "None, NaN or NaT for a missing value; text columns (a sample ID, remarks) are passed "
-          "over as the command passes them over, with the same note in 'notes', and a text cell "
-          "of a tracer's column is read as the command reads it ('<0.5', 'ND'); datetime64 and "
-          "Timestamp columns are the samples' dates and times. How the data are read, as the "
-          "command's options of the same names (docs/guide/measured-data.md): separator, "
-          "header_row (of a file), below_detection ('missing', 'zero', 'half', 'limit'), "
-          "date_order ('dmy', 'mdy'), production_start (a date and time), duplicates "
-          "('average', 'refuse'); rates: a rate log, a path or a mapping of columns (time, "
-          "rate), that places samples taken against time. free: the values to fit, a "
-          "comma-separated str or a "
-          "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
-          "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
-          "'A=W,B=W,C=W' or a dict {'A': W, 'B': W, 'C': W}. threads: the threads of the solver's "
-          "forward runs, the draws and the walkers, as run() takes them; the result is the same "
-          "for any number.\n\n"
-          "Field data, as the command's options: a cover tracer's column (CC, methanol, ...) is "
-          "fitted with A and B, first alone for the flow's values unless stages='all' "
-          "(stages='cover,all' asks for it); cover_slug: its own slug time in days. Free values "
-          "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C enter the misfit alone. A TIME "
-          "or HOURS column in place of the volume is placed by the deck's QPTOT. columns: roles "
-          "of columns the reader does not know by name, 'HEADER=ROLE,...' or a dict {header: "
-          "role}, ROLE one of volume, step, days, hours, A, B, C, none. starts: fits from that "
-          "many starts (the deck's and a Latin hypercube seeded by seed), the best kept; the "
-          "result then has 'starts' and the distinct optima in 'alternatives'. The result also "
-          "has 'correlation', 'aic', 'bic', 'stages', 'adjustment' and 'warnings'.\n\n"
-          "The uncertainty, as the command's options of the same names (the result's "
-          "'uncertainty', and 'profile_interval' in 'parameters'): profile (--profile); uncertain "
-          "(--uncertain), 'PARTK=4:0.3,POR=0.2..0.3' or a dict {'PARTK': (4, 0.3), 'POR': "
-          "'0.2..0.3'}; bootstrap (--bootstrap), True for 200 data sets or their number; noise "
-          "(--noise), 'residuals' or 'normal'; draws (--draws); posterior (--posterior); walkers, "
-          "steps (--walkers, --steps); residual_sd (--residual-sd), 'A=SD,B=SD,C=SD' or a dict "
-          "{'A': SD, 'B': SD}; seed also seeds their draws.\n\n"
-          "A fit that does not converge returns with 'converged' False. Raises ValueError for "
-          "free values, bounds, weights or uncertainty options the command would refuse as usage "
-          "errors (with its message), DeckError for a deck that cannot be read, FitError for "
-          "measured data that cannot be read, values the data cannot determine or a model run "
-          "that fails. The interpreter lock is released during the fit.")
-          .c_str());
+  // swctt.fit, in the package's Python, gives its signature and help and
+  // makes the result's object.
+  m.def("fit", &fit, py::arg("deck"), py::arg("data"), py::arg("free"), py::arg("bounds"),
+        py::arg("weights"), py::arg("max_iterations"), py::arg("threads"), py::arg("starts"),
+        py::arg("seed"), py::arg("stages"), py::arg("cover_slug"), py::arg("columns"),
+        py::arg("profile"), py::arg("uncertain"), py::arg("bootstrap"), py::arg("noise"),
+        py::arg("draws"), py::arg("posterior"), py::arg("walkers"), py::arg("steps"),
+        py::arg("residual_sd"), py::arg("out"), py::arg("separator"), py::arg("header_row"),
+        py::arg("below_detection"), py::arg("date_order"), py::arg("production_start"),
+        py::arg("duplicates"), py::arg("rates"), py::arg("progress"));
 }
 
 }  // namespace swctt::python

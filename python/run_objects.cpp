@@ -6,11 +6,13 @@
 
 #include "api/deck.h"
 #include "api/run.h"
+#include "call_watch.h"
 #include "check/diagnostic.h"
 #include "check/diagnostics.h"
 #include "cli/results_json.h"
 #include "deck_objects.h"
 #include "errors.h"
+#include "output/output_file.h"
 #include "thread_pools.h"
 #include "values.h"
 
@@ -124,21 +126,39 @@ py::object sor(const std::optional<float>& beta, float partk) {
   return py::float_(*value);
 }
 
-RunObject run(const py::handle& deck_arg, const py::object& report, const py::object& threads) {
+RunObject run(const py::handle& deck_arg, const py::handle& report, const py::handle& threads,
+              const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const std::string text = raising<DeckFailure>([&] { return deck_text(deck); });
   RunSettings settings;
   settings.pool = shared_pool(thread_count(threads));
+  settings.deck_file = deck.file;
   if (!report.is_none()) {
     settings.report = path_of(report);
-    if (!settings.report) throw py::type_error("report is a path (str or os.PathLike), or None");
+    if (!settings.report) {
+      throw py::type_error(
+          "report is a path (str, bytes or os.PathLike), or None (not an object "
+          "of type " +
+          type_name(report) + ")");
+    }
+    if (deck.file) {
+      raising<RunFailure>([&] {
+        check_distinct_outputs({{"input deck", deck.name, *deck.file}},
+                               {{"report file", *settings.report}});
+      });
+    }
   }
+  std::size_t layers = 0;
+  for (const DeckValues& data_set : deck.data_sets) layers += data_set.layers.size();
   auto record = std::make_shared<RunRecord>();
   record->deck = deck.name;
-  {
-    const py::gil_scoped_release release;
+  watched_call(progress, [&](const CallHooks& hooks) {
+    settings.stop = hooks.stop;
+    record->collector.meter = hooks.progress;
+    hooks.progress->start("run", layers, "layers");
     raising<RunFailure>([&] { run_deck_text(text, deck.name, settings, record->collector); });
-  }
+  });
+  record->collector.meter = nullptr;
   return RunObject{std::move(record)};
 }
 
@@ -296,13 +316,27 @@ void bind_run(py::module_& m) {
         return sets;
       },
       docstring("The data sets in deck order, a list of swctt.DataSetRun.").c_str());
+  run_class.def_property_readonly(
+      "warnings",
+      [](const RunObject& o) {
+        py::list lines;
+        for (const DataSetResult& d : o.record->collector.data_sets()) {
+          for (const Diagnostic& w : warnings(d)) lines.append(py::str(warning_line(w)));
+        }
+        return lines;
+      },
+      docstring("The check's warnings about the data sets, as the scripted mode writes them to "
+                "standard error (without its 'swctt: warning: '), a list of str.")
+          .c_str());
   run_class.def(
       "json",
       [](const RunObject& o) {
         return python_value(results_json(o.record->deck, o.record->collector.data_sets()));
       },
-      docstring("The results as the scripted mode's --json file holds them, as Python data (dicts, "
-                "lists, numbers, None).")
+      signed_docstring(
+          "json(self, /)",
+          "The results as the scripted mode's --json file holds them, as Python data (dicts, "
+          "lists, numbers, None).")
           .c_str());
   run_class.def("__repr__", [](const RunObject& o) {
     const std::size_t n = o.record->collector.data_sets().size();
@@ -310,23 +344,8 @@ void bind_run(py::module_& m) {
            std::to_string(n) + (n == 1 ? " data set>" : " data sets>");
   });
 
-  m.def(
-      "run", &run, py::arg("deck"), py::arg("report") = py::none(), py::arg("threads") = py::none(),
-      docstring(
-          "run(deck, report=None, threads=None) -> Run\n\n"
-          "Runs every data set of the deck (a swctt.Deck, or a path or deck text as read_deck() "
-          "takes) in this process, as the console program does. `report`: a path; the report is "
-          "written there byte for byte as the console program writes DUNMOL.OUT (replacing a file "
-          "that is there); None writes no report. `threads`: the threads that simulate the layers "
-          "(1 to 1024; 1: all on the calling thread), None for the program's default: "
-          "SWCTT_THREADS when it is set, else every core; the results and the report are the "
-          "same for any number. The interpreter lock is released during the run, so Python "
-          "threads can run decks side by side. Raises DeckError when the deck cannot be read or "
-          "written as "
-          "it stands (before anything runs: no report is written), RunError with the program's "
-          "message when the run fails or the report cannot be written (the report then keeps the "
-          "lines written before the failure, as the console program's does).")
-          .c_str());
+  // swctt.run, in the package's Python, gives its signature and help.
+  m.def("run", &run, py::arg("deck"), py::arg("report"), py::arg("threads"), py::arg("progress"));
 }
 
 }  // namespace swctt::python

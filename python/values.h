@@ -84,9 +84,29 @@ py::object python_value(const Json& json) {
   return dict;
 }
 
-/// The path that `arg` names: a str, or an os.PathLike; none for anything
-/// else.
+/// The path that `arg` names: a str, bytes (decoded as the file system
+/// does) or an os.PathLike; none for anything else.
 std::optional<std::string> path_of(const py::handle& arg);
+
+/// The name of `value`'s type, for messages.
+std::string type_name(const py::handle& value);
+
+/// An argument `name` that is a number: an int, a float or what else
+/// float() takes as a number (not a bool, not a str);
+/// TypeError naming the argument otherwise.
+double number_argument(const py::handle& value, std::string_view name);
+
+/// An argument `name` that is a whole number: an int (not a bool).
+long long integer_argument(const py::handle& value, std::string_view name);
+
+/// The seed of a call's draws: an int from 0 to 2^64 - 1.
+std::uint64_t seed_argument(const py::handle& value);
+
+/// An argument `name` that is a str.
+std::string text_argument(const py::handle& value, std::string_view name);
+
+/// An argument `name` that is True or False.
+bool flag_argument(const py::handle& value, std::string_view name);
 
 /// Text items joined by commas, as an option takes a list: a str as it is,
 /// or an iterable of str (TypeError naming `what` for anything else).
@@ -98,5 +118,10 @@ std::string double_text(double value);
 /// A docstring for help(): each of its lines wrapped at 76 columns (its
 /// line ends kept).
 std::string docstring(std::string_view text);
+
+/// A docstring that starts with the call's signature in the form Python
+/// reads into __text_signature__ ("copy(self, /)"), for inspect.signature,
+/// then `text` as docstring() gives it.
+std::string signed_docstring(std::string_view signature, std::string_view text);
 
 }  // namespace swctt::python

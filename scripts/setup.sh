@@ -18,6 +18,8 @@ packages=(
   # the Python module (for Debian's python3) and its tests; numpy is optional
   # at run time, the tests use it when it is there
   pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest
+  # the tests of the package's types: its stubs against the module, a script checked
+  python3-mypy
   # data frames from Python, and campaigns (their file, a Dask cluster)
   python3-pandas python3-yaml python3-distributed
   # the HTML report's tests: headless Chromium and the printed PDF's text

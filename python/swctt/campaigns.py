@@ -318,18 +318,20 @@ def run_test(test, out, threads=1):
         keywords = dict(test["options"], threads=threads, out=str(prefix))
         if test["schedule"] is not None:
             keywords["schedule"] = test["schedule"]
-        if test["kind"] == "design":
-            result = swctt.design(test["deck"], **keywords)
-            # What `swctt check` says of the planned deck.
-            check = swctt.run(test["deck"], threads=threads).data_sets[0].warnings
-            sor_rows, files = _design_rows(result), [
-                str(prefix) + suffix for suffix in ("-design.json", "-design.csv", "-design.svg")]
-        else:
-            result = swctt.fit(test["deck"], test["data"], **keywords)
-            # What `swctt check` says of the deck at the fitted values.
-            check = swctt.run(result["fitted_deck"], threads=threads).data_sets[0].warnings
-            sor_rows = _sor_rows(result)
-            files = [str(prefix) + "-fit.json", *result.get("files", {}).values()]
+        # The warnings go to the table, not to standard error.
+        with swctt._warnings_kept():
+            if test["kind"] == "design":
+                result = swctt.design(test["deck"], **keywords)
+                # What `swctt check` says of the planned deck.
+                check = swctt.run(test["deck"], threads=threads).data_sets[0].warnings
+                sor_rows, files = _design_rows(result), [
+                    str(prefix) + suffix for suffix in ("-design.json", "-design.csv", "-design.svg")]
+            else:
+                result = swctt.fit(test["deck"], test["data"], **keywords)
+                # What `swctt check` says of the deck at the fitted values.
+                check = swctt.run(result["fitted_deck"], threads=threads).data_sets[0].warnings
+                sor_rows = _sor_rows(result)
+                files = [str(prefix) + "-fit.json", *result.get("files", {}).values()]
         wall = time.perf_counter() - started
         rows = [dict(row, test=name, check_warnings=check, warnings=_warnings(result),
                      model_error=_model_error(result), status=_status(result), message="",

@@ -6,7 +6,9 @@
 
 #include "driver/deck_values.h"
 #include "input/deck_file.h"
+#include "output/number_text.h"
 #include "state/error.h"
+#include "state/run_state.h"
 
 namespace swctt {
 
@@ -28,6 +30,14 @@ std::string difference(const Deck& deck, const Deck& back) {
     const DeckValues& read = back.data_sets[i];
     const std::string which = "data set " + std::to_string(i + 1);
     if (read.layers.size() != mine.layers.size()) {
+      if (read.layers.size() == 1 && refused_by_storage(mine.data_set)) {
+        return which + " has " + count_text(mine.layers.size(), "layer", "layers") +
+               ", but TPROD = " + shortest_text(mine.data_set.TPROD) +
+               " days over DT = " + shortest_text(mine.data_set.DT) + " exceeds the " +
+               std::to_string(kSteps) +
+               " steps of the step tables: the run refuses such a data set (NOT ENOUGH STORAGE "
+               "FOR OUTPUT) and reads only its first layer";
+      }
       return which + " reads back with " + count_text(read.layers.size(), "layer", "layers") +
              ", not " + std::to_string(mine.layers.size());
     }
@@ -46,7 +56,9 @@ Deck read_deck_file(const std::string& path) {
   int status = 0;
   const std::unique_ptr<DeckFile> file = DeckFile::open(path, status);
   if (!file) throw Error("deck '" + path + "' cannot be opened: " + std::strerror(status));
-  return read_deck(file->stream(), path);
+  Deck deck = read_deck(file->stream(), path);
+  deck.file = file->identity();
+  return deck;
 }
 
 std::string deck_text(const Deck& deck) {

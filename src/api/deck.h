@@ -1,10 +1,12 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fit/free_values/deck_values.h"
+#include "state/file_identity.h"
 
 namespace swctt {
 
@@ -13,6 +15,9 @@ namespace swctt {
 struct Deck {
   std::string name;  ///< the name shown in messages (the file's path, for a file)
   std::vector<DeckValues> data_sets;
+  /// The file it was read from, which no output may replace; none for
+  /// deck text or values.
+  std::optional<FileIdentity> file = std::nullopt;
 };
 
 /// Reads a whole deck by the program's reading rules: data sets while MORE is
@@ -23,7 +28,8 @@ struct Deck {
 /// Throws swctt::Error with the deck reader's message.
 Deck read_deck(std::istream& in, const std::string& name);
 
-/// Reads the deck file `path` (its name in messages) as above; throws
+/// Reads the deck file `path` (its name in messages) as above, with the
+/// file's identity; throws
 /// "deck '<path>' cannot be opened: <reason>" when it cannot be opened.
 Deck read_deck_file(const std::string& path);
 

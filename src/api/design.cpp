@@ -35,14 +35,15 @@ std::optional<ResultSet> open_design_files(const DesignOptions& options) {
 }  // namespace
 
 DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& options,
-                              ThreadPool* pool) {
+                              ThreadPool* pool, Progress* progress, const StopSignal* stop) {
   // The plan must run, as the command's reading of it does.
   ForwardModel model;
   model.run_text(deck_text(base), options.deck);
   const DesignRequest request = design_request(base, options);
   std::optional<ResultSet> files = open_design_files(options);
   ThreadPool calling_thread(1);
-  const DesignOutcome outcome = run_design(request, pool != nullptr ? *pool : calling_thread);
+  const DesignOutcome outcome =
+      run_design(request, pool != nullptr ? *pool : calling_thread, progress, stop);
   if (files) {
     const std::vector<std::string> contents = design_file_contents(outcome, options.png);
     for (std::size_t i = 0; i < files->size(); ++i) (*files)[i].write(contents[i]);

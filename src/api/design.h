@@ -5,6 +5,7 @@
 
 namespace swctt {
 
+class Progress;
 class ThreadPool;
 
 /// `swctt design`: the design of the data set `base` (a
@@ -13,9 +14,11 @@ class ThreadPool;
 /// PREFIX-design.json. Throws swctt::Error as the command does (status 2
 /// for options it cannot take). With options.prefix it also writes the
 /// command's files under that prefix, one result set opened before the
-/// design runs and replaced when it is done. The runs go to `pool` (none: the calling
-/// thread); the outcome is the same for any pool.
+/// design runs and replaced when it is done. The runs go to `pool` (none:
+/// the calling thread); the outcome is the same for any pool. `progress`
+/// and `stop` as run_design takes them.
 DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& options,
-                              ThreadPool* pool = nullptr);
+                              ThreadPool* pool = nullptr, Progress* progress = nullptr,
+                              const StopSignal* stop = nullptr);
 
 }  // namespace swctt

@@ -20,14 +20,14 @@ void run_deck_text(const std::string& text, const std::string& name, const RunSe
   RunOptions options;
   options.pool = settings.pool;
   options.keep_steps = collector.keeps_steps();
+  options.stop = settings.stop;
   if (!settings.report) {
     NullReportOutput discard;
     Report report(discard);
     run_deck(*state, deck, report, collector, options);
     return;
   }
-  // The deck is text in memory, never the report file.
-  ReportFile file(*settings.report, std::nullopt);
+  ReportFile file(*settings.report, settings.deck_file);
   Report report(file);
   run_deck(*state, deck, report, collector, options);
   file.close();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "command/progress_meter.h"
 #include "fit/free_values/free_parameters.h"
 #include "fit/model/forward_model.h"
 #include "output/number_text.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"
 #include "state/list_items.h"
+#include "state/progress.h"
 
 namespace swctt {
 
@@ -109,7 +109,7 @@ DesignRequest design_request(const DeckValues& base, const DesignOptions& option
   return request;
 }
 
-DesignOutcome run_design(const DesignRequest& request, ThreadPool& pool, ProgressMeter* progress,
+DesignOutcome run_design(const DesignRequest& request, ThreadPool& pool, Progress* progress,
                          const StopSignal* stop) {
   DesignOutcome outcome;
   outcome.request = request;

@@ -16,7 +16,7 @@
 
 namespace swctt {
 
-class ProgressMeter;
+class Progress;
 class ThreadPool;
 
 /// A design job, read and checked.
@@ -55,7 +55,7 @@ struct DesignOutcome {
 /// `progress`, when given, shows how far the search and the check are; a
 /// stop signal ends the job at the next design or test.
 DesignOutcome run_design(const DesignRequest& request, ThreadPool& pool,
-                         ProgressMeter* progress = nullptr, const StopSignal* stop = nullptr);
+                         Progress* progress = nullptr, const StopSignal* stop = nullptr);
 
 /// Whether the outcome determines SOR (the exit status 3 when not).
 bool determines_sor(const DesignOutcome& outcome);

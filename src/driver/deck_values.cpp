@@ -16,6 +16,12 @@ bool refused_by_storage(const RunState& s) { return s.DT != 0 && storage_refused
 
 }  // namespace
 
+bool refused_by_storage(const DataSetInputs& values) {
+  auto state = std::make_unique<RunState>();
+  set_data_set_inputs(*state, values);
+  return refused_by_storage(*state);
+}
+
 std::vector<DeckValues> read_deck_values(std::istream& in, const std::string& name) {
   std::vector<DeckValues> data_sets;
   // Zeroed, as the program's run state starts: a null value in the deck's

@@ -16,4 +16,9 @@ namespace swctt {
 /// data set starts there. Throws swctt::Error with the deck reader's message.
 std::vector<DeckValues> read_deck_values(std::istream& in, const std::string& name);
 
+/// Whether the storage check refuses a data set of these values, so that a
+/// deck holds its first layer only; a DT of 0, which fails the run there,
+/// lets the deck read on.
+bool refused_by_storage(const DataSetInputs& values);
+
 }  // namespace swctt

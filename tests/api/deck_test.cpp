@@ -212,8 +212,10 @@ std::vector<UnwritableCase> unwritable_cases() {
   cases.push_back({"LAST 1 on the first layer", last, "data set 1 reads back with 1 layer, not 2"});
   Deck refused = two_layer_deck();
   refused.data_sets[0].data_set.TPROD = 20;
-  cases.push_back(
-      {"refused with two layers", refused, "data set 1 reads back with 1 layer, not 2"});
+  // 20 / DT = 2000 steps against tables of 1000: the storage is the reason.
+  cases.push_back({"refused with two layers", refused,
+                   "data set 1 has 2 layers, but TPROD = 20 days over DT = 0.01 exceeds the 1000 "
+                   "steps of the step tables: the run refuses such a data set"});
   Deck infinite = two_layer_deck();
   infinite.data_sets[0].layers[1].SOR = std::numeric_limits<float>::infinity();
   cases.push_back({"an infinite value", infinite, "its text does not read back: deck 'd"});

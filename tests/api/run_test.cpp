@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 
+#include "api/deck.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
 #include "support/run_program.h"
@@ -83,6 +86,32 @@ TEST(RunDeckText, ReportThatCannotBeOpenedFailsBeforeTheRun) {
   const std::string deck = test::read_file(source_file("examples/two_layers.dat"));
   EXPECT_THROW(run_deck_text(deck, "d", settings, collector), Error);
   EXPECT_TRUE(collector.data_sets().empty());
+}
+
+// The file a deck was read from is never the report, by whatever name the
+// report is given: the run fails before it writes, and the deck stays.
+TEST(RunDeckText, RefusesTheDecksOwnFileAsTheReport) {
+  TempDir dir;
+  const std::string text = test::read_file(source_file("examples/two_layers.dat"));
+  const auto path = dir.write("deck.dat", text);
+  const Deck deck = read_deck_file(path.string());
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  ASSERT_TRUE(deck.file.has_value());
+  EXPECT_EQ(*deck.file, (FileIdentity{info.st_dev, info.st_ino}));
+  std::filesystem::create_symlink(path, dir.path() / "link.dat");
+  for (const char* report : {"deck.dat", "link.dat"}) {
+    SCOPED_TRACE(report);
+    RunSettings settings;
+    settings.report = (dir.path() / report).string();
+    settings.deck_file = deck.file;
+    ResultsCollector collector;
+    EXPECT_THROW(run_deck_text(text, path.string(), settings, collector), Error);
+    EXPECT_EQ(dir.read("deck.dat"), text);
+  }
+  // Text has no file of its own.
+  std::istringstream in(text);
+  EXPECT_FALSE(read_deck(in, "text").file.has_value());
 }
 
 }  // namespace

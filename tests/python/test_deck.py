@@ -191,13 +191,22 @@ def refused_with_two_layers(deck):
     deck.data_sets[0].TPROD = 20
 
 
+def refused_for_a_production_beyond_storage(deck):
+    deck.data_sets[0].TPROD = 1e30
+
+
 @pytest.mark.parametrize("edit, failure", [
     (more_before_another, "its text reads back as 1 data set, not 2"),
     (more_on_the_last, "its text does not read back: deck '"),
     (last_on_the_first_layer, "data set 1 reads back with 1 layer, not 2"),
     (no_layer, "its text does not read back"),
     (no_data_set, "it has no data set"),
-    (refused_with_two_layers, "data set 1 reads back with 1 layer, not 2"),
+    # 20 / 0.01 = 2000 steps, 1e30 / 0.01 far more, against tables of 1000:
+    # the storage is the reason, not the layer count it leads to.
+    (refused_with_two_layers, "data set 1 has 2 layers, but TPROD = 20 days over DT = 0.01 "
+                              "exceeds the 1000 steps of the step tables"),
+    (refused_for_a_production_beyond_storage, "data set 1 has 2 layers, but TPROD = 1e+30 days "
+                                              "over DT = 0.01 exceeds the 1000 steps"),
 ], ids=lambda case: getattr(case, "__name__", ""))
 def test_data_sets_that_read_back_otherwise_are_refused(edit, failure, tmp_path):
     deck = swctt.read_deck(EXAMPLE)

@@ -110,7 +110,8 @@ def test_fit_failures_raise_with_the_commands_message(kwargs, options, data, err
 
 
 @pytest.mark.parametrize("call, error, message", [
-    (lambda: swctt.read_deck(42), TypeError, "a deck is a swctt.Deck, a path or deck text"),
+    (lambda: swctt.read_deck(42), TypeError,
+     r"^path_or_text is a path \(str, bytes or os.PathLike\) or deck text \(not an object of type int\)$"),
     (lambda: swctt.run(EXAMPLE, report=3), TypeError, "report is a path"),
     (lambda: swctt.run(EXAMPLE, threads=0), ValueError,
      r"^threads: '0' is not a thread count \(a whole number from 1 to 1024\)$"),
@@ -218,3 +219,124 @@ def test_forked_children_run_on_pools_of_their_own():
                              check=False)
     assert process.returncode == 0, process.stderr
     assert process.stdout == "True\n"
+
+
+def report_over_the_deck(tmp_path):
+    """Ways of naming, as the report, the file a deck was read from: (deck
+    argument, report argument, the deck's path and the report's path as the
+    program is given them)."""
+    deck = tmp_path / "well7.dat"
+    deck.write_bytes(EXAMPLE.read_bytes())
+    link = tmp_path / "link.dat"
+    link.symlink_to(deck)
+    hard = tmp_path / "hard.dat"
+    os.link(deck, hard)
+    read = swctt.read_deck(str(deck))
+    return {
+        "the same path": (str(deck), str(deck), deck, deck),
+        "a symlink to it": (str(deck), link, deck, link),
+        "a hard link to it": (str(deck), hard, deck, hard),
+        "a path as bytes": (os.fsencode(deck), os.fsencode(deck), deck, deck),
+        "a Deck read from it": (read, str(deck), deck, deck),
+        "a copy of that Deck": (read.copy(), link, deck, link),
+    }
+
+
+REPORT_CASES = ["the same path", "a symlink to it", "a hard link to it", "a path as bytes",
+                "a Deck read from it", "a copy of that Deck"]
+
+
+@pytest.mark.parametrize("case", REPORT_CASES)
+def test_a_report_over_the_deck_is_refused(case, tmp_path):
+    deck, report, program_deck, program_report = report_over_the_deck(tmp_path)[case]
+    before = (tmp_path / "well7.dat").read_bytes()
+    process = run_program(["--deck", program_deck, "--report", program_report], tmp_path)
+    assert process.returncode == 1
+    assert (tmp_path / "well7.dat").read_bytes() == before
+    with pytest.raises(swctt.RunError) as raised:
+        swctt.run(deck, report=report)
+    assert isinstance(raised.value, swctt.Error)
+    assert str(raised.value) == message_of(process)
+    assert str(raised.value).startswith("report file '")
+    assert (tmp_path / "well7.dat").read_bytes() == before
+
+
+def test_a_deck_from_text_or_values_may_name_any_report(tmp_path):
+    # Text and values come from no file: nothing to keep from the report.
+    report = tmp_path / "R.OUT"
+    report.write_text("old")
+    swctt.run(GOOD, report=report)
+    swctt.run(swctt.read_deck(GOOD), report=report)
+    assert report.read_bytes().startswith(b"1 ")
+
+
+def test_paths_as_bytes_are_paths(tmp_path):
+    report = tmp_path / "R.OUT"
+    as_str = swctt.run(str(EXAMPLE), report=str(report)).json()
+    expected = report.read_bytes()
+    report.unlink()
+    assert swctt.run(os.fsencode(EXAMPLE), report=os.fsencode(report)).json() == as_str
+    assert report.read_bytes() == expected
+    assert swctt.read_deck(os.fsencode(EXAMPLE)).text() == swctt.read_deck(str(EXAMPLE)).text()
+    fitted = swctt.fit(os.fsencode(FIT_DECK), os.fsencode(FIT_DATA))
+    assert fitted["parameters"] == swctt.fit(str(FIT_DECK), str(FIT_DATA))["parameters"]
+
+
+# Arguments of a wrong type: TypeError naming the argument, never the
+# binding's own "Unable to cast" or "incompatible function arguments".
+TYPE_CASES = [
+    ("fit max_iterations", lambda: swctt.fit(FIT_DECK, FIT_DATA, max_iterations="50"),
+     r"^max_iterations is an int \(not an object of type str\)$"),
+    ("fit starts", lambda: swctt.fit(FIT_DECK, FIT_DATA, starts=2.0),
+     r"^starts is an int \(not an object of type float\)$"),
+    ("fit seed", lambda: swctt.fit(FIT_DECK, FIT_DATA, seed="1"), r"^seed is an int"),
+    ("fit stages", lambda: swctt.fit(FIT_DECK, FIT_DATA, stages=1), r"^stages is a str"),
+    ("fit cover_slug", lambda: swctt.fit(FIT_DECK, FIT_DATA, cover_slug="2"),
+     r"^cover_slug is a number \(not an object of type str\)$"),
+    ("fit bounds", lambda: swctt.fit(FIT_DECK, FIT_DATA, bounds={"SOR": ("low", 0.5)}),
+     r"^bounds\['SOR'\] is a number \(not an object of type str\)$"),
+    ("fit weights", lambda: swctt.fit(FIT_DECK, FIT_DATA, weights={"A": "1"}),
+     r"^weights\['A'\] is a number"),
+    ("fit header_row", lambda: swctt.fit(FIT_DECK, FIT_DATA, header_row="2"),
+     r"^header_row is an int \(not an object of type str\)$"),
+    ("fit separator", lambda: swctt.fit(FIT_DECK, FIT_DATA, separator=b";"),
+     r"^separator is a str \(not an object of type bytes\)$"),
+    ("fit profile", lambda: swctt.fit(FIT_DECK, FIT_DATA, profile=1),
+     r"^profile is True or False \(not an object of type int\)$"),
+    ("fit noise", lambda: swctt.fit(FIT_DECK, FIT_DATA, noise=2), r"^noise is a str"),
+    ("fit draws", lambda: swctt.fit(FIT_DECK, FIT_DATA, draws="5"), r"^draws is an int"),
+    ("fit uncertain", lambda: swctt.fit(FIT_DECK, FIT_DATA, uncertain={"PARTK": (4, "0.3")}),
+     r"^uncertain\['PARTK'\] is a number \(not an object of type str\)$"),
+    ("design sor", lambda: swctt.design(FIT_DECK, sor="0.2", check=0),
+     r"^sor is a number \(not an object of type str\)$"),
+    ("design samples", lambda: swctt.design(FIT_DECK, samples=2.5, check=0),
+     r"^samples is an int \(not an object of type float\)$"),
+    ("design check", lambda: swctt.design(FIT_DECK, check="10"), r"^check is an int"),
+    ("design noise", lambda: swctt.design(FIT_DECK, noise=[2], check=0),
+     r"^noise is a number or a str \(not an object of type list\)$"),
+    ("design vary", lambda: swctt.design(FIT_DECK, vary={"TSOAK": (1, "20", 1)}, check=0),
+     r"^vary\['TSOAK'\] is a number"),
+    ("run report", lambda: swctt.run(EXAMPLE, report=1.5),
+     r"^report is a path \(str, bytes or os.PathLike\), or None \(not an object of type float\)$"),
+    ("run deck", lambda: swctt.run(7),
+     r"^deck is a swctt.Deck, a path \(str, bytes or os.PathLike\) or deck text"),
+    ("Deck name", lambda: swctt.Deck(name=3), r"^name is a str \(not an object of type int\)$"),
+    ("read_deck name", lambda: swctt.read_deck(GOOD, name=b"x"), r"^name is a str"),
+]
+
+
+@pytest.mark.parametrize("call, message", [case[1:] for case in TYPE_CASES],
+                         ids=[case[0] for case in TYPE_CASES])
+def test_an_argument_of_a_wrong_type_is_named(call, message):
+    with pytest.raises(TypeError, match=message):
+        call()
+
+
+def test_numbers_of_numpy_are_numbers():
+    import numpy as np
+    as_numpy = swctt.fit(FIT_DECK, FIT_DATA, bounds={"RATEK": (np.float32(0.05), np.int64(1))},
+                         max_iterations=np.int32(30))
+    as_python = swctt.fit(FIT_DECK, FIT_DATA, bounds={"RATEK": (float(np.float32(0.05)), 1)},
+                          max_iterations=30)
+    assert as_numpy["parameters"][1]["lower"] == np.float32(0.05)
+    assert as_numpy["parameters"] == as_python["parameters"]

@@ -176,8 +176,11 @@ def test_uncertainty_refusals_are_value_errors():
         swctt.fit(str(FIT_DECK), str(FIT_DATA), residual_sd={"A": 0.1})
     with pytest.raises(ValueError, match="^bootstrap=12 and draws=30 give two counts"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), bootstrap=12, draws=30)
-    with pytest.raises(TypeError):
+    # A seed is a whole number from 0 to 2^64 - 1: -1 is a value it cannot be.
+    with pytest.raises(ValueError, match=r"^seed: -1 is not from 0 to 2\^64 - 1$"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=-1)
+    with pytest.raises(ValueError, match=r"^seed: 18446744073709551616 is not"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=2**64)
 
 
 def test_out_writes_the_commands_files(tmp_path):
