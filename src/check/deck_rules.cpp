@@ -1,6 +1,7 @@
 // Findings of a data set's deck values: storage, the BETA's cause, CINJ
 // against the floors, durations that are not whole steps.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,14 +12,25 @@
 
 namespace swctt::check_rules {
 
+namespace {
+
+// The value a text reads back as (in the C locale, as the deck reader reads).
+template <class Real>
+Real read_back(const std::string& text) {
+  Real value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+}  // namespace
+
 void check_storage(const DataSetResult& d, Findings& out) {
   if (!d.refused) return;
   // The check compares the quotient of the two reals in extended precision,
   // so a quotient a hair above 1000 is refused: show the digits that decide.
   const long double q = static_cast<long double>(d.inputs.TPROD) / d.inputs.DT;
   std::string shown = figure(static_cast<double>(q));
-  for (int digits = 4; digits <= 20 && std::stold(shown) <= static_cast<long double>(kSteps);
-       ++digits) {
+  for (int digits = 4; digits <= 20 && read_back<double>(shown) <= kSteps; ++digits) {
     shown = significant_text(static_cast<double>(q), digits);
   }
   // The least real DT at which the data set runs: TPROD / 1000, rounded up
@@ -29,7 +41,7 @@ void check_storage(const DataSetResult& d, Findings& out) {
   }
   std::string advised = figure(dt);
   for (int digits = 4;
-       digits <= 9 && static_cast<long double>(d.inputs.TPROD) / std::stof(advised) >
+       digits <= 9 && static_cast<long double>(d.inputs.TPROD) / read_back<float>(advised) >
                           static_cast<long double>(kSteps);
        ++digits) {
     advised = significant_text(static_cast<double>(dt), digits);

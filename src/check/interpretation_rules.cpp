@@ -1,6 +1,7 @@
 // Findings of what the produced response means: the tail's share of the
 // moments, the bias of a short soak, the meaning of RATEK.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "check/diagnostics.h"
@@ -52,8 +53,10 @@ double sor_bias(const DataSetResult& d, const LayerResult& layer, double T) {
 
 // The shortest soak, from T on, whose bias stays within the limit; NaN when
 // none of a million days does.
-double soak_needed(const DataSetResult& d, const LayerResult& layer, double T) {
-  const auto acceptable = [&](double soak) { return sor_bias(d, layer, soak) >= -kSorBiasLimit; };
+// The soak that brings the dispersion-free SOR bias within `allowed` (below
+// 0); NaN when no soak does.
+double soak_needed(const DataSetResult& d, const LayerResult& layer, double T, double allowed) {
+  const auto acceptable = [&](double soak) { return sor_bias(d, layer, soak) >= allowed; };
   double low = T, high = std::max(1.0, 2 * T);
   while (!acceptable(high)) {
     low = high;
@@ -123,14 +126,30 @@ void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
   const double bias = sor - static_cast<double>(layer.inputs.SOR);
   if (!(bias < -kSorBiasLimit)) return;
   const double flow = slug_flow_time(test);
-  const double needed = soak_needed(d, layer, T);
+  // In a data set of one layer the run's own calculated BETA shows what the
+  // dispersion adds to the bias; the soak must leave room for that part
+  // (taken as the run shows it, whatever the soak).
+  std::optional<double> dispersion;
+  if (d.layers.size() == 1 && !d.beta_cause && std::isfinite(d.calculated_beta)) {
+    dispersion = sor_of(d.calculated_beta, d.inputs.PARTK) - sor;
+  }
+  const double allowed = -kSorBiasLimit - std::min(dispersion.value_or(0), 0.0);
+  const double needed = allowed < 0 ? soak_needed(d, layer, T, allowed) : std::nan("");
   const bool soak_helps = std::isfinite(needed);
   std::string advice =
       soak_helps ? "a soak of at least " + figure(needed) + " days keeps the SOR within 0.01"
-                 : std::string("a shorter slug or faster flow (less time in flow)");
+                 : std::string(
+                       "a shorter slug or faster flow (less time in flow); or fit the "
+                       "SOR (swctt fit), whose model holds the dispersion");
   advice +=
       "; or read the SOR off the relation between BETA and the calculated BETA "
       "(docs/apparent-beta.md)";
+  std::vector<Figure> figures{{"predicted_beta", beta},
+                              {"predicted_sor", sor},
+                              {"sor_bias", bias},
+                              {"flow_time", flow},
+                              {"soak_needed", needed}};
+  if (dispersion) figures.push_back({"dispersion_sor_bias", *dispersion});
   out.push_back(layer_finding(
       d, i, "short-soak", Severity::kWarning,
       "the soak (" + figure(T) + " days) is short against the slug's flow time in and out (" +
@@ -139,16 +158,15 @@ void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
           "dispersion the calculated BETA would be " +
           figure(beta) + " against the layer's " + figure(layer.BETA) + ", SOR " + figure(sor) +
           " against " + figure(layer.inputs.SOR) + " (" + figure(bias) + ")" +
+          (dispersion
+               ? "; the run, with its dispersion, gives SOR " + figure(sor + *dispersion) + " (" +
+                     figure(bias + *dispersion) + "), the dispersion's share " + figure(*dispersion)
+               : std::string()) +
           (soak_helps ? ""
-                      : "; most of that bias comes from the hydrolysis during the flow, so that "
-                        "no soak, however long, brings the SOR within 0.01 for this slug and "
-                        "rate"),
-      advice,
-      {{"predicted_beta", beta},
-       {"predicted_sor", sor},
-       {"sor_bias", bias},
-       {"flow_time", flow},
-       {"soak_needed", needed}}));
+                      : "; so much of that bias comes from the hydrolysis during the flow and "
+                        "from the dispersion that no soak, however long, brings the SOR within "
+                        "0.01 for this slug and rate"),
+      advice, figures));
 }
 
 }  // namespace check_rules

@@ -6,6 +6,7 @@
 #include "output/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -277,6 +278,20 @@ TEST(CheckDecks, TheMessagesSayWhatTheFiguresMean) {
       << weights.message;
   EXPECT_LE(figure_of(floors, "negative-weight", "balance_excess"), 0);
 
+  // A soak of 5 days: the dispersion-free relation predicts part of the
+  // run's bias; the run's own calculated BETA shows the rest, the
+  // dispersion's share, and here that alone is more than 0.01 of SOR.
+  const CheckOutcome short_soak = check_text(deck(with([](OneLayer& v) { v.TSOAK = 5; })));
+  const double run_beta = short_soak.data_sets.at(0).result.calculated_beta;
+  const double run_sor = run_beta / (4 + run_beta);  // BETA / (PARTK + BETA)
+  const double share = figure_of(short_soak, "short-soak", "dispersion_sor_bias");
+  EXPECT_NEAR(share, run_sor - figure_of(short_soak, "short-soak", "predicted_sor"), 1e-9);
+  EXPECT_LT(share, -0.01);
+  const Diagnostic& dispersed = finding_of(short_soak, "short-soak");
+  EXPECT_TRUE(has(dispersed.message, "the dispersion's share")) << dispersed.message;
+  EXPECT_TRUE(has(dispersed.message, "no soak, however long, brings the SOR within 0.01"))
+      << dispersed.message;
+
   // A slug shorter than a step injects nothing: its partial step says so,
   // and there is no soak to call short.
   const CheckOutcome none = check_text(deck(with([](OneLayer& v) {
@@ -314,10 +329,10 @@ TEST(CheckDecks, TheFiguresOfTheResponse) {
   EXPECT_LT(figure_of(soak, "short-soak", "sor_bias"), -kSorBiasLimit);
   // s = (1 - 0.2 / 2) x (1 + 100 / 100) = 1.8 days.
   EXPECT_NEAR(figure_of(soak, "short-soak", "flow_time"), 1.8, 1e-6);
-  // The base deck's 40 days keep it: the soak needed lies between.
-  const double needed = figure_of(soak, "short-soak", "soak_needed");
-  EXPECT_GT(needed, 5);
-  EXPECT_LT(needed, 40);
+  // The run's own BETA shows the dispersion adding more than 0.01 of SOR
+  // to the bias, and no soak takes that part away: no soak is advised.
+  EXPECT_LT(figure_of(soak, "short-soak", "dispersion_sor_bias"), -kSorBiasLimit);
+  EXPECT_TRUE(std::isnan(figure_of(soak, "short-soak", "soak_needed")));
 
   const CheckOutcome production = check_text(deck(with([](OneLayer& v) { v.TPROD = 1.3; })));
   EXPECT_GT(figure_of(production, "short-production", "tail_share_A"), kTailShareLimit);

@@ -13,6 +13,16 @@
 
 #include "support/run_program.h"
 
+// A sanitizer's runtime reserves far more address space than a limit of a
+// few GB leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SWCTT_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SWCTT_UNDER_SANITIZER 1
+#endif
+#endif
+
 namespace swctt::test {
 namespace {
 
@@ -31,6 +41,9 @@ std::string quoted(const std::vector<std::string>& words) {
 // one fits, a second does not: the run goes on with one, says so, and its
 // results are those of any number of threads.
 TEST(Limits, ThreadsThatCannotBeStartedLeaveFewerAndANote) {
+#ifdef SWCTT_UNDER_SANITIZER
+  GTEST_SKIP() << "a sanitizer's runtime does not start under an address-space limit";
+#endif
   const std::string fit_data = source_file("docs/fit-example-measured.csv").string();
   const std::string fit_deck = source_file("docs/fit-example-base.dat").string();
   struct Case {
