@@ -109,3 +109,56 @@ TEST(RenderSvg, StackedChartsEachHaveTheirOwnPlotArea) {
 
 }  // namespace
 }  // namespace swctt
+
+namespace swctt {
+namespace {
+
+// The x of the inset's title, the middle of the inset.
+double inset_middle(const std::string& svg) {
+  const std::size_t title = svg.find(">the tail</text>");
+  const std::size_t tag = svg.rfind("<text", title);
+  const std::size_t x = svg.find("x=\"", tag) + 3;
+  return std::stod(svg.substr(x, svg.find('"', x) - x));
+}
+
+TEST(RenderSvg, AnInsetGoesWhereItHidesNoPoints) {
+  // Points up the left quarter and one in the upper right corner: the lower
+  // right is free, and the inset sits there (right of the plot's middle,
+  // x 84 .. 796).
+  Chart chart;
+  chart.title = "a";
+  ChartSeries left{"", "#000", SeriesStyle::kMarkers, {{1, 1}}};
+  for (int i = 0; i <= 20; ++i) left.points.emplace_back(0.0125 * i, 0.05 * i);
+  chart.series = {left};
+  chart.inset = ChartInset{"the tail", chart.series, 0, 0.4, false};
+  EXPECT_GT(inset_middle(render_svg({chart})), 440);
+  // The same mirrored, up the right quarter: the inset moves to the left.
+  ChartSeries right = left;
+  for (auto& point : right.points) point.first = 1 - point.first;
+  chart.series = {right};
+  EXPECT_LT(inset_middle(render_svg({chart})), 440);
+}
+
+TEST(RenderSvg, AGridPutsTheChartsRowByRowInColumnsOfEqualWidth) {
+  Chart chart;
+  chart.title = "a";
+  chart.plot_height = 100;
+  chart.series.push_back({"", "#000", SeriesStyle::kLine, {{0, 0}, {1, 1}}});
+  const std::string one = render_svg({chart});
+  const std::string grid = render_svg_grid({chart, chart, chart}, 2);
+  // Two rows of one chart's height, the full width.
+  const auto height_of = [](const std::string& svg) {
+    const std::size_t at = svg.find("height=\"") + 8;
+    return std::stod(svg.substr(at, svg.find('"', at) - at));
+  };
+  EXPECT_DOUBLE_EQ(height_of(grid), 2 * height_of(one));
+  EXPECT_NE(grid.find("width=\"820\""), std::string::npos);
+  EXPECT_NE(grid.find("<g transform=\"translate(0 0)\">"), std::string::npos);
+  EXPECT_NE(grid.find("<g transform=\"translate(410 0)\">"), std::string::npos);
+  EXPECT_NE(grid.find("<g transform=\"translate(0 " + fixed_text(height_of(one), 2) + ")\">"),
+            std::string::npos);
+  EXPECT_EQ(test::occurrences(grid, "<g transform=\"translate("), 3);
+}
+
+}  // namespace
+}  // namespace swctt

@@ -76,12 +76,11 @@ std::optional<LayerSorCheck> check_layer_sors(const std::vector<std::string>& fr
     for (std::size_t n = 0; n < check.sors.size() && n < check.names.size(); ++n) {
       values += (n == 0 ? "" : ", ") + check.names[n] + " " + significant_text(check.sors[n], 4);
     }
-    check.warning = "one SOR is fitted to " + std::to_string(layers) +
-                    " layers, but each layer's own SOR (" + values +
-                    ") fits the data better: " + "AIC " + significant_text(check.aic_layers, 7) +
-                    " against " + significant_text(check.aic_shared, 7) +
-                    "; the shared SOR lies between the layers' and holds for none; fit " +
-                    joined(own);
+    check.warning =
+        "one SOR is fitted to " + std::to_string(layers) + " layers, but each layer's own SOR (" +
+        values + ") fits the data better: " + "AIC " + significant_text(check.aic_layers, 7) +
+        " against " + significant_text(check.aic_shared, 7) +
+        "; the shared SOR lies between the layers' and holds for none; fit " + joined(own);
   }
   return check;
 }

@@ -6,9 +6,9 @@
 
 #include "fit/data/measured_data.h"
 #include "fit/free_values/deck_values.h"
+#include "fit/job/fit_spec.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/misfit.h"
-#include "fit/job/fit_spec.h"
 #include "fit/solving/solver.h"
 
 namespace swctt {

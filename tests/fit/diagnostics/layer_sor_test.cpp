@@ -80,8 +80,8 @@ TEST(LayerSors, NothingToCompareWithOneLayerOrNoSharedSor) {
   EXPECT_FALSE(
       check_layer_sors({"RATEK"}, {}, two.fitted, two.data, two.misfit, two.fit, model, nullptr));
   const Shared one = fit_one_sor(validation_deck(100), 1, model);
-  EXPECT_FALSE(
-      check_layer_sors({"SOR", "RATEK"}, {}, one.fitted, one.data, one.misfit, one.fit, model, nullptr));
+  EXPECT_FALSE(check_layer_sors({"SOR", "RATEK"}, {}, one.fitted, one.data, one.misfit, one.fit,
+                                model, nullptr));
 }
 
 }  // namespace

@@ -80,7 +80,6 @@ TEST(ModelErrorDiagnostics, WhiteNoiseRarelyWarns) {
   EXPECT_EQ(fits, 200);
   EXPECT_LE(alarms, 5);
   RecordProperty("false_alarms_of_200", alarms);
-  std::cerr << "false alarms: " << alarms << " of 200\n";
 }
 
 TEST(ModelErrorDiagnostics, ARateChangeTheDeckDoesNotKnowWarns) {
