@@ -453,3 +453,40 @@ def test_the_installed_program_finds_the_installed_package(tmp_path):
                              capture_output=True, text=True, env=environment, check=False)
     assert process.returncode == 0, process.stderr
     assert process.stdout.startswith("usage: swctt campaign FILE [--out DIR] [--scheduler ADDRESS]")
+
+
+class KillsItsWorker(distributed.WorkerPlugin):
+    """Ends the worker's process whenever it starts a task of `test`."""
+
+    def __init__(self, test):
+        self.test = test
+
+    def transition(self, key, start, finish, **kwargs):
+        if finish == "executing" and f"-{self.test}-" in str(key):
+            os._exit(1)
+
+
+def test_a_test_whose_workers_die_again_and_again_is_recorded_as_failed(campaign_file,
+                                                                        tmp_path):
+    import cloudpickle
+    import dask
+    cloudpickle.register_pickle_by_value(sys.modules[__name__])
+    try:
+        with dask.config.set({"distributed.scheduler.allowed-failures": 2}), \
+                start_cluster() as cluster, distributed.Client(cluster) as client:
+            client.register_worker_plugin(KillsItsWorker("W-3"), name="kills")
+            rows = swctt.campaign(str(campaign_file), out=tmp_path, client=client,
+                                  progress=False)
+    finally:
+        cloudpickle.unregister_pickle_by_value(sys.modules[__name__])
+    by_name = {row["test"]: row for row in rows}
+    assert by_name["W-3"]["status"] == "failed"
+    assert by_name["W-3"]["message"].startswith("KilledWorker: "), by_name["W-3"]
+    assert not (tmp_path / "W-3" / "W-3-campaign.json").exists()
+    # Every test has its row; a test that waited on the same worker each time
+    # it died counts the deaths too, and fails the same way.
+    assert list(by_name) == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
+    others = [row for name, row in by_name.items() if name not in ("W-3", "W-bad")]
+    assert all(row["status"] == "ok" or row["message"].startswith("KilledWorker: ")
+               for row in others), others
+    assert sum(row["status"] == "ok" for row in others) >= 2
