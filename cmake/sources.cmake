@@ -141,6 +141,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/schedule_volumes.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
+  src/fit/diagnostics/layer_sor.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
@@ -277,6 +278,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/schedule_volumes_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
+  tests/fit/diagnostics/layer_sor_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
@@ -291,6 +293,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/solving/scan_test.cpp
   tests/fit/solving/verdict_test.cpp
   tests/fit/uncertainty/bootstrap_test.cpp
+  tests/fit/uncertainty/ensemble_optima_test.cpp
   tests/fit/uncertainty/posterior_test.cpp
   tests/fit/uncertainty/profile_test.cpp
   tests/fit/uncertainty/uncertain_inputs_test.cpp
