@@ -128,8 +128,8 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
     # TPROD 2.999 days at DT 0.01 is not a whole number of steps, at any fitted value.
     for name in TRUTH:
         assert by_name[name]["check_warnings"][0].startswith("data set 1: partial-step: "), name
-    assert by_name["W-1"]["method"] == "monte carlo: data noise"
-    assert by_name["W-2"]["method"] == "monte carlo: data noise, PARTK"
+    assert by_name["W-1"]["method"] == "Monte Carlo, 12 draws of data noise"
+    assert by_name["W-2"]["method"] == "Monte Carlo, 12 draws of data noise and PARTK"
     assert by_name["W-5"]["method"] == "linearised"
     # PARTK known to 5 % widens the interval well beyond the noise's.
     width = {name: by_name[name]["sor_p95"] - by_name[name]["sor_p5"] for name in TRUTH}
@@ -351,13 +351,21 @@ def test_the_example_campaign_runs_as_the_guide_shows_and_alike_on_a_cluster(tmp
     tables = [json.loads((d / "campaign.json").read_text())["tests"]
               for d in (local, tmp_path / "cluster")]
     assert comparable(tables[0]) == comparable(tables[1])
-    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27}
+    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27, "W-20-plan": 0.25}
     assert [row["test"] for row in tables[0]] == list(truth)
     for row in tables[0]:
         assert row["status"] == "ok"
         assert row["sor_p5"] < truth[row["test"]] < row["sor_p95"], row
-    assert [row["method"] for row in tables[0]] == ["monte carlo: data noise, PARTK"] * 3 + \
-        ["posterior"]
+    assert [row["method"] for row in tables[0]] == \
+        ["Monte Carlo, 100 draws of data noise and PARTK"] * 3 + \
+        ["Monte Carlo, 100 draws of PARTK", "design"]
+    # BETA = PARTK SOR / (1 - SOR) is what the curves fix, so PARTK known to
+    # 7.5 % alone spreads SOR by SOR (1 - SOR) 0.075: W-17's P5 .. P95 is
+    # 2 x 1.645 of that; the noise adds little to the others'.
+    widths = {row["test"]: row["sor_p95"] - row["sor_p5"] for row in tables[0]}
+    assert widths["W-17"] == pytest.approx(2 * 1.645 * 0.27 * 0.73 * 0.075, rel=0.15)
+    assert widths["W-12"] == pytest.approx(2 * 1.645 * 0.24 * 0.76 * 0.075, rel=0.2)
+    assert widths["W-20-plan"] < widths["W-17"] / 5  # the plan's, with PARTK exact
 
 
 def test_ctrl_c_leaves_the_table_of_what_is_done(campaign_file, tmp_path):
