@@ -6,6 +6,7 @@
 #include "check/check_options.h"
 #include "check/check_outcome.h"
 #include "check/check_text.h"
+#include "command/stop_signals.h"
 #include "input/deck_file.h"
 #include "input/input_file.h"
 #include "output/json_text.h"
@@ -22,6 +23,9 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
   if (!parsed.options) return parsed.status;
   const CheckOptions& o = *parsed.options;
   ThreadPool pool(run_threads(o.threads, threads_variable));
+  if (const std::optional<std::string> note = pool.shortfall_note(); note) {
+    err << "swctt: note: " << *note << '\n';
+  }
 
   const std::unique_ptr<DeckFile> deck_file = open_input(o.deck, "deck");
   std::optional<OutputFile> json;
@@ -31,8 +35,10 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
     json.emplace("JSON file", *o.json);
   }
 
+  const StopSignals signals;
   const CheckOutcome outcome =
-      run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, nullptr});
+      run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, &signals.flag()});
+  signals.check();
   write_check_text(out, outcome);
   if (json) json->write_and_commit(json_text(check_json(outcome)));
   if (outcome.failure) throw Error(*outcome.failure);
