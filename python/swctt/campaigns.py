@@ -228,28 +228,21 @@ def _sor_name(line, result):
 
 
 def _sor_rows(result):
-    """A row of P5, P50, P95 and their method per SOR line of a fit."""
-    uncertainty = result.get("uncertainty") or {}
-    posterior = uncertainty.get("posterior") or {}
-    monte_carlo = uncertainty.get("monte_carlo") or {}
+    """A row of P5, P50, P95 and their method per SOR line of a fit: the
+    fit's own headline where its uncertainty gives one, else the linearised
+    interval."""
     rows = []
     for line in result["sor"]:
         row = {"layer": line["layer"]}
-        name = _sor_name(line, result)
+        value = line["value"]
         if not line["fitted"]:
-            row.update(sor_p5=line["value"], sor_p50=line["value"], sor_p95=line["value"],
-                       method="fixed")
-        elif name in (posterior.get("summary") or {}):
-            s = posterior["summary"][name]
-            row.update(sor_p5=s["p5"], sor_p50=s["p50"], sor_p95=s["p95"], method="posterior")
-        elif name in (monte_carlo.get("summary") or {}):
-            s = monte_carlo["summary"][name]
-            row.update(sor_p5=s["p5"], sor_p50=s["p50"], sor_p95=s["p95"],
-                       method="monte carlo: " + ", ".join(monte_carlo.get("sources", [])))
+            row.update(sor_p5=value, sor_p50=value, sor_p95=value, method="fixed")
+        elif line.get("p50") is not None and line.get("p5_p95"):
+            low, high = line["p5_p95"]
+            row.update(sor_p5=low, sor_p50=line["p50"], sor_p95=high, method=line["method"])
         else:
-            parameter = _parameter(result, name)
+            parameter = _parameter(result, _sor_name(line, result))
             error = parameter.get("standard_error") if parameter else None
-            value = line["value"]
             if error is None:
                 row.update(sor_p5=None, sor_p50=value, sor_p95=None, method="linearised")
             else:
@@ -571,7 +564,7 @@ def _ticks(low, high):
     return [round(k * step, 10) for k in range(first, math.floor(high / step + 1e-9) + 1)]
 
 
-METHOD_COLOURS = {"posterior": "#7b3294", "monte carlo": "#0571b0", "linearised": "#e66101",
+METHOD_COLOURS = {"posterior": "#7b3294", "Monte Carlo": "#0571b0", "linearised": "#e66101",
                   "design": "#1b7837", "fixed": "#636363"}
 
 

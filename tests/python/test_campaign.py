@@ -128,8 +128,8 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
     # TPROD 2.999 days at DT 0.01 is not a whole number of steps, at any fitted value.
     for name in TRUTH:
         assert by_name[name]["check_warnings"][0].startswith("data set 1: partial-step: "), name
-    assert by_name["W-1"]["method"] == "monte carlo: data noise"
-    assert by_name["W-2"]["method"] == "monte carlo: data noise, PARTK"
+    assert by_name["W-1"]["method"] == "Monte Carlo, 12 draws of data noise"
+    assert by_name["W-2"]["method"] == "Monte Carlo, 12 draws of data noise and PARTK"
     assert by_name["W-5"]["method"] == "linearised"
     # PARTK known to 5 % widens the interval well beyond the noise's.
     width = {name: by_name[name]["sor_p95"] - by_name[name]["sor_p5"] for name in TRUTH}
@@ -351,13 +351,21 @@ def test_the_example_campaign_runs_as_the_guide_shows_and_alike_on_a_cluster(tmp
     tables = [json.loads((d / "campaign.json").read_text())["tests"]
               for d in (local, tmp_path / "cluster")]
     assert comparable(tables[0]) == comparable(tables[1])
-    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27}
+    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27, "W-20-plan": 0.25}
     assert [row["test"] for row in tables[0]] == list(truth)
     for row in tables[0]:
         assert row["status"] == "ok"
         assert row["sor_p5"] < truth[row["test"]] < row["sor_p95"], row
-    assert [row["method"] for row in tables[0]] == ["monte carlo: data noise, PARTK"] * 3 + \
-        ["posterior"]
+    assert [row["method"] for row in tables[0]] == \
+        ["Monte Carlo, 100 draws of data noise and PARTK"] * 3 + \
+        ["Monte Carlo, 100 draws of PARTK", "design"]
+    # BETA = PARTK SOR / (1 - SOR) is what the curves fix, so PARTK known to
+    # 7.5 % alone spreads SOR by SOR (1 - SOR) 0.075: W-17's P5 .. P95 is
+    # 2 x 1.645 of that; the noise adds little to the others'.
+    widths = {row["test"]: row["sor_p95"] - row["sor_p5"] for row in tables[0]}
+    assert widths["W-17"] == pytest.approx(2 * 1.645 * 0.27 * 0.73 * 0.075, rel=0.15)
+    assert widths["W-12"] == pytest.approx(2 * 1.645 * 0.24 * 0.76 * 0.075, rel=0.2)
+    assert widths["W-20-plan"] < widths["W-17"] / 5  # the plan's, with PARTK exact
 
 
 def test_ctrl_c_leaves_the_table_of_what_is_done(campaign_file, tmp_path):
@@ -453,3 +461,40 @@ def test_the_installed_program_finds_the_installed_package(tmp_path):
                              capture_output=True, text=True, env=environment, check=False)
     assert process.returncode == 0, process.stderr
     assert process.stdout.startswith("usage: swctt campaign FILE [--out DIR] [--scheduler ADDRESS]")
+
+
+class KillsItsWorker(distributed.WorkerPlugin):
+    """Ends the worker's process whenever it starts a task of `test`."""
+
+    def __init__(self, test):
+        self.test = test
+
+    def transition(self, key, start, finish, **kwargs):
+        if finish == "executing" and f"-{self.test}-" in str(key):
+            os._exit(1)
+
+
+def test_a_test_whose_workers_die_again_and_again_is_recorded_as_failed(campaign_file,
+                                                                        tmp_path):
+    import cloudpickle
+    import dask
+    cloudpickle.register_pickle_by_value(sys.modules[__name__])
+    try:
+        with dask.config.set({"distributed.scheduler.allowed-failures": 2}), \
+                start_cluster() as cluster, distributed.Client(cluster) as client:
+            client.register_worker_plugin(KillsItsWorker("W-3"), name="kills")
+            rows = swctt.campaign(str(campaign_file), out=tmp_path, client=client,
+                                  progress=False)
+    finally:
+        cloudpickle.unregister_pickle_by_value(sys.modules[__name__])
+    by_name = {row["test"]: row for row in rows}
+    assert by_name["W-3"]["status"] == "failed"
+    assert by_name["W-3"]["message"].startswith("KilledWorker: "), by_name["W-3"]
+    assert not (tmp_path / "W-3" / "W-3-campaign.json").exists()
+    # Every test has its row; a test that waited on the same worker each time
+    # it died counts the deaths too, and fails the same way.
+    assert list(by_name) == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
+    others = [row for name, row in by_name.items() if name not in ("W-3", "W-bad")]
+    assert all(row["status"] == "ok" or row["message"].startswith("KilledWorker: ")
+               for row in others), others
+    assert sum(row["status"] == "ok" for row in others) >= 2
