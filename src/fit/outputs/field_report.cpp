@@ -1,7 +1,5 @@
 #include "fit/outputs/field_report.h"
 
-#include "fit/data/date_time.h"
-
 #include <iomanip>
 #include <sstream>
 

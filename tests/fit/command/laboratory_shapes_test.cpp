@@ -199,7 +199,8 @@ std::vector<Shape> shapes() {
                         const std::string t = std::to_string(s[k].hours);
                         if (k == 4) {
                           // A and B analysed from two bottles of one sample.
-                          text += t + "," + cell(s[k].a) + ",\n" + t + ",," + cell(s[k].b) + "\n";
+                          text.append(t).append(",").append(cell(s[k].a)).append(",\n");
+                          text.append(t).append(",,").append(cell(s[k].b)).append("\n");
                         } else if (k == 9) {
                           // The same sample twice: its mean is itself.
                           for (int twice = 0; twice < 2; ++twice) {
