@@ -2,9 +2,9 @@
 
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "api/fit.h"
@@ -98,34 +98,39 @@ WeightSpec weights_of_argument(const py::handle& weights) {
   return spec;
 }
 
-// A mapping of columns as the CSV text the measured-data reader takes: its
-// keys the header, a None or NaN a blank cell, numbers in exact form.
-std::string columns_csv(const py::handle& columns) {
-  std::vector<std::string> header;
+// A mapping of columns as a table of cells: its keys the header, a None or
+// NaN a blank cell, a number in its exact shortest form, a str as it is.
+// A cell's line is its row's place in a file with the header on line 1.
+DelimitedText columns_table(const py::handle& columns) {
+  DelimitedText table;
+  table.header.line = 1;
   std::vector<py::list> values;
   for (const py::handle key : columns.attr("keys")()) {
-    header.push_back(py::str(key).cast<std::string>());
+    table.header.cells.push_back(py::str(key).cast<std::string>());
     values.push_back(py::list(columns[key]));
     if (values.back().size() != values.front().size()) {
-      throw py::value_error("data: the columns '" + header.front() + "' and '" + header.back() +
-                            "' are not of one length");
+      throw py::value_error("data: the columns '" + table.header.cells.front() + "' and '" +
+                            table.header.cells.back() + "' are not of one length");
     }
   }
-  std::string text;
-  for (std::size_t c = 0; c < header.size(); ++c) text += (c ? "," : "") + header[c];
-  text += '\n';
   const std::size_t rows = values.empty() ? 0 : values.front().size();
   for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < header.size(); ++c) {
-      if (c) text += ',';
-      const py::handle cell = values[c][r];
-      if (cell.is_none()) continue;
-      const double value = cell.cast<double>();
-      if (!std::isnan(value)) text += double_text(value);
+    DelimitedRow& row = table.rows.emplace_back();
+    row.line = static_cast<int>(r) + 2;
+    for (const py::list& column : values) {
+      const py::handle cell = column[r];
+      if (cell.is_none()) {
+        row.cells.emplace_back();
+      } else if (py::isinstance<py::str>(cell)) {
+        row.cells.push_back(cell.cast<std::string>());
+      } else {
+        const double value = cell.cast<double>();
+        row.cells.push_back(std::isnan(value) ? std::string() : double_text(value));
+      }
     }
-    text += '\n';
   }
-  return text;
+  table.lines = static_cast<int>(rows) + 1;
+  return table;
 }
 
 // Roles of columns: "HEADER=ROLE,...", or a mapping {header: role}.
@@ -236,8 +241,8 @@ MeasuredData measured_data(const py::handle& data, const DataReadOptions& roles)
   if (!py::hasattr(data, "keys")) {
     throw py::type_error("data is the path of a CSV file or a mapping of columns");
   }
-  std::istringstream in(columns_csv(data));
-  return in_keyword_terms([&] { return read_measured_data(in, kDataName, roles); });
+  return in_keyword_terms(
+      [&] { return read_measured_table(columns_table(data), kDataName, roles); });
 }
 
 py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,

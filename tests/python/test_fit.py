@@ -78,6 +78,23 @@ def test_data_as_columns_fits_as_the_file(result):
     assert without_names(with_gap) == without_names(swctt.fit(FIT_DECK, lists))
 
 
+def test_columns_of_laboratory_cells_are_read_as_the_files_cells(result):
+    """Cells given as text are read as a file's: a value below the detection
+    limit, a missing word, a number as written."""
+    columns = measured_columns()
+    cells = {name: [repr(v) for v in values] for name, values in columns.items()}
+    cells["CB"][5] = "<0.001"  # below the detection limit: missing by default
+    cells["CB"][6] = "NA"
+    as_cells = swctt.fit(FIT_DECK, cells)
+    assert as_cells["measured_values"] == {"CA": 100, "CB": 98, "CC": 0}
+    assert "1 value below the detection limit (CB 1) read as missing" in as_cells["notes"][0]
+    gaps = dict(columns, CB=columns["CB"][:5] + [None, None] + columns["CB"][7:])
+    expected = without_names(swctt.fit(FIT_DECK, gaps))
+    assert dict(without_names(as_cells), notes=[]) == expected
+    assert without_names(swctt.fit(FIT_DECK, {k: [repr(v) for v in vs] for k, vs in
+                                              columns.items()})) == without_names(result)
+
+
 def test_names_bounds_and_weights_as_python_data():
     as_text = swctt.fit(FIT_DECK, FIT_DATA, free="SOR,RATEK", bounds="SOR=0.05:0.5,RATEK=:2",
                         weights="A=1,B=2", max_iterations=30)

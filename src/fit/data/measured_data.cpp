@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "fit/data/cell_value.h"
 #include "fit/data/date_time.h"
@@ -74,8 +75,12 @@ class MeasuredReader {
   }
 
   MeasuredData read(std::string_view text) {
-    table_ = split_delimited(text, "measured data " + shown_name(data_.name), options_.separator,
-                             options_.header_row);
+    return read(split_delimited(text, "measured data " + shown_name(data_.name), options_.separator,
+                                options_.header_row));
+  }
+
+  MeasuredData read(DelimitedText table) {
+    table_ = std::move(table);
     read_header();
     if (table_.rows.empty()) fail(table_.lines, "no measured rows after the header");
     if (data_.date_times) read_date_times();
@@ -581,6 +586,11 @@ MeasuredData read_measured_data(std::istream& in, const std::string& name,
   text << in.rdbuf();
   if (in.bad()) throw Error("measured data " + shown_name(name) + ": cannot be read");
   return MeasuredReader(name, options).read(text.str());
+}
+
+MeasuredData read_measured_table(DelimitedText table, const std::string& name,
+                                 const DataReadOptions& options) {
+  return MeasuredReader(name, options).read(std::move(table));
 }
 
 MeasuredData read_measured_file(const std::string& path, const DataReadOptions& options) {

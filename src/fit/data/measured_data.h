@@ -8,6 +8,7 @@
 
 #include "fit/data/column_roles.h"
 #include "fit/data/data_read_options.h"
+#include "fit/data/delimited_text.h"
 #include "results/tracer.h"
 
 namespace swctt {
@@ -117,6 +118,12 @@ inline constexpr Tracer kMeasuredTracers[] = {Tracer::kA, Tracer::kB, Tracer::kC
 /// file, the line and the column.
 MeasuredData read_measured_data(std::istream& in, const std::string& name,
                                 const DataReadOptions& options = {});
+
+/// Reads a table already in cells, as a library caller's columns give it
+/// (the header the columns' names, a cell's line its row's position from
+/// 2), as above.
+MeasuredData read_measured_table(DelimitedText table, const std::string& name,
+                                 const DataReadOptions& options = {});
 
 /// Opens the file `path` (refusing one larger than kMostInputBytes) and
 /// reads it as above.
