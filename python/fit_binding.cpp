@@ -190,8 +190,10 @@ void residual_sds_of(const py::handle& items, UncertaintySpec& spec) {
   }
 }
 
-// A count given as an int, or None: the default.
-std::optional<std::size_t> count_of_argument(const py::handle& value, const char* what) {
+// A count given as an int, or None: the default. A count below 0 is
+// refused here, as the spec refuses one below `lowest`.
+std::optional<std::size_t> count_of_argument(const py::handle& value, const char* what,
+                                             std::size_t lowest) {
   if (value.is_none()) return std::nullopt;
   if (py::isinstance<py::bool_>(value) || !py::isinstance<py::int_>(value)) {
     throw py::type_error(std::string(what) + " is an int");
@@ -199,7 +201,8 @@ std::optional<std::size_t> count_of_argument(const py::handle& value, const char
   const long long count = value.cast<long long>();
   if (count < 0) {
     throw py::value_error(std::string(what) + "=: '" + std::to_string(count) +
-                          "' is not a whole number from 0 to " + std::to_string(kMostCount));
+                          "' is not a whole number from " + std::to_string(lowest) + " to " +
+                          std::to_string(kMostCount));
   }
   return static_cast<std::size_t>(count);
 }
@@ -222,14 +225,14 @@ UncertaintySpec uncertainty_of(const UncertaintyArguments& a) {
   if (py::isinstance<py::bool_>(a.bootstrap)) {
     spec.bootstrap = a.bootstrap.cast<bool>();
   } else {
-    spec.bootstrap_count = count_of_argument(a.bootstrap, "bootstrap");
+    spec.bootstrap_count = count_of_argument(a.bootstrap, "bootstrap", kFewestDraws);
     spec.bootstrap = spec.bootstrap_count.has_value();
   }
   spec.noise = noise_of(a.noise);
-  spec.draws = count_of_argument(a.draws, "draws");
+  spec.draws = count_of_argument(a.draws, "draws", kFewestDraws);
   spec.posterior = a.posterior;
-  spec.walkers = count_of_argument(a.walkers, "walkers");
-  spec.steps = count_of_argument(a.steps, "steps");
+  spec.walkers = count_of_argument(a.walkers, "walkers", kFewestWalkers);
+  spec.steps = count_of_argument(a.steps, "steps", kFewestSteps);
   residual_sds_of(a.residual_sd, spec);
   return spec;
 }
@@ -356,7 +359,9 @@ void bind_fit(py::module_& m) {
           "{'A': SD, 'B': SD}; seed also seeds their draws.\n\n"
           "A fit that does not converge returns with 'converged' False. Raises ValueError for "
           "free values, bounds, weights or uncertainty options the command would refuse as usage "
-          "errors (with its message), DeckError for a deck that cannot be read, FitError for "
+          "errors (with its message, the options named as these keywords: 'draws=' for "
+          "--draws), before the data are read; DeckError for a deck that cannot be read, FitError "
+          "for "
           "measured data that cannot be read, values the data cannot determine or a model run "
           "that fails. The interpreter lock is released during the fit.")
           .c_str());

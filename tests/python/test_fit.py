@@ -188,6 +188,11 @@ def test_uncertainty_refusals_are_value_errors():
     with pytest.raises(ValueError, match="^draws=: there is nothing to draw without bootstrap= or "
                        "uncertain=$"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), draws=5)
+    # Said before the data are read: a file that does not exist is not reached.
+    with pytest.raises(ValueError, match="^draws=: "):
+        swctt.fit(str(FIT_DECK), "no/such/data.csv", draws=5)
+    with pytest.raises(ValueError, match="^walkers=: '-2' is not a whole number from 2 to"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), posterior=True, walkers=-2)
     with pytest.raises(ValueError, match="^walkers=, steps= and residual_sd= are options of "
                        "posterior=$"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), residual_sd={"A": 0.1})
