@@ -58,6 +58,7 @@ set(SWCTT_OUTPUT_SOURCES
   src/output/csv_field.cpp
   src/output/digest.cpp
   src/output/heat_map.cpp
+  src/output/html_document.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
   src/output/result_manifest.cpp
@@ -85,6 +86,8 @@ set(SWCTT_CLI_SOURCES
   src/cli/scripted_options.cpp
 )
 set(SWCTT_FIELD_SOURCES
+  src/field/areal_motion.cpp
+  src/field/drift.cpp
   src/field/field_beta.cpp
   src/field/field_model.cpp
   src/field/schedule.cpp
@@ -129,9 +132,12 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/concentration_unit.cpp
   src/fit/data/data_read_options.cpp
   src/fit/data/date_time.cpp
+  src/fit/data/date_time_column.cpp
   src/fit/data/delimited_text.cpp
+  src/fit/data/duplicate_rows.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
+  src/fit/data/schedule_volumes.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
@@ -150,6 +156,8 @@ set(SWCTT_FIT_SOURCES
   src/fit/outputs/charts.cpp
   src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
+  src/fit/outputs/headline.cpp
+  src/fit/outputs/html_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
   src/fit/outputs/summary.cpp
@@ -180,6 +188,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/design_csv.cpp
   src/design/design_evaluation.cpp
   src/design/design_grid.cpp
+  src/design/design_html.cpp
   src/design/design_json.cpp
   src/design/design_options.cpp
   src/design/design_text.cpp
@@ -239,11 +248,15 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
+  tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
+  tests/e2e/measured_data_guide_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
+  tests/field/areal_model_test.cpp
+  tests/field/drift_test.cpp
   tests/field/field_model_test.cpp
   tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp
@@ -253,11 +266,13 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
   tests/fit/data/cell_value_test.cpp
+  tests/fit/data/data_read_options_test.cpp
   tests/fit/data/date_time_test.cpp
   tests/fit/data/delimited_text_test.cpp
   tests/fit/data/laboratory_data_test.cpp
   tests/fit/data/measured_data_test.cpp
   tests/fit/data/rate_log_test.cpp
+  tests/fit/data/schedule_volumes_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
@@ -284,6 +299,7 @@ set(SWCTT_TEST_SOURCES
   tests/input/value_parse_test.cpp
   tests/output/chart_axis_test.cpp
   tests/output/heat_map_test.cpp
+  tests/output/html_document_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
   tests/output/result_set_test.cpp
@@ -312,6 +328,9 @@ set(SWCTT_TEST_SOURCES
   tests/stats/residual_tests_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
+  tests/support/drift_geometry.cpp
+  tests/support/drift_geometry_test.cpp
+  tests/support/headless_browser.cpp
   tests/support/run_program.cpp
 )
 # "Measured" data made from model runs, for the tests and the benchmarks: not
@@ -326,6 +345,7 @@ set(SWCTT_BENCH_SOURCES
   bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
+  bench/measured_data_bench.cpp
   bench/report_bench.cpp
   bench/stats_bench.cpp
   bench/uncertainty_bench.cpp

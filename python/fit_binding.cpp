@@ -11,7 +11,10 @@
 #include "deck_objects.h"
 #include "errors.h"
 #include "fit/command/spec_text.h"
+#include "fit/data/rate_log.h"
+#include "fit/data/time_axis.h"
 #include "fit/outputs/summary.h"
+#include "input/input_file.h"
 #include "state/list_items.h"
 #include "thread_pools.h"
 #include "values.h"
@@ -21,6 +24,7 @@ namespace swctt::python {
 namespace {
 
 constexpr const char* kDataName = "<data>";
+constexpr const char* kRatesName = "<rates>";
 
 // A swctt::Error of the fit in Python's terms: its options named as the
 // keywords are ("draws=", not "--draws"); a usage error is a ValueError.
@@ -98,35 +102,61 @@ WeightSpec weights_of_argument(const py::handle& weights) {
   return spec;
 }
 
-// A mapping of columns as a table of cells: its keys the header, a None or
-// NaN a blank cell, a number in its exact shortest form, a str as it is.
-// A cell's line is its row's place in a file with the header on line 1.
-DelimitedText columns_table(const py::handle& columns) {
-  DelimitedText table;
-  table.header.line = 1;
+// A cell of a mapping of columns as the CSV text the reader takes: None, NaN
+// and NaT blank, numbers in exact form, dates and times (datetime, pandas'
+// Timestamp, numpy's datetime64) in ISO form, text as it is, quoted.
+std::string cell_text(const py::handle& cell) {
+  if (cell.is_none()) return "";
+  if (py::isinstance<py::str>(cell)) {
+    std::string text = "\"";
+    for (const char c : cell.cast<std::string>()) {
+      text += c == '"' ? std::string("\"\"") : c == '\n' || c == '\r' ? " " : std::string(1, c);
+    }
+    return text + "\"";
+  }
+  if (py::isinstance<py::bool_>(cell)) return cell.cast<bool>() ? "1" : "0";
+  if (py::hasattr(cell, "isoformat")) {
+    // pandas' NaT is a datetime too, and has no date.
+    if (py::str(cell).cast<std::string>() == "NaT") return "";
+    return py::str(cell.attr("isoformat")()).cast<std::string>();
+  }
+  const std::string type = py::str(py::type::of(cell).attr("__name__")).cast<std::string>();
+  if (type == "datetime64") {
+    const std::string text = py::str(cell).cast<std::string>();
+    return text == "NaT" ? "" : text;
+  }
+  try {
+    const double value = cell.cast<double>();
+    return std::isnan(value) ? "" : double_text(value);
+  } catch (const py::cast_error&) {
+    return cell_text(py::str(cell));
+  }
+}
+
+// A mapping of columns (a dict of lists or arrays, a pandas DataFrame) as
+// the CSV text the measured-data reader takes, its keys the header: text
+// columns pass as text, and the reader passes them over as it does a file's.
+std::string columns_csv(const py::handle& columns) {
+  std::vector<std::string> header;
   std::vector<py::list> values;
   for (const py::handle key : columns.attr("keys")()) {
-    table.header.cells.push_back(py::str(key).cast<std::string>());
-    values.push_back(py::list(columns[key]));
+    header.push_back(cell_text(py::str(key)));
+    py::object column = columns[key];
+    // A pandas column of date-times gives Timestamps, not integers, as a list.
+    if (py::hasattr(column, "tolist") && py::hasattr(column, "dt")) {
+      column = column.attr("astype")("object");
+    }
+    values.push_back(py::list(column));
     if (values.back().size() != values.front().size()) {
-      throw py::value_error("data: the columns '" + table.header.cells.front() + "' and '" +
-                            table.header.cells.back() + "' are not of one length");
+      throw py::value_error("data: the columns " + header.front() + " and " + header.back() +
+                            " are not of one length");
     }
   }
   const std::size_t rows = values.empty() ? 0 : values.front().size();
   for (std::size_t r = 0; r < rows; ++r) {
-    DelimitedRow& row = table.rows.emplace_back();
-    row.line = static_cast<int>(r) + 2;
-    for (const py::list& column : values) {
-      const py::handle cell = column[r];
-      if (cell.is_none()) {
-        row.cells.emplace_back();
-      } else if (py::isinstance<py::str>(cell)) {
-        row.cells.push_back(cell.cast<std::string>());
-      } else {
-        const double value = cell.cast<double>();
-        row.cells.push_back(std::isnan(value) ? std::string() : double_text(value));
-      }
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      if (c) text += ',';
+      text += cell_text(values[c][r]);
     }
   }
   table.lines = static_cast<int>(rows) + 1;
@@ -237,15 +267,60 @@ UncertaintySpec uncertainty_of(const UncertaintyArguments& a) {
   return spec;
 }
 
-MeasuredData measured_data(const py::handle& data, const DataReadOptions& roles) {
+// The text of `data`, a path or a mapping of columns (then comma-separated,
+// whatever the options say), and its name for messages.
+std::pair<std::string, std::string> table_text(const py::handle& data, const char* what,
+                                               const char* name, DataReadOptions& options) {
   if (const std::optional<std::string> path = path_of(data)) {
-    return in_keyword_terms([&] { return read_measured_file(*path, roles); });
+    return {in_keyword_terms([&] { return read_input(*path, what).text; }), *path};
   }
   if (!py::hasattr(data, "keys")) {
-    throw py::type_error("data is the path of a CSV file or a mapping of columns");
+    throw py::type_error(std::string(name == kDataName ? "data" : "rates") +
+                         " is the path of a CSV file or a mapping of columns");
   }
-  return in_keyword_terms(
-      [&] { return read_measured_table(columns_table(data), kDataName, roles); });
+  options.separator = ',';
+  options.header_row = 0;
+  return {columns_csv(data), name};
+}
+
+MeasuredData measured_data(const py::handle& data, const py::handle& rates,
+                           const DataReadOptions& given) {
+  std::optional<ProducedVolumes> produced;
+  DataReadOptions options = given;
+  if (!rates.is_none()) {
+    DataReadOptions own = given;
+    const std::pair<std::string, std::string> log_text =
+        table_text(rates, "rate log", kRatesName, own);
+    const RateLog log =
+        in_keyword_terms([&] { return read_rate_log(log_text.first, log_text.second, own); });
+    options.production_start_days = log.start;
+    produced = produced_volumes(log);
+  }
+  const std::pair<std::string, std::string> text =
+      table_text(data, "measured data", kDataName, options);
+  return in_keyword_terms([&] {
+    MeasuredData measured = read_measured_text(text.first, text.second, options);
+    if (produced) place_on_volumes(measured, *produced);
+    return measured;
+  });
+}
+
+// The reading options given as keywords, as the command's options' texts.
+struct ReadingKeywords {
+  std::optional<std::string> separator;
+  std::optional<int> header_row;
+  std::optional<std::string> below_detection, date_order, production_start, duplicates;
+};
+
+DataReadTexts reading_texts(const ReadingKeywords& k) {
+  DataReadTexts texts;
+  texts.separator = k.separator;
+  if (k.header_row) texts.header_row = std::to_string(*k.header_row);
+  texts.below_detection = k.below_detection;
+  texts.date_order = k.date_order;
+  texts.production_start = k.production_start;
+  texts.duplicates = k.duplicates;
+  return texts;
 }
 
 py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
@@ -255,7 +330,12 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
              const py::handle& columns, bool profile, const py::handle& uncertain,
              const py::handle& bootstrap, const std::string& noise, const py::handle& draws,
              bool posterior, const py::handle& walkers, const py::handle& steps,
-             const py::handle& residual_sd, const py::handle& out) {
+             const py::handle& residual_sd, const py::handle& out,
+             const std::optional<std::string>& separator, const std::optional<int>& header_row,
+             const std::optional<std::string>& below_detection,
+             const std::optional<std::string>& date_order,
+             const std::optional<std::string>& production_start,
+             const std::optional<std::string>& duplicates, const py::handle& rates) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   // The spec from the keywords, checked on its own before the data are read.
@@ -270,6 +350,9 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
     s.seed = seed;
     if (stages) s.stages = stages_of(*stages);
     s.cover_slug = cover_slug;
+    s.reading = data_read_options(reading_texts({separator, header_row, below_detection, date_order,
+                                                 production_start, duplicates}),
+                                  "");
     s.reading.columns = column_roles_of(columns);
     s.uncertainty = uncertainty_of(
         {profile, uncertain, bootstrap, noise, draws, posterior, walkers, steps, residual_sd});
@@ -282,7 +365,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
     if (!path || path->empty()) throw py::type_error("out is a path prefix (str or os.PathLike)");
     prefix = *path;
   }
-  MeasuredData measured = measured_data(data, spec.reading);
+  MeasuredData measured = measured_data(data, rates, spec.reading);
   FitSpec named = spec;
   named.data_name = measured.name;
   FitHooks hooks;
@@ -317,11 +400,17 @@ void bind_fit(py::module_& m) {
       py::arg("noise") = "residuals", py::arg("draws") = py::none(), py::arg("posterior") = false,
       py::arg("walkers") = py::none(), py::arg("steps") = py::none(),
       py::arg("residual_sd") = py::none(), py::arg("out") = py::none(),
+      py::arg("separator") = py::none(), py::arg("header_row") = py::none(),
+      py::arg("below_detection") = py::none(), py::arg("date_order") = py::none(),
+      py::arg("production_start") = py::none(), py::arg("duplicates") = py::none(),
+      py::arg("rates") = py::none(),
       docstring(
           "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
           "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None, *, "
           "profile=False, uncertain=None, bootstrap=None, noise='residuals', draws=None, "
-          "posterior=False, walkers=None, steps=None, residual_sd=None, out=None) -> "
+          "posterior=False, walkers=None, steps=None, residual_sd=None, out=None, separator=None, "
+          "header_row=None, below_detection=None, date_order=None, production_start=None, "
+          "duplicates=None, rates=None) -> "
           "dict\n\n"
           "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
           "measured response, as `swctt fit` does, and returns what the command writes to "
@@ -334,7 +423,16 @@ void bind_fit(py::module_& m) {
           "all, after the fit), and the result has their names in 'files'.\n\n"
           "data: the path of a CSV file as the command reads it, or a mapping of columns (a dict "
           "of lists or arrays, a pandas DataFrame) with the same header names (QCUM, CA, CB, ...), "
-          "None or NaN for a missing value. free: the values to fit, a comma-separated str or a "
+          "None, NaN or NaT for a missing value; text columns (a sample ID, remarks) are passed "
+          "over as the command passes them over, with the same note in 'notes', and a text cell "
+          "of a tracer's column is read as the command reads it ('<0.5', 'ND'); datetime64 and "
+          "Timestamp columns are the samples' dates and times. How the data are read, as the "
+          "command's options of the same names (docs/guide/measured-data.md): separator, "
+          "header_row (of a file), below_detection ('missing', 'zero', 'half', 'limit'), "
+          "date_order ('dmy', 'mdy'), production_start (a date and time), duplicates "
+          "('average', 'refuse'); rates: a rate log, a path or a mapping of columns (time, "
+          "rate), that places samples taken against time. free: the values to fit, a "
+          "comma-separated str or a "
           "list of names (SOR, RATEK, XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', "
           "or a dict {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none', "
           "'A=W,B=W,C=W' or a dict {'A': W, 'B': W, 'C': W}. threads: the threads of the solver's "

@@ -32,6 +32,22 @@ std::vector<std::string> plan_caption(const DesignOutcome& outcome) {
   return lines;
 }
 
+// How much the predicted error changes over the grid, for the caption: a
+// chart's own scale can make a small change look steep.
+std::string error_range_text(const DesignGrid& grid) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (const GridDesign& g : grid.designs) {
+    if (!g.evaluated || !std::isfinite(g.prediction.sor_error())) continue;
+    lo = std::min(lo, g.prediction.sor_error());
+    hi = std::max(hi, g.prediction.sor_error());
+  }
+  if (!(lo > 0) || !std::isfinite(hi)) return "";
+  return "the predicted error ranges from " + significant_text(lo, 4) + " to " +
+         significant_text(hi, 4) + " over the grid, " + percent_text(hi / lo - 1) +
+         " more at its largest";
+}
+
 // The SOR error and the simple BETA's bias, as z of the grid's designs.
 double sor_error(const GridDesign& g) { return g.evaluated ? g.prediction.sor_error() : kNone; }
 double simple_bias(const GridDesign& g) {
@@ -45,7 +61,8 @@ std::vector<Chart> one_axis_charts(const DesignOutcome& outcome) {
   error.title = "predicted standard error of SOR against " + std::string(plan_value_name(value));
   error.x_label = axis_label(value);
   error.y_label = "standard error of SOR";
-  error.include_zero = false;
+  // From zero: the height of a point is its error, not its change.
+  error.include_zero = true;
   ChartSeries line{"", palette::kTracerA, SeriesStyle::kLine, {}};
   ChartSeries within{"within the limits", palette::kTracerA, SeriesStyle::kMarkers, {}};
   ChartSeries beyond{"beyond the limits", palette::kBeyond, SeriesStyle::kMarkers, {}};
@@ -73,6 +90,9 @@ std::vector<Chart> one_axis_charts(const DesignOutcome& outcome) {
     bias.markers.push_back(marker);
   }
   error.caption = plan_caption(outcome);
+  if (const std::string range = error_range_text(grid); !range.empty()) {
+    error.caption.push_back(range);
+  }
   return {error, bias};
 }
 
@@ -120,10 +140,13 @@ std::vector<Chart> two_axis_charts(const DesignOutcome& outcome) {
     hi = std::max(hi, e);
   }
   const bool log_z = hi > 10 * lo;
-  return {heat_chart(outcome, "predicted standard error of SOR", "standard error of SOR", sor_error,
-                     log_z),
-          heat_chart(outcome, "bias of the SOR from the simple calculated BETA", "SOR bias",
-                     simple_bias, false)};
+  Chart error = heat_chart(outcome, "predicted standard error of SOR", "standard error of SOR",
+                           sor_error, log_z);
+  if (const std::string range = error_range_text(*outcome.grid); !range.empty()) {
+    error.caption.push_back(range);
+  }
+  return {error, heat_chart(outcome, "bias of the SOR from the simple calculated BETA", "SOR bias",
+                            simple_bias, false)};
 }
 
 Chart response_chart(const DesignOutcome& outcome) {
@@ -132,7 +155,7 @@ Chart response_chart(const DesignOutcome& outcome) {
   chart.title = std::string(outcome.grid ? "the best design" : "the plan") +
                 ": its samples over the response at the guess";
   chart.x_label = "cumulative produced volume (bbl)";
-  chart.y_label = "produced concentration";
+  chart.y_label = "produced concentration (CINJ's unit)";
   for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
     const bool a = tracer == Tracer::kA;
     if (!(a ? e.samples.has_a : e.samples.has_b)) continue;

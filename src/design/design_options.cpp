@@ -76,6 +76,12 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
   add_threads_option(app, options.threads, "threads of the design's runs");
   add_prefix_option(app, options.prefix, "the deck");
   app.add_flag("--quiet", options.quiet, "print nothing but warnings, and no progress line");
+  app.add_flag("--png", options.png, "also PREFIX-design.png, the chart as a picture");
+  app.add_option("--html", options.html,
+                 "also the design in one self-contained HTML page: the plan, the charts, the "
+                 "result and its warnings")
+      ->type_name("FILE")
+      ->check(not_an_option());
 
   if (const auto status = parse_command_line(app, args, "swctt design", kDesignUsage, out, err)) {
     return {std::nullopt, *status};

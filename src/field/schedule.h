@@ -20,6 +20,10 @@ struct SchedulePeriod {
   bool carries_A = false;  ///< injected water carries the ester at CINJ
   bool carries_C = false;  ///< injected water carries the cover tracer
   SchedulePlace place;
+  /// ft/day: the reservoir water's own interstitial velocity in the period
+  /// (its bank moves drift x time), toward drift_direction degrees.
+  double drift = 0;
+  double drift_direction = 0;
 };
 
 /// The test as it was run, beside the deck: the periods in order, the cover
@@ -34,6 +38,10 @@ struct Schedule {
 
   /// Index of the first producing period; periods.size() when none produces.
   std::size_t production_start() const;
+
+  /// True when a period names a drift (even of 0): the layers are then
+  /// modelled around the well, not along one radius.
+  bool has_drift = false;
 };
 
 /// Reads the YAML text `text` of the schedule named `name`. Throws

@@ -166,7 +166,7 @@ double draw_legend(SvgDocument& svg, const Panel& p, const Chart& chart) {
     }
   }
   const double y0 = p.top + 10;
-  if (entries.empty()) return y0;
+  if (entries.empty() || !chart.legend) return y0;
   std::size_t longest = 0;
   for (const Entry& e : entries) longest = std::max(longest, e.label.size());
   const double row = 17;

@@ -86,13 +86,17 @@ std::string example_report() {
   return run.report;
 }
 
+enum Mode { kConsole, kScripted };
+
 // The one message of a failed run: "swctt: " + what it names + ... + the
-// system's reason, one line ended by CR LF.
-void expect_failure(const ProgramResult& result, const std::string& names, int error) {
+// system's reason, one line ended by CR LF in the console program, by LF in
+// the scripted mode.
+void expect_failure(Mode mode, const ProgramResult& result, const std::string& names, int error) {
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.err.starts_with("swctt: " + names)) << result.err;
   EXPECT_NE(result.err.find(std::strerror(error)), std::string::npos) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\r\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with(mode == kConsole ? "\r\n" : "\n")) << result.err;
+  EXPECT_EQ(result.err.find('\r'), mode == kConsole ? result.err.size() - 2 : std::string::npos);
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   EXPECT_EQ(result.out.find(kStop), std::string::npos) << result.out;
 }
@@ -102,10 +106,10 @@ TEST(ReportFault, AFullDeviceFailsAtTheFirstRecord) {
   TempDir dir;
   dir.write("deck.dat", example_deck());
   fs::create_symlink("/dev/full", dir.path() / "DUNMOL.OUT");
-  expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOSPC);
+  expect_failure(kConsole, run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOSPC);
 
   const auto scripted = run_scripted(dir, {"--deck", "deck.dat", "--report", "/dev/full"});
-  expect_failure(scripted, "report file '/dev/full'", ENOSPC);
+  expect_failure(kScripted, scripted, "report file '/dev/full'", ENOSPC);
 }
 
 TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
@@ -126,7 +130,7 @@ TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
       const FileSizeCap device(cap);
       result = run_console(dir, "deck.dat");
     }
-    expect_failure(result, "report file 'DUNMOL.OUT' cannot be written", EFBIG);
+    expect_failure(kConsole, result, "report file 'DUNMOL.OUT' cannot be written", EFBIG);
     EXPECT_EQ(dir.read("DUNMOL.OUT"), full.substr(0, cap));
   }
 }
@@ -136,19 +140,19 @@ TEST(ReportFault, AReportFileThatCannotBeOpened) {
     TempDir dir;  // a directory in its place: refused even to root
     dir.write("deck.dat", example_deck());
     fs::create_directory(dir.path() / "DUNMOL.OUT");
-    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", EISDIR);
+    expect_failure(kConsole, run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", EISDIR);
   }
   {
     TempDir dir;  // a link into a directory that does not exist
     dir.write("deck.dat", example_deck());
     fs::create_symlink("gone/DUNMOL.OUT", dir.path() / "DUNMOL.OUT");
-    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOENT);
+    expect_failure(kConsole, run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOENT);
   }
   {
     TempDir dir;
     dir.write("deck.dat", example_deck());
     const auto result = run_scripted(dir, {"--deck", "deck.dat", "--report", "gone/r.out"});
-    expect_failure(result, "report file 'gone/r.out'", ENOENT);
+    expect_failure(kScripted, result, "report file 'gone/r.out'", ENOENT);
     EXPECT_FALSE(dir.exists("gone"));
   }
 }
@@ -165,7 +169,7 @@ TEST(ReportFault, AReportFileWithoutWritePermission) {
     fs::permissions(dir.path() / "DUNMOL.OUT", fs::perms::owner_read);
     const auto result = run_console(dir, "deck.dat", owned.user());
     if (result.status == kCannotRunAs) GTEST_SKIP() << "'nobody' cannot run the program here";
-    expect_failure(result, "report file 'DUNMOL.OUT'", EACCES);
+    expect_failure(kConsole, result, "report file 'DUNMOL.OUT'", EACCES);
     EXPECT_EQ(dir.read("DUNMOL.OUT"), old_report);
   }
   {
@@ -178,15 +182,16 @@ TEST(ReportFault, AReportFileWithoutWritePermission) {
     const auto result =
         run_scripted(dir, {"--deck", "deck.dat", "--report", "locked/r.out"}, owned.user());
     fs::permissions(dir.path() / "locked", fs::perms::owner_all);
-    expect_failure(result, "report file 'locked/r.out'", EACCES);
+    expect_failure(kScripted, result, "report file 'locked/r.out'", EACCES);
   }
 }
 
 TEST(DeckFault, ADeckThatCannotBeOpenedIsRefusedInTheScriptedMode) {
   TempDir dir;
   fs::create_directory(dir.path() / "decks");
-  expect_failure(run_scripted(dir, {"--deck", "decks"}), "deck 'decks'", EISDIR);
-  expect_failure(run_scripted(dir, {"--deck", "missing.dat"}), "deck 'missing.dat'", ENOENT);
+  expect_failure(kScripted, run_scripted(dir, {"--deck", "decks"}), "deck 'decks'", EISDIR);
+  expect_failure(kScripted, run_scripted(dir, {"--deck", "missing.dat"}), "deck 'missing.dat'",
+                 ENOENT);
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 }
 
@@ -206,8 +211,8 @@ TEST(DeckFault, AnUnreadableDeck) {
   EXPECT_EQ(console.err, "");
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 
-  expect_failure(run_scripted(dir, {"--deck", "deck.dat"}, owned.user()), "deck 'deck.dat'",
-                 EACCES);
+  expect_failure(kScripted, run_scripted(dir, {"--deck", "deck.dat"}, owned.user()),
+                 "deck 'deck.dat'", EACCES);
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 }
 
@@ -410,6 +415,39 @@ TEST(WrongResults, AnUncertaintyWhoseDrawsFailIsRefused) {
   EXPECT_EQ(fit.out.find("share of the variance"), std::string::npos) << fit.out;
   EXPECT_TRUE(dir.exists("u-fit.json"));
   EXPECT_FALSE(dir.exists("u-ensemble.csv"));
+}
+
+// The console program ends every line with CR LF, its messages on standard
+// error included; the scripted mode and the commands end theirs with LF.
+TEST(Messages, EachModeEndsItsStandardErrorLinesItsOwnWay) {
+  struct Case {
+    int line;
+    bool console;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {__LINE__, true, {}},
+      {__LINE__, false, {"--deck", "deck.dat", "--report", "r.out"}},
+      {__LINE__, false, {"check", "--deck", "deck.dat"}},
+      {__LINE__, false, {"fit", "--deck", "deck.dat", "--data", "missing.csv"}},
+      {__LINE__, false, {"design", "--deck", "deck.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    // A deck that ends inside its first record.
+    dir.write("deck.dat", "0.25  500.\n");
+    const ProgramResult r = run_with_pipes(swctt_binary(), c.args, "deck.dat\n", dir.path());
+    EXPECT_EQ(r.status, 1);
+    ASSERT_TRUE(r.err.ends_with("\n")) << r.err;
+    std::size_t lines = 0, crlf = 0;
+    for (std::size_t i = 0; i < r.err.size(); ++i) {
+      if (r.err[i] != '\n') continue;
+      ++lines;
+      if (i > 0 && r.err[i - 1] == '\r') ++crlf;
+    }
+    EXPECT_EQ(crlf, c.console ? lines : 0) << r.err;
+  }
 }
 
 }  // namespace

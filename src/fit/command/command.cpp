@@ -1,6 +1,5 @@
 #include "fit/command/command.h"
 
-#include <sstream>
 #include <utility>
 
 #include "command/progress_meter.h"
@@ -12,6 +11,7 @@
 #include "fit/job/fit_job.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/field_report.h"
+#include "fit/outputs/html_report.h"
 #include "fit/outputs/summary.h"
 #include "fit/outputs/uncertainty_report.h"
 #include "input/input_file.h"
@@ -24,12 +24,6 @@ namespace swctt {
 namespace {
 
 constexpr int kNoConvergence = 3;
-
-MeasuredData read_measured(const std::string& text, const std::string& name,
-                           const DataReadOptions& reading) {
-  std::istringstream in(text);
-  return read_measured_data(in, name, reading);
-}
 
 }  // namespace
 
@@ -45,15 +39,17 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
   std::optional<InputText> rates;
+  // A rate log places samples taken against time; so will a schedule's
+  // production periods (schedule_volumes) once the fit runs the field model.
   MeasuredData measured;
   if (options.rates) {
     rates = read_input(*options.rates, "rate log");
     const RateLog log = read_rate_log(rates->text, *options.rates, reading);
     reading.production_start_days = log.start;
-    measured = read_measured(data.text, options.data, reading);
+    measured = read_measured_text(data.text, options.data, reading);
     place_on_volumes(measured, produced_volumes(log));
   } else {
-    measured = read_measured(data.text, options.data, reading);
+    measured = read_measured_text(data.text, options.data, reading);
   }
   // Times need a production rate, and a deck without one does not run.
   if (!measured.placed) {
@@ -67,6 +63,11 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
                                  {"measured data", options.data, data.identity}};
   if (rates) inputs.push_back({"rate log", *options.rates, rates->identity});
+  std::optional<OutputFile> html_file;
+  if (options.html && options.spec.fitting) {
+    check_distinct_outputs(inputs, {{"HTML report", *options.html}});
+    html_file.emplace("HTML report", *options.html);
+  }
 
   FitFiles files(options.prefix, options.png);
   ProgressMeter meter(err, err_is_terminal && !options.quiet);
@@ -99,8 +100,11 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     free = plan.outcome.free;
     if (options.spec.fitting) print_fit_start(out, plan.outcome, plan.parameters);
   };
-  hooks.fitted = [&](const FitOutcome& outcome) { print_fit_summary(out, outcome); };
+  // The result's first line carries the whole uncertainty of SOR: it is
+  // printed once the uncertainty is known.
   hooks.assessed = [&](const FitJobResult& job) {
+    meter.finish();
+    print_fit_summary(out, job.outcome);
     if (job.outcome.uncertainty) print_uncertainty(out, *job.outcome.uncertainty);
     signals.check();
     files.write_fit(job);
@@ -112,8 +116,11 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     signals.check();
     files.write_scan(job);
   }
+  if (html_file) html_file->write(fit_html(job.outcome));
   files.commit();
+  if (html_file) html_file->commit();
   for (const std::string& line : files.written()) out << "wrote " << line << '\n';
+  if (html_file) out << "wrote " << *options.html << '\n';
   if (job.failure) {
     err << "swctt fit: " << *job.failure << '\n';
     return kNoConvergence;

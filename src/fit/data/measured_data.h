@@ -8,7 +8,6 @@
 
 #include "fit/data/column_roles.h"
 #include "fit/data/data_read_options.h"
-#include "fit/data/delimited_text.h"
 #include "results/tracer.h"
 
 namespace swctt {
@@ -119,11 +118,10 @@ inline constexpr Tracer kMeasuredTracers[] = {Tracer::kA, Tracer::kB, Tracer::kC
 MeasuredData read_measured_data(std::istream& in, const std::string& name,
                                 const DataReadOptions& options = {});
 
-/// Reads a table already in cells, as a library caller's columns give it
-/// (the header the columns' names, a cell's line its row's position from
-/// 2), as above.
-MeasuredData read_measured_table(DelimitedText table, const std::string& name,
-                                 const DataReadOptions& options = {});
+/// The same from the file's text. Memory: the text, and about 120 bytes a
+/// sample beside it (rows are split one at a time).
+MeasuredData read_measured_text(std::string_view text, const std::string& name,
+                                const DataReadOptions& options = {});
 
 /// Opens the file `path` (refusing one larger than kMostInputBytes) and
 /// reads it as above.

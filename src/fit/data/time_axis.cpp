@@ -42,8 +42,8 @@ void place_on_volumes(MeasuredData& data, const ProducedVolumes& produced) {
   for (std::size_t i = 1; i < data.points.size(); ++i) {
     if (!(data.points[i].volume > data.points[i - 1].volume)) {
       throw Error("measured data " + shown_name(data.name) + " line " +
-                  std::to_string(data.points[i].line) + ": " + produced.text +
-                  " gives no production between this sample and the one before (" +
+                  std::to_string(data.points[i].line) + ": by " + produced.text +
+                  ", the well produced nothing between this sample and the one before (" +
                   double_text(data.points[i].volume) + " bbl at both): leave one out");
     }
   }

@@ -173,10 +173,12 @@ void ParameterSet::set_bounds(const std::vector<BoundSpec>& bounds) {
     if (!range.contains(p.lower) || !range.contains(p.upper)) {
       throw Error("--bounds: '" + item + "': " + range_text(p.name, range), kUsage);
     }
-    for (const double side : {p.lower, p.upper}) {
-      if (std::isfinite(side) && side > kLargestReal) {
-        throw Error("--bounds: '" + item + "': " + significant_text(side, 6) +
-                        " is beyond the range of a real",
+    // A bound written past the largest real, infinite or not, is none a
+    // real can meet: an end left out is the way to leave a value unbounded.
+    for (const std::optional<double>& end : {bound.lower, bound.upper}) {
+      if (end && std::abs(*end) > kLargestReal) {
+        throw Error("--bounds: '" + item + "': " + significant_text(*end, 6) +
+                        " is beyond the range of a real (leave the end out for no bound)",
                     kUsage);
       }
     }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "fit/outputs/field_report.h"
+#include "fit/outputs/headline.h"
 #include "fit/outputs/result_files.h"
 #include "fit/outputs/uncertainty_files.h"
 #include "fit/outputs/uncertainty_report.h"
@@ -25,10 +26,6 @@ json optional_json(const std::optional<T>& value) {
 
 // A fitted value is a real in the deck; show it with the real's own digits.
 json deck_value(double value) { return shortest_double(static_cast<float>(value)); }
-
-std::string sor_label(const SorLine& line) {
-  return line.layer == 0 ? std::string("SOR") : "SOR of layer " + std::to_string(line.layer);
-}
 
 int best_point(const std::vector<ScanPoint>& points) {
   int best = -1;
@@ -58,6 +55,10 @@ std::string progress_line(int iteration, double cost, const std::vector<std::str
 void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
   if (!outcome.fit) return;
   const FitResult& fit = *outcome.fit;
+  for (const SorHeadline& headline : sor_headlines(outcome)) {
+    out << headline_text(headline) << '\n';
+    if (const std::string below = linearised_text(headline); !below.empty()) out << below << '\n';
+  }
   if (!fit.undetermined.empty()) {
     out << "the data determine nothing: " << fit.undetermined << " (the solver: " << fit.termination
         << ")\n";
@@ -77,12 +78,6 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
     out << '\n';
   }
   if (!fit.covariance_note.empty()) out << "  no intervals: " << fit.covariance_note << '\n';
-  for (const SorLine& line : sor_lines(outcome)) {
-    out << sor_label(line) << ": " << shortest_text(static_cast<float>(line.value));
-    if (line.low) out << " (95 % interval " << interval_text(*line.low, *line.high) << ")";
-    if (!line.fitted) out << " (not fitted)";
-    out << '\n';
-  }
   out << "residual RMS: " << significant_text(fit.rms, 4)
       << (outcome.spec.weights.kind == WeightSpec::Kind::kNone ? "" : " (scaled residuals)");
   for (const Tracer tracer : kMeasuredTracers) {
@@ -149,14 +144,7 @@ json fit_json(const FitOutcome& outcome) {
     }
     j["parameters"] = parameters;
   }
-  json sor = json::array();
-  for (const SorLine& line : sor_lines(outcome)) {
-    sor.push_back({{"layer", line.layer == 0 ? json(nullptr) : json(line.layer)},
-                   {"value", deck_value(line.value)},
-                   {"fitted", line.fitted},
-                   {"interval", line.low ? json::array({*line.low, *line.high}) : json(nullptr)}});
-  }
-  j["sor"] = sor;
+  j["sor"] = sor_json(outcome);
   json rms;
   for (const Tracer tracer : kMeasuredTracers) {
     rms[tracer_name(tracer)] = optional_json(tracer_rms(outcome, tracer));

@@ -4,14 +4,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "api/fit.h"
+#include "fit/command/command.h"
 #include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/model_response.h"
 #include "output/number_text.h"
+#include "state/error.h"
+#include "support/run_program.h"
 #include "support/synthetic_data.h"
 
 namespace swctt {
@@ -289,6 +294,108 @@ TEST(LaboratoryShapes, GiveTheSameFittedSorAsTheCleanFile) {
     const std::vector<Sample>& samples = shape.rate_log ? logged : at_rate;
     EXPECT_NEAR(fitted_sor(read_shape(shape, samples)), shape.rate_log ? clean_logged : clean,
                 1e-9);
+  }
+}
+
+// The command reads the data with its options, places them by a rate log,
+// and says so; a wrong option is a usage error naming it.
+class LaboratoryCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeckValues start = validation_deck(200);
+    start.layers[0].SOR = 0.1f;
+    start.layers[0].RATEK = 0.05f;
+    deck_ = dir_.write("base.dat", deck_text(start));
+    std::string hours = "Time (h);EtOAc;EtOH\n";
+    for (const Sample& x : samples_of(by_the_rate_log)) {
+      hours += std::to_string(x.hours) + ";" + with_decimal_comma(cell(x.a, "<0.01")) + ";" +
+               with_decimal_comma(cell(x.b, "ND")) + "\n";
+    }
+    data_ = dir_.write("m.csv", hours);
+    rates_ = dir_.write("rates.csv", kRateLog);
+  }
+  int run(std::vector<std::string> args) {
+    out_.str("");
+    err_.str("");
+    args.insert(args.begin(), {"--deck", deck_.string(), "--data", data_.string(), "--out",
+                               (dir_.path() / "well").string()});
+    try {
+      return run_fit_command(args, out_, err_);
+    } catch (const Error& error) {
+      err_ << error.what();
+      return error.status();
+    }
+  }
+  test::TempDir dir_;
+  std::filesystem::path deck_, data_, rates_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(LaboratoryCommand, ARateLogPlacesTheSamplesAndTheFirstLinesSaySo) {
+  ASSERT_EQ(run({"--rates", rates_.string()}), 0) << err_.str();
+  const std::string out = out_.str();
+  EXPECT_NE(out.find("the rows stand at column 1 (Time (h)), hours since the production start, at "
+                     "the volumes of the rate log '" +
+                     rates_.string() + "' (2 rates, linear between entries)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("measured data: 3 values below the detection limit (CA 2, CB 1) read as "
+                     "missing"),
+            std::string::npos)
+      << out;
+  const nlohmann::json json = nlohmann::json::parse(dir_.read("well-fit.json"));
+  EXPECT_EQ(json["axis"]["placed_by"],
+            "the rate log '" + rates_.string() + "' (2 rates, linear between entries)");
+  // The same samples at t x QPTOT stand elsewhere, and fit to another SOR.
+  const double by_log = json["parameters"][0]["value"].get<double>();
+  ASSERT_EQ(run({}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("at QPTOT = 500 bbl/day"), std::string::npos);
+  const double by_rate =
+      nlohmann::json::parse(dir_.read("well-fit.json"))["parameters"][0]["value"].get<double>();
+  EXPECT_GT(std::abs(by_log - by_rate), 1e-3);
+}
+
+TEST_F(LaboratoryCommand, WrongReadingOptionsAndMissingColumnsAreNamed) {
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {__LINE__, {"--separator", "|"}, 2, "--separator: '|' is not one of ',', ';' or 'tab'"},
+      {__LINE__, {"--header-row", "0"}, 2, "--header-row: '0' is not a line number from 1"},
+      {__LINE__,
+       {"--below-detection", "drop"},
+       2,
+       "--below-detection: 'drop' is not one of missing, zero, half or limit"},
+      {__LINE__, {"--date-order", "ymd"}, 2, "--date-order: 'ymd' is not one of dmy or mdy"},
+      {__LINE__,
+       {"--duplicates", "keep"},
+       2,
+       "--duplicates: 'keep' is not one of average or refuse"},
+      {__LINE__,
+       {"--production-start", "noon"},
+       2,
+       "--production-start: 'noon' is not a date and time (2024-03-18 07:00, "
+       "2024-03-18T07:00:00, 18/03/2024 07:00)"},
+      {__LINE__,
+       {"--rates", "missing.csv"},
+       1,
+       "rate log 'missing.csv' cannot be opened: No such file or directory"},
+      // The alcohol under a name the reader does not know: the cause, not a symptom.
+      {__LINE__,
+       {"--columns", "EtOH=none"},
+       1,
+       "'RATEK' cannot be fitted without measured values of B: the reaction rate is read from "
+       "the product it makes; the measured data have no column for CB, and passed over column 3 "
+       "(EtOH): name it as docs/guide/measured-data.md lists, or give its role with --columns "
+       "'HEADER=B'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run(c.args), c.status);
+    EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
   }
 }
 

@@ -90,6 +90,14 @@ TEST(LaboratoryData, DateTimesCountFromTheProductionStart) {
             "column 1 (Date), dates and times, counted from the production start 2024-03-18 "
             "16:00, at QPTOT = 500 bbl/day");
 
+  // Dates and clock times in two columns, as spreadsheets split them.
+  const MeasuredData split = read("Date;Time;CA\n18.03.2024;22:00;1\n19.03.2024;04:00;2\n");
+  EXPECT_NEAR(split.points[1].time, 0.25, 1e-9);
+  ASSERT_FALSE(split.notes.empty());
+  EXPECT_EQ(split.notes[0],
+            "columns 1 (Date) and 2 (Time) are read together, as each sample's date and time");
+  EXPECT_TRUE(split.passed_over.empty());
+
   // Either order: the option decides.
   DataReadOptions mdy;
   mdy.date_order = DateOrder::kMonthDay;

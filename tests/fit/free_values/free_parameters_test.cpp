@@ -99,7 +99,15 @@ TEST(FreeParameters, UsageErrors) {
       {__LINE__, "SOR", "SOR=0.1:inf", "--bounds: 'SOR=0.1:INF': SOR must be in [0, 1)"},
       {__LINE__, "RATEK", "RATEK=-1:", "--bounds: 'RATEK=-1:': RATEK must be >= 0"},
       {__LINE__, "RATEK", "RATEK=:1e300",
-       "--bounds: 'RATEK=:1E+300': 1e+300 is beyond the range of a real"},
+       "--bounds: 'RATEK=:1E+300': 1e+300 is beyond the range of a real (leave the end out for "
+       "no bound)"},
+      // Infinity is past the largest real as 1E39 is; the end left out is open.
+      {__LINE__, "RATEK", "RATEK=:inf",
+       "--bounds: 'RATEK=:INF': inf is beyond the range of a real (leave the end out for no "
+       "bound)"},
+      {__LINE__, "RATEK", "RATEK=:1e39",
+       "--bounds: 'RATEK=:1E+39': 1e+39 is beyond the range of a real (leave the end out for no "
+       "bound)"},
       {__LINE__, "XLMIX", "XLMIX=0:1", "--bounds: 'XLMIX=0:1': XLMIX must be > 0"},
       {__LINE__, "FLOW1", "FLOW1=0.1:1.5", "--bounds: 'FLOW1=0.1:1.5': FLOW1 must be in [0, 1]"},
       // The misfit's own values: a recovery is a share, a background is not below 0.
