@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "api/fit.h"
@@ -152,15 +153,18 @@ std::string columns_csv(const py::handle& columns) {
                             " are not of one length");
     }
   }
+  std::string text;
+  for (std::size_t c = 0; c < header.size(); ++c) text += (c ? "," : "") + header[c];
+  text += '\n';
   const std::size_t rows = values.empty() ? 0 : values.front().size();
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < header.size(); ++c) {
       if (c) text += ',';
       text += cell_text(values[c][r]);
     }
+    text += '\n';
   }
-  table.lines = static_cast<int>(rows) + 1;
-  return table;
+  return text;
 }
 
 // Roles of columns: "HEADER=ROLE,...", or a mapping {header: role}.
