@@ -77,6 +77,7 @@ set(SWCTT_COMMAND_SOURCES
 )
 set(SWCTT_CLI_SOURCES
   src/cli/csv_tables.cpp
+  src/cli/field_chart.cpp
   src/cli/field_outputs.cpp
   src/cli/field_run.cpp
   src/cli/response_chart.cpp
@@ -140,6 +141,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/schedule_volumes.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
+  src/fit/diagnostics/layer_sor.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
@@ -227,6 +229,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/convergence_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/cli/field_outputs_test.cpp
   tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
   tests/command/python_command_test.cpp
@@ -275,6 +278,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/schedule_volumes_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
+  tests/fit/diagnostics/layer_sor_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
@@ -289,6 +293,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/solving/scan_test.cpp
   tests/fit/solving/verdict_test.cpp
   tests/fit/uncertainty/bootstrap_test.cpp
+  tests/fit/uncertainty/ensemble_optima_test.cpp
   tests/fit/uncertainty/posterior_test.cpp
   tests/fit/uncertainty/profile_test.cpp
   tests/fit/uncertainty/uncertain_inputs_test.cpp
