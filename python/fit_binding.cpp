@@ -228,13 +228,16 @@ void residual_sds_of(const py::handle& items, UncertaintySpec& spec) {
   }
 }
 
-// A count given as an int, or None: the default.
-std::optional<std::size_t> count_of_argument(const py::handle& value, const char* what) {
+// A count given as an int, or None: the default. A count below 0 is
+// refused here, as the spec refuses one below `lowest`.
+std::optional<std::size_t> count_of_argument(const py::handle& value, const char* what,
+                                             std::size_t lowest) {
   if (value.is_none()) return std::nullopt;
   const long long count = integer_argument(value, what);
   if (count < 0) {
     throw py::value_error(std::string(what) + "=: '" + std::to_string(count) +
-                          "' is not a whole number from 0 to " + std::to_string(kMostCount));
+                          "' is not a whole number from " + std::to_string(lowest) + " to " +
+                          std::to_string(kMostCount));
   }
   return static_cast<std::size_t>(count);
 }
@@ -252,14 +255,14 @@ UncertaintySpec uncertainty_of(const UncertaintyArguments& a) {
   if (py::isinstance<py::bool_>(a.bootstrap)) {
     spec.bootstrap = a.bootstrap.cast<bool>();
   } else {
-    spec.bootstrap_count = count_of_argument(a.bootstrap, "bootstrap");
+    spec.bootstrap_count = count_of_argument(a.bootstrap, "bootstrap", kFewestDraws);
     spec.bootstrap = spec.bootstrap_count.has_value();
   }
   spec.noise = noise_of(text_argument(a.noise, "noise"));
-  spec.draws = count_of_argument(a.draws, "draws");
+  spec.draws = count_of_argument(a.draws, "draws", kFewestDraws);
   spec.posterior = flag_argument(a.posterior, "posterior");
-  spec.walkers = count_of_argument(a.walkers, "walkers");
-  spec.steps = count_of_argument(a.steps, "steps");
+  spec.walkers = count_of_argument(a.walkers, "walkers", kFewestWalkers);
+  spec.steps = count_of_argument(a.steps, "steps", kFewestSteps);
   residual_sds_of(a.residual_sd, spec);
   return spec;
 }

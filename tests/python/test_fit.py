@@ -78,6 +78,23 @@ def test_data_as_columns_fits_as_the_file(result):
     assert without_names(with_gap) == without_names(swctt.fit(FIT_DECK, lists))
 
 
+def test_columns_of_laboratory_cells_are_read_as_the_files_cells(result):
+    """Cells given as text are read as a file's: a value below the detection
+    limit, a missing word, a number as written."""
+    columns = measured_columns()
+    cells = {name: [repr(v) for v in values] for name, values in columns.items()}
+    cells["CB"][5] = "<0.001"  # below the detection limit: missing by default
+    cells["CB"][6] = "NA"
+    as_cells = swctt.fit(FIT_DECK, cells)
+    assert as_cells["measured_values"] == {"CA": 100, "CB": 98, "CC": 0}
+    assert "1 value below the detection limit (CB 1) read as missing" in as_cells["notes"][0]
+    gaps = dict(columns, CB=columns["CB"][:5] + [None, None] + columns["CB"][7:])
+    expected = without_names(swctt.fit(FIT_DECK, gaps))
+    assert dict(without_names(as_cells), notes=[]) == expected
+    assert without_names(swctt.fit(FIT_DECK, {k: [repr(v) for v in vs] for k, vs in
+                                              columns.items()})) == without_names(result)
+
+
 def test_names_bounds_and_weights_as_python_data():
     as_text = swctt.fit(FIT_DECK, FIT_DATA, free="SOR,RATEK", bounds="SOR=0.05:0.5,RATEK=:2",
                         weights="A=1,B=2", max_iterations=30)
@@ -171,6 +188,11 @@ def test_uncertainty_refusals_are_value_errors():
     with pytest.raises(ValueError, match="^draws=: there is nothing to draw without bootstrap= or "
                        "uncertain=$"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), draws=5)
+    # Said before the data are read: a file that does not exist is not reached.
+    with pytest.raises(ValueError, match="^draws=: "):
+        swctt.fit(str(FIT_DECK), "no/such/data.csv", draws=5)
+    with pytest.raises(ValueError, match="^walkers=: '-2' is not a whole number from 2 to"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), posterior=True, walkers=-2)
     with pytest.raises(ValueError, match="^walkers=, steps= and residual_sd= are options of "
                        "posterior=$"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), residual_sd={"A": 0.1})
