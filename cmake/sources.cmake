@@ -86,6 +86,7 @@ set(SWCTT_CLI_SOURCES
 set(SWCTT_FIELD_SOURCES
   src/field/field_beta.cpp
   src/field/field_model.cpp
+  src/field/field_test.cpp
   src/field/schedule.cpp
   src/field/transport.cpp
 )
@@ -137,6 +138,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
   src/fit/model/cover_tracer.cpp
+  src/fit/model/field_response.cpp
   src/fit/model/forward_model.cpp
   src/fit/model/misfit.cpp
   src/fit/model/model_curve.cpp
@@ -237,6 +239,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
   tests/field/field_model_test.cpp
+  tests/field/field_validation_test.cpp
   tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp

@@ -178,7 +178,8 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
              const py::handle& columns, bool profile, const py::handle& uncertain,
              const py::handle& bootstrap, const std::string& noise, const py::handle& draws,
              bool posterior, const py::handle& walkers, const py::handle& steps,
-             const py::handle& residual_sd, const py::handle& out) {
+             const py::handle& residual_sd, const py::handle& out,
+             const std::optional<std::string>& schedule) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   FitOptions options;
@@ -196,6 +197,7 @@ py::dict fit(const py::handle& deck_arg, const py::handle& data, const py::handl
   options.seed = seed;
   options.stages = stages;
   options.cover_slug = cover_slug;
+  options.schedule = schedule;
   options.columns = column_roles_text(columns);
   const DataReadOptions roles =
       raising<FitFailure>([&] { return data_read_options(options.reading, options.columns); });
@@ -239,11 +241,13 @@ void bind_fit(py::module_& m) {
       py::arg("noise") = "residuals", py::arg("draws") = py::none(), py::arg("posterior") = false,
       py::arg("walkers") = py::none(), py::arg("steps") = py::none(),
       py::arg("residual_sd") = py::none(), py::arg("out") = py::none(),
+      py::arg("schedule") = py::none(),
       docstring(
           "fit(deck, data, free='SOR,RATEK', bounds=None, weights='peak', max_iterations=50, "
           "threads=None, starts=1, seed=1, stages=None, cover_slug=None, columns=None, *, "
           "profile=False, uncertain=None, bootstrap=None, noise='residuals', draws=None, "
-          "posterior=False, walkers=None, steps=None, residual_sd=None, out=None) -> "
+          "posterior=False, walkers=None, steps=None, residual_sd=None, out=None, schedule=None) "
+          "-> "
           "dict\n\n"
           "Fits the first data set of the deck (a swctt.Deck, or a path or deck text) to a "
           "measured response, as `swctt fit` does, and returns what the command writes to "

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "field/field_test.h"
 #include "fit/data/time_axis.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/charts.h"
@@ -77,15 +78,23 @@ FitOutcome fit_data_set(const DeckValues& base, MeasuredData data, const FitOpti
                         ThreadPool* pool) {
   FitOutcome outcome;
   outcome.options = options;
+  // With a schedule the field model runs the values, and timed samples
+  // stand at the volumes its production periods give.
+  DeckValues run_base = base;
+  if (options.schedule) {
+    const Schedule schedule = read_schedule_file(*options.schedule);
+    if (!data.placed) place_on_volumes(data, schedule_volumes(schedule));
+    run_base = with_schedule(base, schedule);
+  }
   // Times need a production rate, and a deck without one does not run.
-  check_production_rate(data, base.data_set.QPTOT);
+  if (!data.placed) check_production_rate(data, base.data_set.QPTOT);
   ForwardModel model;
   // The base deck must run, as the command's reading of it does.
   model.run_text(deck_text(base), options.deck);
   outcome.data = std::move(data);
-  const PreparedFit prepared = prepare_fit(outcome, base);
+  const PreparedFit prepared = prepare_fit(outcome, run_base);
   const UncertaintyRequest uncertainty =
-      uncertainty_request(options, base, prepared.parameters, true);
+      uncertainty_request(options, run_base, prepared.parameters, true);
   std::optional<FitFiles> files;
   if (!options.prefix.empty()) files.emplace(options, uncertainty);
   FitSettings settings;

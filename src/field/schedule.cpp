@@ -156,6 +156,17 @@ Schedule read_schedule_file(const std::string& path) {
   return parse_schedule(read_input(path, "schedule").text, path);
 }
 
+double produced_volume(const Schedule& schedule, double days) {
+  double clock = 0, volume = 0;
+  for (std::size_t i = schedule.production_start(); i < schedule.periods.size(); ++i) {
+    const SchedulePeriod& p = schedule.periods[i];
+    const double within = std::clamp(days - clock, 0.0, p.days);
+    if (p.rate < 0) volume -= p.rate * within;
+    clock += p.days;
+  }
+  return volume;
+}
+
 Schedule deck_schedule(const DataSetInputs& d, const std::string& name) {
   Schedule schedule;
   schedule.name = name;

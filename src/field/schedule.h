@@ -8,6 +8,10 @@
 
 namespace swctt {
 
+/// What a schedule leaves of the deck, for the outputs of a field run.
+inline constexpr const char* kUnusedDeckValues =
+    "the deck's QITOT, QPTOT, TINJ, TFLOW, TSOAK and TPROD are not used";
+
 /// Where an entry stands in the schedule file, for messages (from 1).
 struct SchedulePlace {
   int line = 0, column = 0;
@@ -45,6 +49,10 @@ Schedule parse_schedule(const std::string& text, const std::string& name);
 /// Reads the schedule file `path`; a file that cannot be read throws
 /// "schedule '<path>' cannot be opened: <reason>".
 Schedule read_schedule_file(const std::string& path);
+
+/// The well's produced volume, bbl, `days` after the production start: the
+/// producing periods' rates over their time, the stops adding nothing.
+double produced_volume(const Schedule& schedule, double days);
 
 /// The deck's own test as a schedule: the slug (A and C) at QITOT for TINJ,
 /// chase water to TFLOW, the soak TSOAK and production at QPTOT for TPROD;

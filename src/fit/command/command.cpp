@@ -6,6 +6,8 @@
 
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
+#include "field/field_test.h"
+#include "field/schedule.h"
 #include "fit/command/options.h"
 #include "fit/data/rate_log.h"
 #include "fit/data/time_axis.h"
@@ -119,12 +121,24 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   } else {
     outcome.data = read_measured(data.text, options.data, reading);
   }
+  std::optional<Schedule> schedule;
+  if (options.schedule) {
+    schedule = read_schedule_file(*options.schedule);
+    place_on_volumes(outcome.data, schedule_volumes(*schedule));
+  }
   // Times need a production rate, and a deck without one does not run.
   if (!outcome.data.placed) {
     check_production_rate(outcome.data, first_data_set_inputs(deck.text, options.deck).QPTOT);
   }
   ForwardModel model;
-  const DeckValues base = deck_values_of(model.run_text(deck.text, options.deck));
+  DeckValues base = deck_values_of(model.run_text(deck.text, options.deck));
+  if (schedule) {
+    base = with_schedule(base, *schedule);
+    if (!options.quiet) {
+      out << "field model: the schedule " << shown_name(*options.schedule)
+          << " gives the test's periods, rates and tracers; " << kUnusedDeckValues << '\n';
+    }
+  }
   const int layers = static_cast<int>(base.layers.size());
   const PreparedFit prepared = prepare_fit(outcome, base);
   const ParameterSet& parameters = prepared.parameters;
@@ -149,6 +163,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
                                  {"measured data", options.data, data.identity}};
   if (rates) inputs.push_back({"rate log", *options.rates, rates->identity});
+  if (options.schedule) {
+    inputs.push_back(
+        {"schedule", *options.schedule, read_input(*options.schedule, "schedule").identity});
+  }
   check_distinct_outputs(inputs, outputs);
   Files files(options.prefix);
   constexpr std::size_t kFitGroup = 0, kScanGroup = 1, kUncertaintyGroup = 2;

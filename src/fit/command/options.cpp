@@ -106,6 +106,14 @@ void add_data_options(CLI::App& app, FitOptions& options) {
                  "place of time x QPTOT")
       ->type_name("FILE")
       ->check(not_an_option());
+  app.add_option("--schedule", options.schedule,
+                 "fit with the field model: the test's periods, rates, tracers, cover "
+                 "concentration and dispersivity from this YAML file (the deck's rates and "
+                 "times unused; samples on a time axis stand at the volume its production "
+                 "periods give; DISPERSIVITY may be freed)")
+      ->type_name("FILE")
+      ->check(not_an_option())
+      ->excludes("--rates");
 }
 
 }  // namespace
@@ -178,7 +186,8 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
 
   app.add_option("--cover-slug", options.cover_slug,
                  "the cover tracer's own slug time, days (default: A's, TINJ), for a cover "
-                 "tracer injected longer than the ester, up to the whole injection (TFLOW)")
+                 "tracer injected longer than the ester, up to the whole injection (TFLOW); with "
+                 "--schedule the schedule's periods say it")
       ->type_name("DAYS")
       ->check(not_an_option());
   app.add_option("--stages", options.stages,
@@ -219,6 +228,8 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
   add_data_options(app, options);
   add_uncertainty_options(app, options);
 
+  // The schedule's periods say how long the cover tracer went in.
+  app.get_option("--cover-slug")->excludes(app.get_option("--schedule"));
   if (const auto status = parse_command_line(app, args, "swctt fit", kFitUsage, out, err)) {
     return {std::nullopt, *status};
   }

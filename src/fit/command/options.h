@@ -30,7 +30,8 @@ struct FitOptions {
   std::string columns;               ///< --columns HEADER=ROLE,...
   DataReadTexts reading;             ///< --separator, --header-row, ... (data_read_options)
   std::optional<std::string> rates;  ///< --rates FILE: a rate log that places timed samples
-  int starts = 1;                    ///< --starts N
+  std::optional<std::string> schedule;  ///< --schedule FILE: the field model
+  int starts = 1;                       ///< --starts N
   /// --seed S: of the starts' Latin hypercube and of the uncertainty's draws
   std::uint64_t seed = 1;
 
@@ -61,7 +62,8 @@ inline constexpr const char* kFitUsage =
     "[--max-iterations N] [--cover-slug DAYS] [--stages all|cover,all] [--columns HEADER=ROLE,...] "
     "[--separator ,|;|tab] [--header-row N] [--below-detection missing|zero|half|limit] "
     "[--date-order dmy|mdy] [--production-start DATETIME] [--duplicates average|refuse] "
-    "[--rates FILE] [--starts N] [--seed S] [--profile] [--uncertain NAME=MEAN:SD|NAME=LO..HI,...] "
+    "[--rates FILE] [--schedule FILE] [--starts N] [--seed S] [--profile] [--uncertain "
+    "NAME=MEAN:SD|NAME=LO..HI,...] "
     "[--bootstrap [N]] [--noise residuals|normal] [--draws N] [--posterior] [--walkers N] "
     "[--steps N] [--residual-sd A=SD,B=SD] [--quiet] [--png] [--html FILE]";
 

@@ -84,4 +84,15 @@ bool axis_worth_telling(const MeasuredData& data) {
   return data.axis != MeasuredAxis::kVolume || data.axis_unit != "bbl";
 }
 
+ProducedVolumes schedule_volumes(const Schedule& schedule) {
+  std::size_t producing = 0;
+  for (const SchedulePeriod& p : schedule.periods) producing += p.rate < 0 ? 1 : 0;
+  ProducedVolumes produced;
+  produced.source = VolumeSource::kSchedule;
+  produced.text = "the schedule " + shown_name(schedule.name) + " (" + std::to_string(producing) +
+                  (producing == 1 ? " producing period)" : " producing periods)");
+  produced.at = [schedule](double days) { return produced_volume(schedule, days); };
+  return produced;
+}
+
 }  // namespace swctt
