@@ -19,6 +19,7 @@
 #include "output/number_text.h"
 #include "parallel/thread_pool.h"
 #include "stats/random_draws.h"
+#include "support/fitting.h"
 #include "support/synthetic_data.h"
 
 namespace swctt {
@@ -91,20 +92,8 @@ FitOutcome fit_of(const std::string& free, const DeckValues& start, bool placed_
   std::istringstream csv(measured_csv_text(1));
   outcome.data = read_measured_data(csv, "field.csv");
   if (placed_by_schedule) place_on_volumes(outcome.data, schedule_volumes(field_schedule()));
-  const PreparedFit prepared = prepare_fit(outcome, start);
-  ThreadPool pool(4);
-  FitSettings settings;
-  settings.pool = &pool;
-  ForwardModel model;
-  run_prepared_fit(outcome, prepared, model, settings, FitReporter{});
+  fit_from(outcome, start, 4);
   return outcome;
-}
-
-const FittedValue& value_of(const FitOutcome& outcome, const std::string& name) {
-  for (const FittedValue& v : outcome.fit->values) {
-    if (v.parameter.name == name) return v;
-  }
-  throw std::logic_error("no fitted value " + name);
 }
 
 TEST(FieldModelValidation, TheFieldModelRecoversSorAndTheDeckModelMissesIt) {
