@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -20,10 +21,18 @@
 #include "parallel/thread_pool.h"
 #include "stats/random_draws.h"
 #include "support/fitting.h"
+#include "support/run_program.h"
 #include "support/synthetic_data.h"
 
 namespace swctt {
 namespace {
+
+using test::ProgramResult;
+using test::read_file;
+using test::run_with_pipes;
+using test::source_file;
+using test::swctt_binary;
+using test::TempDir;
 
 constexpr double kSor = 0.25;
 constexpr double kDispersivity = 0.3;
@@ -125,6 +134,54 @@ TEST(FieldModelValidation, TheFieldModelRecoversSorAndTheDeckModelMissesIt) {
   RecordProperty("field_warnings", std::to_string(field_tests.residuals.warnings.size()));
   EXPECT_FALSE(deck_tests.residuals.warnings.empty());
   EXPECT_TRUE(field_tests.residuals.warnings.empty());
+}
+
+TEST(FieldModelValidationFiles, TheGuidesCaseIsThisValidationCase) {
+  // docs/guide/field-model.md fits these files; they are the case above.
+  EXPECT_EQ(read_file(source_file("docs/field-model-measured.csv")), measured_csv_text(1));
+  EXPECT_EQ(read_file(source_file("docs/field-model-base.dat")),
+            deck_text(engineers_deck(0.1f, 0.5f)));
+  const Schedule guide = read_schedule_file(source_file("docs/field-model-schedule.yaml"));
+  const Schedule here = field_schedule();
+  EXPECT_EQ(guide.dispersivity, here.dispersivity);
+  EXPECT_EQ(guide.cover_concentration, here.cover_concentration);
+  ASSERT_EQ(guide.periods.size(), here.periods.size());
+  for (std::size_t i = 0; i < here.periods.size(); ++i) {
+    EXPECT_EQ(guide.periods[i].days, here.periods[i].days);
+    EXPECT_EQ(guide.periods[i].rate, here.periods[i].rate);
+    EXPECT_EQ(guide.periods[i].carries_A, here.periods[i].carries_A);
+    EXPECT_EQ(guide.periods[i].carries_C, here.periods[i].carries_C);
+  }
+}
+
+TEST(FieldModelFitCommand, FitsTheGuidesCaseAndRefusesWhatDoesNotApply) {
+  TempDir dir;
+  const std::vector<std::string> args{"fit",
+                                      "--deck",
+                                      source_file("docs/field-model-base.dat").string(),
+                                      "--data",
+                                      source_file("docs/field-model-measured.csv").string(),
+                                      "--schedule",
+                                      source_file("docs/field-model-schedule.yaml").string(),
+                                      "--free",
+                                      "SOR,DISPERSIVITY",
+                                      "--out",
+                                      (dir.path() / "field").string()};
+  const ProgramResult run = run_with_pipes(swctt_binary(), args, "", dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("field model: the schedule"), std::string::npos);
+  EXPECT_NE(run.out.find("the volumes of the schedule"), std::string::npos) << run.out;
+  const nlohmann::json fit = nlohmann::json::parse(dir.read("field-fit.json"));
+  EXPECT_NEAR(fit["sor"][0]["value"].get<double>(), kSor, 0.01);
+  EXPECT_EQ(fit["schedule"], source_file("docs/field-model-schedule.yaml").string());
+  // The schedule's periods say how long the cover tracer went in, and how
+  // much the well produced by when.
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{"--cover-slug", "0.5"},
+                                                std::vector<std::string>{"--rates", "rates.csv"}}) {
+    std::vector<std::string> refused = args;
+    refused.insert(refused.end(), extra.begin(), extra.end());
+    EXPECT_EQ(run_with_pipes(swctt_binary(), refused, "", dir.path()).status, 2) << extra[0];
+  }
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ json fit_json(const FitOutcome& outcome) {
   json j;
   j["deck"] = outcome.options.deck;
   j["data"] = outcome.options.data;
+  // Which forward model ran the values: the field model with its schedule.
+  if (outcome.options.schedule) j["schedule"] = *outcome.options.schedule;
   j["data_set"] = 1;
   j["free"] = outcome.free;
   j["weights"] = {{"CA", outcome.weights.a}, {"CB", outcome.weights.b}, {"CC", outcome.weights.c}};
