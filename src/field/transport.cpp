@@ -37,7 +37,7 @@ TransportOperator::TransportOperator(const LayerGeometry& geometry, const Volume
   face_radius_.resize(n + 1);
   for (std::size_t j = 0; j <= n; ++j) face_radius_[j] = geometry.radius(grid.dv * double(j));
   flux_.assign(n + 1, 0.0);
-  for (std::vector<double>* v : {&rhs_, &rhs2_, &source_}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&rhs_, &rhs2_, &rhs3_, &source_}) v->assign(n, 0.0);
 }
 
 LayerTracers TransportOperator::empty_layer() const {
@@ -79,7 +79,7 @@ void TransportOperator::build(DispersionSystem& system, double s, double k, doub
   const double decay = 0.5 * k * dt;
   system.decay = decay;
   for (std::vector<double>* v :
-       {&system.left, &system.right, &system.keep, &system.factor, &system.pivot}) {
+       {&system.left, &system.right, &system.keep, &system.factor, &system.pivot, &system.carry}) {
     v->assign(n, 0.0);
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -96,6 +96,7 @@ void TransportOperator::build(DispersionSystem& system, double s, double k, doub
         s + decay + system.left[i] + system.right[i] + system.factor[i] * system.right[i - 1];
     system.pivot[i] = 1 / diagonal;
   }
+  for (std::size_t i = 0; i < n; ++i) system.carry[i] = system.right[i] * system.pivot[i];
 }
 
 namespace {
@@ -115,12 +116,14 @@ void right_hand_side(const DispersionSystem& m, const std::vector<double>& c,
   rhs[n - 1] = m.left[n - 1] * c[n - 2] + m.keep[n - 1] * c[n - 1];
 }
 
-// Solves the factored system for `rhs` into `c`.
+// Solves the factored system for `rhs` into `c`; each recurrence carries one
+// multiply-add from cell to cell.
 void solve(const DispersionSystem& m, std::vector<double>& rhs, std::vector<double>& c) {
   const std::size_t n = c.size();
   for (std::size_t i = 1; i < n; ++i) rhs[i] -= m.factor[i] * rhs[i - 1];
-  c[n - 1] = rhs[n - 1] * m.pivot[n - 1];
-  for (std::size_t i = n - 1; i-- > 0;) c[i] = (rhs[i] + m.right[i] * c[i + 1]) * m.pivot[i];
+  for (std::size_t i = 0; i < n; ++i) rhs[i] *= m.pivot[i];
+  c[n - 1] = rhs[n - 1];
+  for (std::size_t i = n - 1; i-- > 0;) c[i] = rhs[i] + m.carry[i] * c[i + 1];
 }
 
 }  // namespace
@@ -135,13 +138,13 @@ void TransportOperator::disperse(LayerTracers& t, const DispersionSystem& A,
   source_ = t.A;
   right_hand_side(A, t.A, rhs_);
   solve(A, rhs_, t.A);
+  if (disperses) {
+    right_hand_side(water, t.C, rhs3_);
+    solve(water, rhs3_, t.C);
+  }
   right_hand_side(water, t.B, rhs2_);
   for (std::size_t i = 0; i < n; ++i) rhs2_[i] += A.decay * (source_[i] + t.A[i]);
   solve(water, rhs2_, t.B);
-  if (disperses) {
-    right_hand_side(water, t.C, rhs_);
-    solve(water, rhs_, t.C);
-  }
 }
 
 StepFlows TransportOperator::advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet) {

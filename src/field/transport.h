@@ -68,6 +68,7 @@ struct DispersionSystem {
   std::vector<double> keep;         ///< the old level's weight on the right-hand side
   std::vector<double> factor;       ///< the elimination's multiplier of each row
   std::vector<double> pivot;        ///< 1 / the eliminated diagonal
+  std::vector<double> carry;        ///< the outer neighbour's weight in the back substitution
   double decay = 0;                 ///< k dt / 2: the decay's weight on each level
 };
 
@@ -137,7 +138,7 @@ class TransportOperator {
   double prepared_Q_ = 0, prepared_dt_ = 0;
   DispersionSystem half_A_, half_water_, whole_A_, whole_water_;
   // Scratch of one step, kept to avoid allocation.
-  std::vector<double> flux_, rhs_, rhs2_, source_;
+  std::vector<double> flux_, rhs_, rhs2_, rhs3_, source_;
 };
 
 }  // namespace swctt

@@ -17,6 +17,7 @@
 #include "fit/model/forward_model.h"
 #include "fit/outputs/diagnostics_report.h"
 #include "fit/solving/prepared_fit.h"
+#include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "parallel/thread_pool.h"
 #include "stats/random_draws.h"
@@ -138,7 +139,28 @@ TEST(FieldModelValidation, TheFieldModelRecoversSorAndTheDeckModelMissesIt) {
 
 TEST(FieldModelValidationFiles, TheGuidesCaseIsThisValidationCase) {
   // docs/guide/field-model.md fits these files; they are the case above.
-  EXPECT_EQ(read_file(source_file("docs/field-model-measured.csv")), measured_csv_text(1));
+  // The same numbers, to the model's rounding (the last bits of a run
+  // follow the compiler's order of operations).
+  std::istringstream guide_csv(read_file(source_file("docs/field-model-measured.csv")));
+  std::istringstream here_csv(measured_csv_text(1));
+  std::string guide_line, here_line;
+  int rows = 0;
+  while (std::getline(here_csv, here_line)) {
+    ASSERT_TRUE(std::getline(guide_csv, guide_line));
+    if (rows++ == 0) {
+      EXPECT_EQ(guide_line, here_line);
+      continue;
+    }
+    std::istringstream guide_values(guide_line), here_values(here_line);
+    std::string g, h;
+    while (std::getline(here_values, h, ',')) {
+      ASSERT_TRUE(std::getline(guide_values, g, ','));
+      const double guide_value = parse_number(g).value(), value = parse_number(h).value();
+      EXPECT_NEAR(guide_value, value, 1e-9 * (1 + std::abs(value)));
+    }
+  }
+  EXPECT_FALSE(std::getline(guide_csv, guide_line));
+  EXPECT_EQ(rows, 71);
   EXPECT_EQ(read_file(source_file("docs/field-model-base.dat")),
             deck_text(engineers_deck(0.1f, 0.5f)));
   const Schedule guide = read_schedule_file(source_file("docs/field-model-schedule.yaml"));
