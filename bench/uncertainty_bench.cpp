@@ -3,7 +3,9 @@
 // PARTK=4:0.3 --bootstrap 200` finds it, and with --posterior (32 walkers x
 // 3000 steps) instead of the bootstrap: on one thread and on every core, side
 // by side. Goal: the first well under 10 s on every core of the machine.
-// Counter: the SD of SOR found, the same on any number of threads.
+// And the field model guide's case (docs/field-model-*, SOR and DISPERSIVITY
+// free) with the same bootstrap on the field model, on every core; goal:
+// under 10 s. Counter: the SD of SOR found, the same on any number of threads.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -15,13 +17,24 @@
 namespace swctt {
 namespace {
 
-void run_case(benchmark::State& state, bool posterior) {
+// A case: its base deck and measured data in docs/, and for the field model
+// its schedule and free values.
+struct Case {
+  const char* deck = "fit-example-base.dat";
+  const char* data = "fit-example-measured.csv";
+  const char* schedule = nullptr;
+  const char* free = nullptr;
+};
+
+void run_case(benchmark::State& state, bool posterior, const Case& c = {}) {
   const std::string dir = std::string(SWCTT_SOURCE_DIR) + "/docs/";
   ForwardModel model;
-  const DeckValues base = read_base_deck(dir + "fit-example-base.dat", model);
-  const MeasuredData data = read_measured_file(dir + "fit-example-measured.csv");
+  const DeckValues base = read_base_deck(dir + c.deck, model);
+  const MeasuredData data = read_measured_file(dir + c.data);
   FitOptions options;
-  options.deck = dir + "fit-example-base.dat";
+  options.deck = dir + c.deck;
+  if (c.schedule) options.schedule = dir + c.schedule;
+  if (c.free) options.free = c.free;
   options.uncertain = "PARTK=4:0.3";
   if (posterior) {
     options.posterior = true;
@@ -43,6 +56,11 @@ void run_case(benchmark::State& state, bool posterior) {
 
 void BM_UncertainPartkBootstrap200(benchmark::State& state) { run_case(state, false); }
 void BM_UncertainPartkPosterior(benchmark::State& state) { run_case(state, true); }
+void BM_FieldModelBootstrap200(benchmark::State& state) {
+  run_case(state, false,
+           {"field-model-base.dat", "field-model-measured.csv", "field-model-schedule.yaml",
+            "SOR,DISPERSIVITY"});
+}
 
 // 0: every core.
 BENCHMARK(BM_UncertainPartkBootstrap200)
@@ -53,6 +71,12 @@ BENCHMARK(BM_UncertainPartkBootstrap200)
     ->UseRealTime();
 BENCHMARK(BM_UncertainPartkPosterior)
     ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_FieldModelBootstrap200)
     ->Arg(0)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
