@@ -101,6 +101,7 @@ set(SWCTT_CHECK_SOURCES
   src/check/diagnostic.cpp
   src/check/diagnostic_json.cpp
   src/check/diagnostics.cpp
+  src/check/field_check.cpp
   src/check/interpretation_rules.cpp
   src/check/plug_flow.cpp
   src/check/richardson.cpp
@@ -211,6 +212,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/check_command_test.cpp
   tests/check/check_decks_test.cpp
   tests/check/convergence_test.cpp
+  tests/check/field_check_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
   tests/cli/field_run_test.cpp
