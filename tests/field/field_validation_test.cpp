@@ -95,14 +95,15 @@ std::string measured_csv_text(std::uint64_t seed) {
   return csv.str();
 }
 
-FitOutcome fit_of(const std::string& free, const DeckValues& start, bool placed_by_schedule) {
+FitOutcome fit_of(const std::string& free, const DeckValues& start, bool placed_by_schedule,
+                  unsigned threads = 4) {
   FitOutcome outcome;
   outcome.options.free = free;
   outcome.options.starts = 4;
   std::istringstream csv(measured_csv_text(1));
   outcome.data = read_measured_data(csv, "field.csv");
   if (placed_by_schedule) place_on_volumes(outcome.data, schedule_volumes(field_schedule()));
-  fit_from(outcome, start, 4);
+  fit_from(outcome, start, threads);
   return outcome;
 }
 
@@ -135,6 +136,16 @@ TEST(FieldModelValidation, TheFieldModelRecoversSorAndTheDeckModelMissesIt) {
   RecordProperty("field_warnings", std::to_string(field_tests.residuals.warnings.size()));
   EXPECT_FALSE(deck_tests.residuals.warnings.empty());
   EXPECT_TRUE(field_tests.residuals.warnings.empty());
+}
+
+TEST(FieldModelValidation, TheSameFitOnOneThreadAndOnMany) {
+  const DeckValues start = with_schedule(engineers_deck(0.2f, 0.5f), field_schedule());
+  const FitOutcome one = fit_of("SOR,DISPERSIVITY", start, true, 1);
+  const FitOutcome many = fit_of("SOR,DISPERSIVITY", start, true, 4);
+  for (const char* name : {"SOR", "DISPERSIVITY"}) {
+    EXPECT_EQ(value_of(one, name).value, value_of(many, name).value) << name;
+    EXPECT_EQ(value_of(one, name).low, value_of(many, name).low) << name;
+  }
 }
 
 TEST(FieldModelValidationFiles, TheGuidesCaseIsThisValidationCase) {
