@@ -15,7 +15,7 @@ FUZZ_JOBS    ?= 1
 FUZZ_RUNS    ?= 60000
 
 .PHONY: all setup configure build program python build-asan build-tsan build-fuzz run reference test test-unit \
-        test-asan test-tsan test-fuzz fuzz lint lint-core format format-check bench bench-python clean
+        test-asan test-tsan test-fuzz fuzz lint lint-core format format-check bench bench-python bench-campaign clean
 
 all: build
 
@@ -69,13 +69,14 @@ program: configure
 # first argument. The report goes to out/DUNMOL.OUT.
 run: program
 	@mkdir -p out
-	@cd out && printf '\n' | ../$(BUILD)/swctt ../$(DECK)
+	@cd out && printf '\n' | $(abspath $(BUILD))/swctt $(abspath $(DECK))
 	@echo "report: out/DUNMOL.OUT"
 	@grep -E 'CALCULATED BETA|CONTINUED VALUE OF BETA' out/DUNMOL.OUT | tr -s ' ' | sed 's/^ //'
 
 # docs/reference/commands.md, every command's help as the program prints it
-# (a test fails when the committed page differs).
-reference: program
+# (a test fails when the committed page differs); the campaign's help is the
+# Python package's.
+reference: program python
 	@scripts/reference.sh $(BUILD)/swctt
 
 # Every test: the suite (with the Python module's tests), the suite under the
@@ -138,6 +139,11 @@ bench: build
 # loop of 1,000 runs with one value changed.
 bench-python: build
 	@PYTHONPATH=$(BUILD)/python $(PYTHON) bench/python_bench.py $(BUILD)/bench/swctt_bench
+
+# A campaign of 50 tests, a bootstrap of 200 each, on the local pool and on
+# LocalClusters of 1, 2 and 4 workers (a few minutes).
+bench-campaign: python
+	@PYTHONPATH=$(BUILD)/python $(PYTHON) bench/campaign_bench.py
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

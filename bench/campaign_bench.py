@@ -3,6 +3,7 @@ pool and on a LocalCluster of 1, 2 and 4 worker processes (one thread each)
 on the loopback: wall times, the work the tests' fits did, the overhead per
 task, and a Dask round trip of an empty task.
 
+    make bench-campaign
     PYTHONPATH=build/python /usr/bin/python3 bench/campaign_bench.py [TESTS] [DRAWS] [LOCAL_THREADS]
 
 Each test is the fit validation deck (one layer, 300 production steps) with

@@ -20,8 +20,8 @@ void BM_ValidationFit(benchmark::State& state) {
   DeckValues start = truth;
   start.layers[0].SOR = 0.10f;
   start.layers[0].RATEK = 0.05f;
-  const ParameterSet parameters("SOR,RATEK", start);
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters({"SOR", "RATEK"}, start);
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   std::int64_t runs = 0;
   double sor = 0;
   for (auto _ : state) {

@@ -11,8 +11,12 @@
 #include <thread>
 
 #include "api/fit.h"
+#include "field/field_test.h"
+#include "fit/data/schedule_volumes.h"
+#include "fit/data/time_axis.h"
 #include "fit/model/forward_model.h"
 #include "parallel/thread_pool.h"
+#include "state/list_items.h"
 
 namespace swctt {
 namespace {
@@ -29,25 +33,33 @@ struct Case {
 void run_case(benchmark::State& state, bool posterior, const Case& c = {}) {
   const std::string dir = std::string(SWCTT_SOURCE_DIR) + "/docs/";
   ForwardModel model;
-  const DeckValues base = read_base_deck(dir + c.deck, model);
-  const MeasuredData data = read_measured_file(dir + c.data);
-  FitOptions options;
-  options.deck = dir + c.deck;
-  if (c.schedule) options.schedule = dir + c.schedule;
-  if (c.free) options.free = c.free;
-  options.uncertain = "PARTK=4:0.3";
+  DeckValues base = read_base_deck(dir + c.deck, model);
+  MeasuredData data = read_measured_file(dir + c.data);
+  FitSpec spec;
+  spec.deck_name = dir + c.deck;
+  if (c.schedule) {
+    const Schedule schedule = read_schedule_file(dir + c.schedule);
+    place_on_volumes(data, schedule_volumes(schedule));
+    base = with_schedule(base, schedule);
+    spec.schedule_name = dir + c.schedule;
+  }
+  if (c.free) spec.free = list_items(c.free);
+  spec.uncertainty.uncertain = parse_uncertain_inputs("PARTK=4:0.3");
   if (posterior) {
-    options.posterior = true;
+    spec.uncertainty.posterior = true;
   } else {
-    options.bootstrap = "200";
+    spec.uncertainty.bootstrap = true;
+    spec.uncertainty.bootstrap_count = 200;
   }
   const auto threads = static_cast<unsigned>(
       state.range(0) > 0 ? state.range(0) : std::thread::hardware_concurrency());
   ThreadPool pool(threads);
   double sd = 0;
   for (auto _ : state) {
-    const FitOutcome outcome = fit_data_set(base, data, options, &pool);
-    const UncertaintyResult& u = *outcome.uncertainty;
+    FitHooks hooks;
+    hooks.pool = &pool;
+    const FitJobResult job = fit_data_set(spec, base, data, hooks);
+    const UncertaintyResult& u = *job.outcome.uncertainty;
     sd = posterior ? u.posterior->summaries.at(0).sd : u.ensemble->all.summaries.at(0).sd;
   }
   state.counters["threads"] = threads;

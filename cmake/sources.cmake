@@ -53,10 +53,12 @@ set(SWCTT_RESULTS_SOURCES
   src/results/run_results.cpp
 )
 set(SWCTT_OUTPUT_SOURCES
+  src/output/beta_text.cpp
   src/output/chart_axis.cpp
   src/output/csv_field.cpp
   src/output/digest.cpp
   src/output/heat_map.cpp
+  src/output/html_document.cpp
   src/output/number_text.cpp
   src/output/output_file.cpp
   src/output/result_manifest.cpp
@@ -67,13 +69,13 @@ set(SWCTT_OUTPUT_SOURCES
 )
 set(SWCTT_COMMAND_SOURCES
   src/command/command_line.cpp
+  src/command/common_options.cpp
   src/command/help.cpp
   src/command/progress_meter.cpp
   src/command/python_command.cpp
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES
-  src/cli/beta_text.cpp
   src/cli/csv_tables.cpp
   src/cli/field_outputs.cpp
   src/cli/field_run.cpp
@@ -84,6 +86,8 @@ set(SWCTT_CLI_SOURCES
   src/cli/scripted_options.cpp
 )
 set(SWCTT_FIELD_SOURCES
+  src/field/areal_motion.cpp
+  src/field/drift.cpp
   src/field/field_beta.cpp
   src/field/field_model.cpp
   src/field/field_test.cpp
@@ -124,6 +128,7 @@ set(SWCTT_STATS_SOURCES
 set(SWCTT_FIT_SOURCES
   src/fit/command/command.cpp
   src/fit/command/options.cpp
+  src/fit/command/spec_text.cpp
   src/fit/data/cell_value.cpp
   src/fit/data/column_roles.cpp
   src/fit/data/concentration_unit.cpp
@@ -132,12 +137,16 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/delimited_text.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
+  src/fit/data/schedule_volumes.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
   src/fit/free_values/response_values.cpp
+  src/fit/job/fit_files.cpp
+  src/fit/job/fit_job.cpp
+  src/fit/job/fit_spec.cpp
   src/fit/model/cover_tracer.cpp
   src/fit/model/field_response.cpp
   src/fit/model/forward_model.cpp
@@ -148,6 +157,8 @@ set(SWCTT_FIT_SOURCES
   src/fit/outputs/charts.cpp
   src/fit/outputs/diagnostics_report.cpp
   src/fit/outputs/field_report.cpp
+  src/fit/outputs/headline.cpp
+  src/fit/outputs/html_report.cpp
   src/fit/outputs/outcome.cpp
   src/fit/outputs/result_files.cpp
   src/fit/outputs/summary.cpp
@@ -178,6 +189,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/design_csv.cpp
   src/design/design_evaluation.cpp
   src/design/design_grid.cpp
+  src/design/design_html.cpp
   src/design/design_json.cpp
   src/design/design_options.cpp
   src/design/design_text.cpp
@@ -190,6 +202,7 @@ set(SWCTT_DESIGN_SOURCES
   src/design/simulation_check.cpp
 )
 set(SWCTT_API_SOURCES
+  src/api/check.cpp
   src/api/deck.cpp
   src/api/design.cpp
   src/api/fit.cpp
@@ -200,6 +213,7 @@ set(SWCTT_TEST_SOURCES
   tests/analysis/cumulative_test.cpp
   tests/analysis/physics_test.cpp
   tests/analysis/tail_test.cpp
+  tests/api/check_test.cpp
   tests/api/deck_test.cpp
   tests/api/fit_test.cpp
   tests/api/run_test.cpp
@@ -232,27 +246,41 @@ set(SWCTT_TEST_SOURCES
   tests/driver/layer_facts_test.cpp
   tests/driver/parallel_run_test.cpp
   tests/e2e/console_test.cpp
+  tests/e2e/documentation_links_test.cpp
   tests/e2e/documented_examples_test.cpp
   tests/e2e/environment_test.cpp
   tests/e2e/faults_test.cpp
+  tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
+  tests/field/areal_model_test.cpp
+  tests/field/drift_test.cpp
   tests/field/field_model_test.cpp
   tests/field/field_validation_test.cpp
   tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
+  tests/fit/command/laboratory_shapes_test.cpp
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
+  tests/fit/data/cell_value_test.cpp
+  tests/fit/data/date_time_test.cpp
+  tests/fit/data/delimited_text_test.cpp
+  tests/fit/data/laboratory_data_test.cpp
   tests/fit/data/measured_data_test.cpp
+  tests/fit/data/rate_log_test.cpp
+  tests/fit/data/schedule_volumes_test.cpp
   tests/fit/data/time_axis_test.cpp
+  tests/fit/data/tracer_names_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
+  tests/fit/job/fit_job_test.cpp
+  tests/fit/job/fit_spec_test.cpp
   tests/fit/model/cover_tracer_test.cpp
   tests/fit/model/misfit_test.cpp
   tests/fit/model/model_curve_test.cpp
@@ -272,6 +300,7 @@ set(SWCTT_TEST_SOURCES
   tests/input/value_parse_test.cpp
   tests/output/chart_axis_test.cpp
   tests/output/heat_map_test.cpp
+  tests/output/html_document_test.cpp
   tests/output/number_text_test.cpp
   tests/output/output_file_test.cpp
   tests/output/result_set_test.cpp
@@ -300,6 +329,9 @@ set(SWCTT_TEST_SOURCES
   tests/stats/residual_tests_test.cpp
   tests/stats/student_t_test.cpp
   tests/stats/summary_test.cpp
+  tests/support/drift_geometry.cpp
+  tests/support/drift_geometry_test.cpp
+  tests/support/headless_browser.cpp
   tests/support/run_program.cpp
 )
 # "Measured" data made from model runs, for the tests and the benchmarks: not

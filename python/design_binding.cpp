@@ -69,7 +69,8 @@ std::string single_item(const std::vector<std::string>& items, const char* what)
 py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::handle& noise,
                 const py::handle& samples, const py::handle& sample_every,
                 const py::handle& uncertain, const py::handle& free, const py::handle& vary,
-                const py::handle& limit, int check, std::uint64_t seed, const py::handle& threads) {
+                const py::handle& limit, int check, std::uint64_t seed, const py::handle& threads,
+                const py::handle& out) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   DesignOptions options;
@@ -101,6 +102,12 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
   if (check < 0 || check > 100000) throw py::value_error("check is from 0 to 100000");
   options.check = check;
   options.seed = seed;
+  if (!out.is_none()) {
+    const std::optional<std::string> prefix = path_of(out);
+    if (!prefix || prefix->empty())
+      throw py::type_error("out is a path prefix (str or os.PathLike)");
+    options.prefix = *prefix;
+  }
   ThreadPool* pool = shared_pool(thread_count(threads));
 
   nlohmann::json json;
@@ -118,10 +125,12 @@ void bind_design(py::module_& m) {
         py::arg("samples") = py::none(), py::arg("sample_every") = py::none(),
         py::arg("uncertain") = py::none(), py::arg("free") = "SOR,RATEK",
         py::arg("vary") = py::none(), py::arg("limit") = py::none(), py::arg("check") = 100,
-        py::arg("seed") = 1, py::arg("threads") = py::none(),
+        py::arg("seed") = 1, py::arg("threads") = py::none(), py::kw_only(),
+        py::arg("out") = py::none(),
         docstring(
             "design(deck, sor=None, noise=2, samples=None, sample_every=None, uncertain=None, "
-            "free='SOR,RATEK', vary=None, limit=None, check=100, seed=1, threads=None) -> dict\n\n"
+            "free='SOR,RATEK', vary=None, limit=None, check=100, seed=1, threads=None, *, "
+            "out=None) -> dict\n\n"
             "Plans a test as `swctt design` does, on the first data set of the deck (a "
             "swctt.Deck, or a path or deck text), and returns what the command writes to "
             "PREFIX-design.json, as a dict: 'plan', 'design' (its 'prediction' with each free "
@@ -137,7 +146,8 @@ void bind_design(py::module_& m) {
             "'TSOAK=1:20:1', a list of such str, or {'TSOAK': (1, 20, 1)}. limit: "
             "'DAYS=12,INJECTED=600' or {'DAYS': 12, 'INJECTED': 600}. check: the number of "
             "simulated tests (0: none). threads: as run() takes them; the result is the same "
-            "for any number.\n\n"
+            "for any number. out: a path prefix; the command's files (PREFIX-design.json, "
+            "-design.csv, -design.svg, one result set) are then written under it.\n\n"
             "Raises ValueError for options the command refuses as usage errors (with its "
             "message), DeckError for a deck that cannot be read, RunError for a plan that cannot "
             "be run. The interpreter lock is released while it works.")

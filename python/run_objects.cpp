@@ -6,6 +6,8 @@
 
 #include "api/deck.h"
 #include "api/run.h"
+#include "check/diagnostic.h"
+#include "check/diagnostics.h"
 #include "cli/results_json.h"
 #include "deck_objects.h"
 #include "errors.h"
@@ -257,6 +259,17 @@ void bind_data_set_run(py::module_& m) {
       },
       docstring("The SOR that each BETA implies, BETA / (PARTK + BETA): a dict {'calculated': ..., "
                 "'continued': ...}, None where that BETA does not exist.")
+          .c_str());
+  set.def_property_readonly(
+      "warnings",
+      [](const DataSetRunObject& o) {
+        py::list lines;
+        for (const Diagnostic& d : warnings(o.result())) lines.append(warning_line(d));
+        return lines;
+      },
+      docstring("The warnings of `swctt check` for the data set, a line each as the scripted mode "
+                "prints them ('data set 1, layer 2: negative-weight: ...; what to change: ...'); "
+                "empty when there are none.")
           .c_str());
   set.def("__repr__", [](const DataSetRunObject& o) {
     return "<swctt.DataSetRun: data set " + std::to_string(o.result().number) + ">";

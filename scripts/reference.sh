@@ -15,6 +15,9 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 swctt=$1
+# The campaign's help is Python's, laid out for the terminal's width: the
+# page's is 80 columns.
+export COLUMNS=80
 page="$(cd "$(dirname "$0")/.." && pwd)/docs/reference/commands.md"
 
 block() {

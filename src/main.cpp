@@ -59,6 +59,17 @@ int command_help(std::string_view name) {
   return dispatch({std::string(name), "--help"});
 }
 
+// The console program (no command and no option) ends every line with
+// CR LF, its failure messages included; the commands and the scripted mode
+// end theirs with LF.
+bool is_console_program(const std::vector<std::string>& args) {
+  if (swctt::wants_help(args)) return false;
+  if (!args.empty() && (args[0] == "fit" || args[0] == "design" || args[0] == "check")) {
+    return false;
+  }
+  return !swctt::wants_scripted_mode(args);
+}
+
 int dispatch(const std::vector<std::string>& args) {
   if (swctt::wants_help(args)) return swctt::run_help(args, std::cout, std::cerr, command_help);
   const std::optional<std::string> threads = threads_variable();
@@ -89,31 +100,46 @@ int dispatch(const std::vector<std::string>& args) {
 
 // Output that cannot be written is a failure, not a success whose results
 // are lost: standard output is flushed here and checked, as close_stdout does.
-int finish_standard_output(int status) {
+int finish_standard_output(int status, const char* line_end) {
   std::cout.flush();
   errno = 0;
   const bool failed = std::cout.fail() || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int error = errno;
   if (!failed) return status;
   std::cerr << "swctt: standard output cannot be written"
-            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\r\n";
-  return status == 0 ? 1 : status;
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << line_end;
+  // A failure to write outweighs a command's own verdict (3, 4), not a
+  // usage error or a stop.
+  return status == 1 || status == 2 || status >= 128 ? status : 1;
 }
 
-int run_command(int argc, char** argv) {
+// The name a command's failures are said under: "swctt fit" for the fit's,
+// as its usage errors are; "swctt" for the scripted mode's and the console's.
+std::string program_name(const std::vector<std::string>& args) {
+  for (const char* command : {"fit", "design", "check"}) {
+    if (!args.empty() && args[0] == command) return std::string("swctt ") + command;
+  }
+  return "swctt";
+}
+
+int run_command(const std::vector<std::string>& args, const char* line_end) {
   try {
-    return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    return dispatch(args);
   } catch (const swctt::Error& error) {
     std::cout.flush();
-    std::cerr << "swctt: " << error.what() << "\r\n";
+    std::cerr << program_name(args) << ": " << error.what() << line_end;
     return error.status();
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "swctt: internal failure: " << error.what() << "\r\n";
+    std::cerr << program_name(args) << ": internal failure: " << error.what() << line_end;
     return 1;
   }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return finish_standard_output(run_command(argc, argv)); }
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const char* line_end = is_console_program(args) ? "\r\n" : "\n";
+  return finish_standard_output(run_command(args, line_end), line_end);
+}

@@ -13,6 +13,9 @@ A campaign file (YAML):
         data: data/w12.csv
         schedule: w12.yaml    # optional: the test as it was run
         fit: {bootstrap: 200} # swctt.fit's keywords, over the defaults'
+      - name: W-20-plan       # a planned test: no data, swctt.design's keywords
+        deck: decks/w20.dat
+        design: {vary: 'TSOAK=2:10:2'}
 
 Each test's seed is its fit's `seed` when one is given, else one derived
 from the campaign's seed and the test's name: the results do not depend on
@@ -32,6 +35,7 @@ import re
 import statistics
 import sys
 import time
+import uuid
 import xml.sax.saxutils
 
 TABLE_CSV = "campaign.csv"
@@ -41,8 +45,8 @@ CHART_SVG = "campaign.svg"
 # gave; a test whose record matches its inputs and outputs is complete.
 RECORD_SUFFIX = "-campaign.json"
 
-TEST_KEYS = {"name", "deck", "data", "schedule", "fit"}
-DEFAULT_KEYS = {"seed", "fit"}
+TEST_KEYS = {"name", "deck", "data", "schedule", "fit", "design"}
+DEFAULT_KEYS = {"seed", "fit", "design"}
 # Keywords of fit() the campaign sets itself.
 RESERVED_FIT_KEYS = {"deck", "data", "out", "threads", "schedule"}
 NAME_PATTERN = re.compile(r"[A-Za-z0-9_-][A-Za-z0-9._-]*")
@@ -50,8 +54,8 @@ NAME_PATTERN = re.compile(r"[A-Za-z0-9_-][A-Za-z0-9._-]*")
 # of a linearised fit.
 Z95 = statistics.NormalDist().inv_cdf(0.95)
 
-TABLE_COLUMNS = ["test", "layer", "sor_p5", "sor_p50", "sor_p95", "method", "warnings",
-                 "model_error", "status", "message", "wall_time_s", "resumed"]
+TABLE_COLUMNS = ["test", "layer", "sor_p5", "sor_p50", "sor_p95", "method", "check_warnings",
+                 "warnings", "model_error", "status", "message", "wall_time_s", "resumed"]
 
 
 class CampaignError(ValueError):
@@ -112,7 +116,8 @@ def load(file):
     campaign_seed = defaults.get("seed", 1)
     if isinstance(campaign_seed, bool) or not isinstance(campaign_seed, int) or campaign_seed < 0:
         raise CampaignError(f"campaign '{file}': defaults: seed is a whole number >= 0")
-    shared = _mapping(defaults.get("fit"), f"campaign '{file}': defaults: fit")
+    shared = {kind: _mapping(defaults.get(kind), f"campaign '{file}': defaults: {kind}")
+              for kind in ("fit", "design")}
     base = path.resolve().parent
     version = getattr(_swctt(), "__version__", "")
     tests, names = [], set()
@@ -131,18 +136,21 @@ def load(file):
         if name in names:
             raise CampaignError(f"{where}: a second test of that name")
         names.add(name)
-        for key in ("deck", "data"):
+        kind = "design" if "design" in entry else "fit"
+        if kind == "design" and ("data" in entry or "fit" in entry):
+            raise CampaignError(f"{where}: a design plans a test: no data and no fit")
+        for key in ("deck", "data") if kind == "fit" else ("deck",):
             if not isinstance(entry.get(key), str):
                 raise CampaignError(f"{where}: no {key} (a path)")
-        options = dict(shared)
-        options.update(_mapping(entry.get("fit"), f"{where}: fit"))
+        options = dict(shared[kind])
+        options.update(_mapping(entry.get(kind), f"{where}: {kind}"))
         reserved = RESERVED_FIT_KEYS & set(options)
         if reserved:
-            raise CampaignError(f"{where}: fit: '{sorted(reserved)[0]}' is the campaign's own")
+            raise CampaignError(f"{where}: {kind}: '{sorted(reserved)[0]}' is the campaign's own")
         options.setdefault("seed", _derived_seed(campaign_seed, name))
         files = {key: str(base / entry[key]) for key in ("deck", "data", "schedule")
                  if entry.get(key) is not None}
-        hashed = {"name": name, "options": options, "version": version}
+        hashed = {"name": name, "kind": kind, "options": options, "version": version}
         for key, input_path in files.items():
             try:
                 hashed[key] = _sha256_file(input_path)
@@ -152,8 +160,8 @@ def load(file):
         try:
             text = json.dumps(hashed, sort_keys=True)
         except TypeError as error:
-            raise CampaignError(f"{where}: fit: {error}") from None
-        tests.append({"name": name, "deck": files["deck"], "data": files["data"],
+            raise CampaignError(f"{where}: {kind}: {error}") from None
+        tests.append({"name": name, "kind": kind, "deck": files["deck"], "data": files.get("data"),
                       "schedule": files.get("schedule"), "options": options,
                       "input_hash": hashlib.sha256(text.encode()).hexdigest()})
     if not tests:
@@ -241,10 +249,26 @@ def _sor_rows(result):
     return rows
 
 
+def _design_rows(result):
+    """The planned SOR with the predicted spread of its fit: P50 the SOR
+    designed for, P5 and P95 -+ 1.645 predicted standard errors."""
+    prediction = result["design"]["prediction"]
+    error = prediction.get("sor_standard_error")
+    sor = next((p["value"] for p in prediction.get("parameters") or [] if p["name"] == "SOR"),
+               result["guess"].get("SOR"))
+    if error is None:
+        return [{"layer": None, "sor_p5": None, "sor_p50": sor, "sor_p95": None,
+                 "method": "design"}]
+    return [{"layer": None, "sor_p5": sor - Z95 * error, "sor_p50": sor,
+             "sor_p95": sor + Z95 * error, "method": "design"}]
+
+
 def _status(result):
     if not result.get("determined", True):
         return "undetermined"
-    return "ok" if result.get("converged") else "not converged"
+    if "converged" not in result:  # a design: nothing to converge
+        return "ok"
+    return "ok" if result["converged"] else "not converged"
 
 
 def _warnings(result):
@@ -284,13 +308,24 @@ def run_test(test, out, threads=1):
         keywords = dict(test["options"], threads=threads, out=str(prefix))
         if test["schedule"] is not None:
             keywords["schedule"] = test["schedule"]
-        result = swctt.fit(test["deck"], test["data"], **keywords)
+        if test["kind"] == "design":
+            result = swctt.design(test["deck"], **keywords)
+            # What `swctt check` says of the planned deck.
+            check = swctt.run(test["deck"], threads=threads).data_sets[0].warnings
+            sor_rows, files = _design_rows(result), [
+                str(prefix) + suffix for suffix in ("-design.json", "-design.csv", "-design.svg")]
+        else:
+            result = swctt.fit(test["deck"], test["data"], **keywords)
+            # What `swctt check` says of the deck at the fitted values.
+            check = swctt.run(result["fitted_deck"], threads=threads).data_sets[0].warnings
+            sor_rows = _sor_rows(result)
+            files = [str(prefix) + "-fit.json", *result.get("files", {}).values()]
         wall = time.perf_counter() - started
-        rows = [dict(row, test=name, warnings=_warnings(result), model_error=_model_error(result),
-                     status=_status(result), message="", wall_time_s=wall, resumed=False)
-                for row in _sor_rows(result)]
-        outputs = {pathlib.Path(p).name: _sha256_file(p)
-                   for p in [str(prefix) + "-fit.json", *result.get("files", {}).values()]}
+        rows = [dict(row, test=name, check_warnings=check, warnings=_warnings(result),
+                     model_error=_model_error(result), status=_status(result), message="",
+                     wall_time_s=wall, resumed=False)
+                for row in sor_rows]
+        outputs = {pathlib.Path(p).name: _sha256_file(p) for p in files}
         write_atomically(record, json.dumps({"test": name, "input_hash": test["input_hash"],
                                              "outputs": outputs, "rows": rows}, indent=1) + "\n")
         return rows
@@ -307,7 +342,8 @@ def _message(error):
 
 def _failed_row(name, message, wall):
     return {"test": name, "layer": None, "sor_p5": None, "sor_p50": None, "sor_p95": None,
-            "method": None, "warnings": [], "model_error": None, "status": "failed",
+            "method": None, "check_warnings": [], "warnings": [], "model_error": None,
+            "status": "failed",
             "message": message, "wall_time_s": wall, "resumed": False}
 
 
@@ -386,9 +422,12 @@ def _run_local(pending, out, threads, done):
 
 def _run_on_cluster(pending, out, client, threads, done):
     import distributed
+    # Keys of this run alone: a scheduler that still holds an earlier run's
+    # result of the same test (for another folder) must not hand it back.
+    run = uuid.uuid4().hex[:12]
     futures = {}
     for test in pending:
-        key = f"swctt-campaign-{test['name']}-{test['input_hash'][:16]}"
+        key = f"swctt-campaign-{test['name']}-{run}"
         futures[client.submit(run_test, test, out, threads or 1, key=key, pure=False)] = test
     try:
         for future in distributed.as_completed(list(futures)):
@@ -505,7 +544,7 @@ def _ticks(low, high):
 
 
 METHOD_COLOURS = {"posterior": "#7b3294", "monte carlo": "#0571b0", "linearised": "#e66101",
-                  "fixed": "#636363"}
+                  "design": "#1b7837", "fixed": "#636363"}
 
 
 def _colour(method):

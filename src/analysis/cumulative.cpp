@@ -1,6 +1,8 @@
 #include "analysis/cumulative.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "state/failure.h"
 #include "state/precision.h"
@@ -49,6 +51,19 @@ std::optional<std::string> undefined_beta(const RunState& s) {
     return "the mean produced volume of tracer B is zero, so BETA cannot be calculated";
   }
   return std::nullopt;
+}
+
+std::optional<std::string> non_finite_beta(const RunState& s) {
+  if (std::isfinite(s.BETA)) return std::nullopt;
+  const std::pair<const char*, float> moments[] = {
+      {"SUMA", s.SUMA}, {"SUMQA", s.SUMQA}, {"SUMB", s.SUMB}, {"SUMQB", s.SUMQB}};
+  for (const auto& [name, value] : moments) {
+    if (std::isfinite(value)) continue;
+    return std::string("the calculated BETA is not a number: ") + name +
+           " exceeds the largest real (3.4E+38); CINJ is too large for the reals of the "
+           "response, and a smaller unit of concentration keeps them in range";
+  }
+  return std::string("the calculated BETA is not a number");
 }
 
 void sum_response(RunState& s, Report& report) {

@@ -21,6 +21,12 @@ void sum_response(RunState& s, Report& report);
 /// RATIO: no step, no A, no B, no mean volume of B); none when it gives one.
 std::optional<std::string> undefined_beta(const RunState& s);
 
+/// Why the calculated BETA, once worked out, is no number (a moment of the
+/// response beyond the largest real); none when it is finite. The report
+/// shows it as it is; the run then fails with this cause once the data
+/// set's report is complete.
+std::optional<std::string> non_finite_beta(const RunState& s);
+
 /// The calculated BETA of the summed response, with the sums of A and B and
 /// the calculated BETA's record. Throws a data-set failure with the cause
 /// that undefined_beta gives, if any.

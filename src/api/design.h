@@ -7,11 +7,13 @@ namespace swctt {
 
 class ThreadPool;
 
-/// `swctt design` without its files: the design of the data set `base` (a
+/// `swctt design`: the design of the data set `base` (a
 /// plan's first; named options.deck in messages) as `options` ask.
 /// design_json(outcome) is then what the command writes to
 /// PREFIX-design.json. Throws swctt::Error as the command does (status 2
-/// for options it cannot take). The runs go to `pool` (none: the calling
+/// for options it cannot take). With options.prefix it also writes the
+/// command's files under that prefix, one result set opened before the
+/// design runs and replaced when it is done. The runs go to `pool` (none: the calling
 /// thread); the outcome is the same for any pool.
 DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& options,
                               ThreadPool* pool = nullptr);

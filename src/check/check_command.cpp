@@ -35,7 +35,8 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
 
   const std::optional<Schedule> schedule =
       o.schedule ? std::optional(read_schedule_file(*o.schedule)) : std::nullopt;
-  const CheckOutcome outcome = check_deck(deck_file->stream(), o.deck, o.convergence, pool);
+  const CheckOutcome outcome =
+      run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, nullptr});
   write_check_text(out, outcome);
   nlohmann::ordered_json document = check_json(outcome);
   std::size_t field_warnings = 0;

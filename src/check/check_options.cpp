@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "command/command_line.h"
+#include "command/common_options.h"
 #include "command/version.h"
 
 namespace swctt {
@@ -27,16 +28,12 @@ ParsedCommandLine<CheckOptions> parse_check_options(const std::vector<std::strin
                "cells or the 1000 steps do not allow halving): the observed order, a "
                "Richardson-extrapolated BETA and SOR, and the discretisation error of the "
                "deck's own BETA");
+  add_threads_option(app, options.threads, "threads of the runs");
   app.add_option("--schedule", options.schedule,
                  "also run the field model with this schedule (YAML): its BETA and SOR beside "
                  "the deck model's, and what share of the tracers its production brings back; "
                  "the deck's findings are the deck model's")
       ->type_name("FILE")
-      ->check(not_an_option());
-  app.add_option("--threads", options.threads,
-                 "threads of the runs (default: SWCTT_THREADS, else every core); the results "
-                 "do not depend on it")
-      ->type_name("N")
       ->check(not_an_option());
   app.footer(
       "Example: swctt check --deck examples/two_layers.dat --convergence\nExit status: 0 "

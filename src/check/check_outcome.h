@@ -9,10 +9,24 @@
 #include "check/convergence.h"
 #include "check/diagnostic.h"
 #include "results/run_results.h"
+#include "state/stop_signal.h"
 
 namespace swctt {
 
 class ThreadPool;
+
+/// What a check is asked to find beside the findings of every data set.
+struct CheckSpec {
+  /// Each data set run again with XLMIX and DT halved (or doubled): the
+  /// observed order, Richardson-extrapolated BETA and SOR.
+  bool convergence = false;
+};
+
+/// Where a check runs.
+struct CheckHooks {
+  ThreadPool* pool = nullptr;        ///< the layers and the convergence runs; none: this thread
+  const StopSignal* stop = nullptr;  ///< set: the run stops at its next step boundary
+};
 
 /// A finished data set with what the check found in it.
 struct CheckedDataSet {
@@ -32,12 +46,14 @@ struct CheckOutcome {
   std::optional<std::string> failure;
 };
 
-/// Runs the deck `in` (named `name`) as the console program would, into no
-/// report, its layers and the convergence runs on the pool, and checks every
-/// data set it finished. A failure of the run ends up in `failure`; a data
-/// set whose response gives no BETA ends the run as a finished data set when
-/// no data set follows it.
-CheckOutcome check_deck(std::istream& in, const std::string& name, bool convergence,
-                        ThreadPool& pool);
+/// The check job that `swctt check` and a library caller run: runs the
+/// deck `in` (named `name`) as the console program would, into no report,
+/// its layers and the convergence runs (spec.convergence) on hooks.pool,
+/// and checks every data set it finished. A failure of the run ends up in
+/// `failure`; a data set whose response gives no BETA ends the run as a
+/// finished data set when no data set follows it. The outcome does not
+/// depend on the pool's size.
+CheckOutcome run_check_job(const CheckSpec& spec, std::istream& in, const std::string& name,
+                           const CheckHooks& hooks = {});
 
 }  // namespace swctt

@@ -5,6 +5,7 @@
 #include "check/diagnostics.h"
 #include "driver/driver.h"
 #include "input/deck_reader.h"
+#include "parallel/thread_pool.h"
 #include "report/report.h"
 #include "report/report_output.h"
 #include "state/error.h"
@@ -12,8 +13,10 @@
 
 namespace swctt {
 
-CheckOutcome check_deck(std::istream& in, const std::string& name, bool convergence,
-                        ThreadPool& pool) {
+CheckOutcome run_check_job(const CheckSpec& spec, std::istream& in, const std::string& name,
+                           const CheckHooks& hooks) {
+  std::optional<ThreadPool> calling_thread;
+  ThreadPool& pool = hooks.pool != nullptr ? *hooks.pool : calling_thread.emplace(1);
   CheckOutcome outcome;
   outcome.deck = name;
   auto state = std::make_unique<RunState>();
@@ -24,9 +27,11 @@ CheckOutcome check_deck(std::istream& in, const std::string& name, bool converge
   RunOptions options;
   options.pool = &pool;
   options.keep_steps = false;
+  options.stop = hooks.stop;
   try {
     run_deck(*state, deck, report, collector, options);
   } catch (const Error& error) {
+    check_stop(hooks.stop);  // a stop is not a finding
     if (!run_ended_without_beta(collector.data_sets())) outcome.failure = error.what();
   }
 
@@ -35,7 +40,7 @@ CheckOutcome check_deck(std::istream& in, const std::string& name, bool converge
     if (finished(d) || d.summed) done.push_back(d);
   }
   std::vector<std::optional<Convergence>> studies(done.size());
-  if (convergence) studies = study_convergence(done, pool);
+  if (spec.convergence) studies = study_convergence(done, pool);
   for (std::size_t i = 0; i < done.size(); ++i) {
     CheckedDataSet& checked = outcome.data_sets.emplace_back();
     checked.result = done[i];

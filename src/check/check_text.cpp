@@ -5,7 +5,7 @@
 
 #include "check/diagnostics.h"
 #include "check/rule_support.h"
-#include "cli/beta_text.h"
+#include "output/beta_text.h"
 #include "output/number_text.h"
 
 namespace swctt {

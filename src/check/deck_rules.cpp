@@ -37,6 +37,14 @@ void check_beta_cause(const DataSetResult& d, Findings& out) {
         ""));
     return;
   }
+  if (d.complete) {
+    // The report runs to its end, showing NaN; the run fails after it.
+    out.push_back(data_set_finding(
+        d, "no-beta", Severity::kWarning,
+        "no BETA: " + *d.beta_cause + " (the report shows NaN, and the run fails after it)",
+        "a smaller unit of concentration, and so a smaller CINJ"));
+    return;
+  }
   out.push_back(data_set_finding(
       d, "no-beta", Severity::kWarning,
       "no BETA: " + *d.beta_cause + " (the report stops after the produced response)",
@@ -45,16 +53,16 @@ void check_beta_cause(const DataSetResult& d, Findings& out) {
 
 void check_small_cinj(const DataSetResult& d, Findings& out) {
   const double cinj = d.inputs.CINJ;
-  const double floor_share = static_cast<double>(kEps) / cinj;
-  if (cinj > 0 && floor_share <= kFloorShareLimit) return;
+  if (!small_against_floor(cinj)) return;
+  const double share = floor_share(cinj);
   std::string message;
   std::vector<Figure> figures{{"CINJ", cinj}};
   if (cinj > 0) {
     message = "CINJ = " + figure(cinj) + " is small against the concentration floor 1.0E-7, " +
-              "which is " + figure(floor_share) + " of it (more than 1.0E-5): levels below " +
+              "which is " + figure(share) + " of it (more than 1.0E-5): levels below " +
               "the floor are set to 0 and production ends when less than 1.0E-4 is left in a " +
               "layer, so the response's edges, and the BETA, depend on the unit of CINJ";
-    figures.push_back({"floor_share", floor_share});
+    figures.push_back({"floor_share", share});
   } else {
     message = "CINJ = " + figure(cinj) + " is not above the concentration floor 1.0E-7";
   }

@@ -5,12 +5,24 @@
 
 #include "check/diagnostic.h"
 #include "results/run_results.h"
+#include "state/run_state.h"
 
 namespace swctt {
 
 /// The concentration below which a new level is set to 0, as a share of
 /// CINJ, above which CINJ counts as small against the floors.
 inline constexpr double kFloorShareLimit = 1.0e-5;
+/// The share of `cinj` that the concentration floor (EPS, 1.0E-7) is.
+inline double floor_share(double cinj) { return static_cast<double>(kEps) / cinj; }
+
+/// Whether CINJ is small against the scheme's fixed floors: not above 0,
+/// or the floor more than kFloorShareLimit of it, so that the results
+/// depend on the unit the concentrations are given in. The check warns of
+/// it, and a fit (of a CINJ above 0) says its results depend on the unit.
+inline bool small_against_floor(double cinj) {
+  return !(cinj > 0) || !(floor_share(cinj) <= kFloorShareLimit);
+}
+
 /// A duration within this many steps of the steps the model runs for it is
 /// whole (beyond the rounding of single precision).
 inline constexpr double kWholeStepTolerance = 0.01;

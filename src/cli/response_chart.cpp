@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "analysis/tail.h"
-#include "cli/beta_text.h"
+#include "output/beta_text.h"
 #include "output/number_text.h"
+#include "output/palette.h"
 #include "state/precision.h"
 #include "state/run_state.h"
 
@@ -19,10 +20,6 @@ namespace swctt {
 
 namespace {
 
-constexpr const char* kColorA = "#1f5fb4";
-constexpr const char* kColorB = "#d6402b";
-constexpr const char* kColorMeanA = "#0b3a75";
-constexpr const char* kColorMeanB = "#8f1d0e";
 constexpr int kTailPoints = 48;
 // A tail that starts below this share of the chart's highest value is hard to
 // see at the chart's scale and gets an inset.
@@ -39,7 +36,7 @@ std::optional<float> concentration_of(const ResponseStep& r, Tracer tracer) {
 ChartSeries response_series(const DataSetResult& d, Tracer tracer) {
   ChartSeries s;
   s.label = tracer == Tracer::kA ? "CA(AVE), tracer A" : "CB(AVE), tracer B";
-  s.color = tracer == Tracer::kA ? kColorA : kColorB;
+  s.color = tracer == Tracer::kA ? palette::kTracerA : palette::kTracerB;
   for (const ResponseStep& r : d.response) {
     // A step without volume has no mean concentration and is left out.
     if (const auto c = concentration_of(r, tracer)) s.points.emplace_back(r.QCUM, *c);
@@ -52,7 +49,7 @@ ChartSeries response_series(const DataSetResult& d, Tracer tracer) {
 ChartSeries tail_series(const ExponentialTail& fit, double Q, Tracer tracer) {
   ChartSeries s;
   s.label = tracer == Tracer::kA ? "tail of A, exponential" : "tail of B, exponential";
-  s.color = tracer == Tracer::kA ? kColorA : kColorB;
+  s.color = tracer == Tracer::kA ? palette::kTracerA : palette::kTracerB;
   s.style = SeriesStyle::kDashed;
   const double c1 = static_cast<double>(fit.C1) / static_cast<double>(kFt3PerBblAverages);
   const double xlam = to_real(fit.xlam);
@@ -140,16 +137,20 @@ Chart response_chart(const DataSetResult& d, const std::string& deck) {
                           significant_text(d.inputs.DT, 5) + " days");
   add_tails(d, chart);
   if (d.QBARA && d.QBARB) {
-    add_marker(chart, *d.QBARA, "QBAR A = " + significant_text(*d.QBARA, 5) + " bbl", kColorMeanA);
-    add_marker(chart, *d.QBARB, "QBAR B = " + significant_text(*d.QBARB, 5) + " bbl", kColorMeanB);
+    add_marker(chart, *d.QBARA, "QBAR A = " + significant_text(*d.QBARA, 5) + " bbl",
+               palette::kTracerMarkA);
+    add_marker(chart, *d.QBARB, "QBAR B = " + significant_text(*d.QBARB, 5) + " bbl",
+               palette::kTracerMarkB);
   } else {
     // Without a continuation: the mean volumes of the produced response alone.
     const double mean_a = static_cast<double>(d.SUMQA) / static_cast<double>(d.SUMA);
     const double mean_b = static_cast<double>(d.SUMQB) / static_cast<double>(d.SUMB);
     add_marker(chart, mean_a,
-               "mean volume of A = " + significant_text(mean_a, 5) + " bbl (no tail)", kColorMeanA);
+               "mean volume of A = " + significant_text(mean_a, 5) + " bbl (no tail)",
+               palette::kTracerMarkA);
     add_marker(chart, mean_b,
-               "mean volume of B = " + significant_text(mean_b, 5) + " bbl (no tail)", kColorMeanB);
+               "mean volume of B = " + significant_text(mean_b, 5) + " bbl (no tail)",
+               palette::kTracerMarkB);
   }
   return chart;
 }

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "check/diagnostic_json.h"
-#include "cli/beta_text.h"
 #include "command/version.h"
+#include "output/beta_text.h"
 #include "output/json_text.h"
 #include "output/number_text.h"
 #include "state/deck_quantities.h"

@@ -3,9 +3,9 @@
 #include <exception>
 #include <sstream>
 
-#include "cli/beta_text.h"
 #include "cli/csv_tables.h"
 #include "cli/response_chart.h"
+#include "output/beta_text.h"
 #include "state/error.h"
 
 namespace swctt {

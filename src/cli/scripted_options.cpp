@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "command/command_line.h"
+#include "command/common_options.h"
 #include "command/version.h"
 #include "output/result_set.h"
 
@@ -36,11 +37,8 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
   app.add_option("--plot", options.plot, "write a chart of the produced response per data set")
       ->type_name("FILE.svg")
       ->check(not_an_option());
-  app.add_option("--threads", options.threads,
-                 "threads that simulate the layers (default: SWCTT_THREADS, else every core; "
-                 "1: all on one thread); the results do not depend on it")
-      ->type_name("N")
-      ->check(not_an_option());
+  add_threads_option(app, options.threads,
+                     "threads that simulate the layers, 1 for all on one thread");
   app.add_option("--schedule", options.schedule,
                  "run the field model with the test's periods, rates, tracers, cover "
                  "concentration and dispersivity from this YAML file; the deck's own rates and "

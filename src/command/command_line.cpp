@@ -36,12 +36,17 @@ std::optional<int> parse_command_line(CLI::App& app, const std::vector<std::stri
     out << version.what() << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
-    err << program << ": " << error.what() << '\n'
-        << usage << '\n'
-        << "Run '" << program << " --help' for more information.\n";
-    return 2;
+    return usage_error(err, program, usage, error.what());
   }
   return std::nullopt;
+}
+
+int usage_error(std::ostream& err, const std::string& program, const std::string& usage,
+                const std::string& cause) {
+  err << program << ": " << cause << '\n'
+      << usage << '\n'
+      << "Run '" << program << " --help' for more information.\n";
+  return 2;
 }
 
 }  // namespace swctt

@@ -17,7 +17,7 @@ struct CommandSummary {
 };
 
 /// The program's commands and modes, in the order the list shows them.
-inline constexpr std::array<CommandSummary, 5> kCommands{{
+inline constexpr std::array<CommandSummary, 6> kCommands{{
     {"console", "swctt [DECK]",
      "the console program: asks for the deck's name, writes the report DUNMOL.OUT"},
     {"scripted", "swctt --deck FILE [OPTIONS]",
@@ -28,6 +28,8 @@ inline constexpr std::array<CommandSummary, 5> kCommands{{
      "fits a deck to a measured response, with the uncertainty of SOR"},
     {"design", "swctt design --deck PLAN [OPTIONS]",
      "plans a test for the precision it must reach"},
+    {"campaign", "swctt campaign FILE [OPTIONS]",
+     "fits every test of a campaign file, on every core or a Dask cluster (the Python package)"},
 }};
 
 /// `swctt --help` (or -h) alone, or `swctt help ...`.

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "state/progress.h"
+
 namespace swctt {
 
 /// A progress line for long work, on a terminal's standard error: "Monte
@@ -14,21 +16,21 @@ namespace swctt {
 /// cleared when the work is done. A meter that is not shown (standard
 /// error is not a terminal, or --quiet) writes nothing at all. What it shows
 /// depends on the clock; nothing else may.
-class ProgressMeter {
+class ProgressMeter : public Progress {
  public:
   ProgressMeter(std::ostream& err, bool shown) : err_(err), shown_(shown) {}
-  ~ProgressMeter();
+  ~ProgressMeter() override;
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
 
   /// Starts a line: `total` items of `unit` under `label`.
-  void start(const std::string& label, std::size_t total, const std::string& unit);
+  void start(const std::string& label, std::size_t total, const std::string& unit) override;
   /// One more item done; from any thread.
-  void advance();
+  void advance() override;
   /// `done` items done.
-  void set(std::size_t done);
+  void set(std::size_t done) override;
   /// Clears the line.
-  void finish();
+  void finish() override;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -9,6 +9,7 @@
 #include "output/number_text.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"
+#include "state/list_items.h"
 
 namespace swctt {
 
@@ -21,7 +22,7 @@ constexpr double kHighestGuess = 0.99;
 
 void set_guess(DesignRequest& request, const std::optional<double>& sor) {
   DeckValues& deck = request.plan.deck;
-  const ParameterSet parameters(request.assumptions.free, deck);
+  const ParameterSet parameters(list_items(request.assumptions.free), deck);
   bool any = false;
   for (const FreeParameter& p : parameters.parameters()) {
     any = any || p.kind == ParameterKind::kSor;

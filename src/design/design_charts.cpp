@@ -6,19 +6,13 @@
 #include "design/design_text.h"
 #include "fit/model/model_curve.h"
 #include "output/number_text.h"
+#include "output/palette.h"
 
 namespace swctt {
 
 namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
-constexpr const char* kWithinColor = "#1f5fb4";
-constexpr const char* kBeyondColor = "#9a9a9a";
-constexpr const char* kBestColor = "#d62728";
-constexpr const char* kRelationColor = "#2ca02c";
-constexpr const char* kColorA = "#1f5fb4";
-constexpr const char* kColorB = "#d6402b";
 
 std::string axis_label(PlanValue value) {
   const std::string unit = plan_value_unit(value);
@@ -38,6 +32,22 @@ std::vector<std::string> plan_caption(const DesignOutcome& outcome) {
   return lines;
 }
 
+// How much the predicted error changes over the grid, for the caption: a
+// chart's own scale can make a small change look steep.
+std::string error_range_text(const DesignGrid& grid) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (const GridDesign& g : grid.designs) {
+    if (!g.evaluated || !std::isfinite(g.prediction.sor_error())) continue;
+    lo = std::min(lo, g.prediction.sor_error());
+    hi = std::max(hi, g.prediction.sor_error());
+  }
+  if (!(lo > 0) || !std::isfinite(hi)) return "";
+  return "the predicted error ranges from " + significant_text(lo, 4) + " to " +
+         significant_text(hi, 4) + " over the grid, " + percent_text(hi / lo - 1) +
+         " more at its largest";
+}
+
 // The SOR error and the simple BETA's bias, as z of the grid's designs.
 double sor_error(const GridDesign& g) { return g.evaluated ? g.prediction.sor_error() : kNone; }
 double simple_bias(const GridDesign& g) {
@@ -51,16 +61,17 @@ std::vector<Chart> one_axis_charts(const DesignOutcome& outcome) {
   error.title = "predicted standard error of SOR against " + std::string(plan_value_name(value));
   error.x_label = axis_label(value);
   error.y_label = "standard error of SOR";
-  error.include_zero = false;
-  ChartSeries line{"", kWithinColor, SeriesStyle::kLine, {}};
-  ChartSeries within{"within the limits", kWithinColor, SeriesStyle::kMarkers, {}};
-  ChartSeries beyond{"beyond the limits", kBeyondColor, SeriesStyle::kMarkers, {}};
+  // From zero: the height of a point is its error, not its change.
+  error.include_zero = true;
+  ChartSeries line{"", palette::kTracerA, SeriesStyle::kLine, {}};
+  ChartSeries within{"within the limits", palette::kTracerA, SeriesStyle::kMarkers, {}};
+  ChartSeries beyond{"beyond the limits", palette::kBeyond, SeriesStyle::kMarkers, {}};
   Chart bias;
   bias.title = "bias of the SOR from the simple calculated BETA";
   bias.x_label = error.x_label;
   bias.y_label = "SOR bias";
-  ChartSeries run{"the run's calculated BETA", kWithinColor, SeriesStyle::kLine, {}};
-  ChartSeries relation{"the dispersion-free relation", kRelationColor, SeriesStyle::kDashed, {}};
+  ChartSeries run{"the run's calculated BETA", palette::kTracerA, SeriesStyle::kLine, {}};
+  ChartSeries relation{"the dispersion-free relation", palette::kProfile, SeriesStyle::kDashed, {}};
   for (const GridDesign& g : grid.designs) {
     const double x = g.values[0];
     line.points.emplace_back(x, sor_error(g));
@@ -74,11 +85,14 @@ std::vector<Chart> one_axis_charts(const DesignOutcome& outcome) {
   if (grid.best) {
     const GridDesign& best = grid.designs[*grid.best];
     const ChartMarker marker{best.values[0], "best: " + design_values_text(grid.axes, best.values),
-                             kBestColor};
+                             palette::kFitted};
     error.markers.push_back(marker);
     bias.markers.push_back(marker);
   }
   error.caption = plan_caption(outcome);
+  if (const std::string range = error_range_text(grid); !range.empty()) {
+    error.caption.push_back(range);
+  }
   return {error, bias};
 }
 
@@ -104,7 +118,7 @@ Chart heat_chart(const DesignOutcome& outcome, const std::string& title, const s
   if (grid.best) {
     const GridDesign& best = grid.designs[*grid.best];
     chart.series.push_back({"best: " + design_values_text(grid.axes, best.values),
-                            kBestColor,
+                            palette::kFitted,
                             SeriesStyle::kMarkers,
                             {{best.values[0], best.values[1]}}});
   }
@@ -126,10 +140,13 @@ std::vector<Chart> two_axis_charts(const DesignOutcome& outcome) {
     hi = std::max(hi, e);
   }
   const bool log_z = hi > 10 * lo;
-  return {heat_chart(outcome, "predicted standard error of SOR", "standard error of SOR", sor_error,
-                     log_z),
-          heat_chart(outcome, "bias of the SOR from the simple calculated BETA", "SOR bias",
-                     simple_bias, false)};
+  Chart error = heat_chart(outcome, "predicted standard error of SOR", "standard error of SOR",
+                           sor_error, log_z);
+  if (const std::string range = error_range_text(*outcome.grid); !range.empty()) {
+    error.caption.push_back(range);
+  }
+  return {error, heat_chart(outcome, "bias of the SOR from the simple calculated BETA", "SOR bias",
+                            simple_bias, false)};
 }
 
 Chart response_chart(const DesignOutcome& outcome) {
@@ -138,14 +155,15 @@ Chart response_chart(const DesignOutcome& outcome) {
   chart.title = std::string(outcome.grid ? "the best design" : "the plan") +
                 ": its samples over the response at the guess";
   chart.x_label = "cumulative produced volume (bbl)";
-  chart.y_label = "produced concentration";
+  chart.y_label = "produced concentration (CINJ's unit)";
   for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
     const bool a = tracer == Tracer::kA;
     if (!(a ? e.samples.has_a : e.samples.has_b)) continue;
-    ChartSeries curve{a ? "CA at the guess" : "CB at the guess", a ? kColorA : kColorB,
-                      SeriesStyle::kLine, ModelCurve(e.run, tracer).points()};
+    ChartSeries curve{a ? "CA at the guess" : "CB at the guess",
+                      a ? palette::kTracerA : palette::kTracerB, SeriesStyle::kLine,
+                      ModelCurve(e.run, tracer).points()};
     ChartSeries samples{a ? "samples of CA" : "samples of CB",
-                        a ? "#0b3a75" : "#8f1d0e",
+                        a ? palette::kTracerMarkA : palette::kTracerMarkB,
                         SeriesStyle::kMarkers,
                         {}};
     for (std::size_t i = 0; i < e.samples.points.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "command/stop_signals.h"
 #include "design/design.h"
 #include "design/design_files.h"
+#include "design/design_html.h"
 #include "design/design_text.h"
 #include "fit/model/forward_model.h"
 #include "input/input_file.h"
@@ -41,12 +42,13 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
 
   // The files are opened (each locked, an earlier file left as it is) before
   // any run, and replace earlier files only when all three are written.
-  const std::vector<NamedPath> paths{{"design result", options.prefix + "-design.json"},
-                                     {"design table", options.prefix + "-design.csv"},
-                                     {"design chart", options.prefix + "-design.svg"}};
+  const std::vector<NamedPath> paths = design_result_paths(options.prefix, options.png);
   std::vector<NamedPath> outputs = paths;
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
+  if (options.html) outputs.push_back({"HTML report", *options.html});
   check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, outputs);
+  std::optional<OutputFile> html_file;
+  if (options.html) html_file.emplace("HTML report", *options.html);
   ResultSet files(options.prefix + kManifestSuffix);
   for (const NamedPath& p : paths) files.add(p.option, p.path);
   if (files.earlier_set() && !options.quiet) {
@@ -61,12 +63,15 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   for (const std::string& warning : design_warnings(outcome)) {
     err << "swctt design: warning: " << warning << '\n';
   }
-  const std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
-                                          render_svg(design_charts(outcome))};
+  const std::vector<std::string> contents = design_file_contents(outcome, options.png);
   for (std::size_t i = 0; i < files.size(); ++i) files[i].write(contents[i]);
+  if (html_file) html_file->write(design_html(outcome));
   files.commit();
+  if (html_file) html_file->commit();
   if (!options.quiet) {
-    out << "wrote " << options.prefix << "-design.json, -design.csv, -design.svg\n";
+    out << "wrote " << options.prefix << "-design.json, -design.csv, -design.svg"
+        << (options.png ? ", -design.png" : "") << '\n';
+    if (options.html) out << "wrote " << *options.html << '\n';
   }
   return determines_sor(outcome) ? 0 : kUndetermined;
 }

@@ -13,6 +13,7 @@
 #include "output/number_text.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
+#include "state/list_items.h"
 
 namespace swctt {
 
@@ -58,7 +59,7 @@ DesignEvaluation evaluate_design(const Design& design, const DesignAssumptions& 
                 std::to_string(kMostSamples));
   }
   DesignEvaluation e;
-  const ParameterSet parameters(assumptions.free, design.deck);
+  const ParameterSet parameters(list_items(assumptions.free), design.deck);
   const std::vector<double> start = parameters.start();
   e.design = design;
   e.design.deck = parameters.apply(start.data());

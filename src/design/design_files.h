@@ -5,9 +5,18 @@
 #include <vector>
 
 #include "design/design.h"
+#include "output/output_file.h"
 #include "output/svg_chart.h"
 
 namespace swctt {
+
+/// The files of a design under `prefix`, in the order their contents
+/// follow (design_file_contents): the result, the table, the chart, and with
+/// `png` the chart's picture.
+std::vector<NamedPath> design_result_paths(const std::string& prefix, bool png = false);
+
+/// The contents of those files for `outcome`.
+std::vector<std::string> design_file_contents(const DesignOutcome& outcome, bool png = false);
 
 /// PREFIX-design.json: the plan, the search (every design of the grid with
 /// its SOR error and simple-BETA bias, the best of them), the chosen

@@ -3,7 +3,9 @@
 #include "command/version.h"
 #include "design/design_files.h"
 #include "design/design_text.h"
+#include "output/json_text.h"
 #include "output/number_text.h"
+#include "output/png_image.h"
 
 namespace swctt {
 
@@ -203,6 +205,21 @@ json design_json(const DesignOutcome& outcome) {
   j["check"] = outcome.check ? check_json(*outcome.check) : json(nullptr);
   j["warnings"] = design_warnings(outcome);
   return j;
+}
+
+std::vector<NamedPath> design_result_paths(const std::string& prefix, bool png) {
+  std::vector<NamedPath> paths{{"design result", prefix + "-design.json"},
+                               {"design table", prefix + "-design.csv"},
+                               {"design chart", prefix + "-design.svg"}};
+  if (png) paths.push_back({"design chart picture", prefix + "-design.png"});
+  return paths;
+}
+
+std::vector<std::string> design_file_contents(const DesignOutcome& outcome, bool png) {
+  std::vector<std::string> contents{json_text(design_json(outcome)), design_csv(outcome),
+                                    render_svg(design_charts(outcome))};
+  if (png) contents.push_back(svg_to_png(contents.back()));
+  return contents;
 }
 
 }  // namespace swctt

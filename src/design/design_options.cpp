@@ -2,9 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
-
 #include "command/command_line.h"
+#include "command/common_options.h"
 #include "design/sampling.h"
 
 namespace swctt {
@@ -73,25 +72,21 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
                  "0: none)")
       ->type_name("N")
       ->check(CLI::Range(0, 100000));
-  app.add_option("--seed", options.seed, "the seed of the simulated tests (default 1)")
-      ->type_name("S");
-  app.add_option("--threads", options.threads,
-                 "threads of the design's runs (default: SWCTT_THREADS, else every core); the "
-                 "results do not depend on it")
-      ->type_name("N")
-      ->check(not_an_option());
-  app.add_option("--out", options.prefix,
-                 "prefix of the files written (default: the deck without its extension)")
-      ->type_name("PREFIX")
-      ->check(not_an_option());
+  add_seed_option(app, options.seed, "the seed of the simulated tests (default 1)");
+  add_threads_option(app, options.threads, "threads of the design's runs");
+  add_prefix_option(app, options.prefix, "the deck");
   app.add_flag("--quiet", options.quiet, "print nothing but warnings, and no progress line");
+  app.add_flag("--png", options.png, "also PREFIX-design.png, the chart as a picture");
+  app.add_option("--html", options.html,
+                 "also the design in one self-contained HTML page: the plan, the charts, the "
+                 "result and its warnings")
+      ->type_name("FILE")
+      ->check(not_an_option());
 
   if (const auto status = parse_command_line(app, args, "swctt design", kDesignUsage, out, err)) {
     return {std::nullopt, *status};
   }
-  if (options.prefix.empty()) {
-    options.prefix = std::filesystem::path(options.deck).replace_extension().string();
-  }
+  options.prefix = prefix_or_default(options.prefix, options.deck);
   return {options, 0};
 }
 

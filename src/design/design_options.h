@@ -26,6 +26,8 @@ struct DesignOptions {
   std::optional<std::string> threads;    ///< --threads N
   std::string prefix;                    ///< --out PREFIX; default the deck without its extension
   bool quiet = false;                    ///< --quiet
+  bool png = false;                      ///< --png: the chart's PNG beside its SVG
+  std::optional<std::string> html;       ///< --html FILE: the design in one HTML page
 };
 
 /// Reads the arguments after "design" (CLI11).
@@ -36,6 +38,7 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
 inline constexpr const char* kDesignUsage =
     "usage: swctt design --deck PLAN [--sor GUESS] [--noise PCT|SDabs] [--samples N | "
     "--sample-every BBL] [--uncertain PARTK=MEAN:SD] [--free LIST] [--vary NAME=LO:HI:STEP ...] "
-    "[--limit NAME=MOST,...] [--check N] [--seed S] [--threads N] [--out PREFIX] [--quiet]";
+    "[--limit NAME=MOST,...] [--check N] [--seed S] [--threads N] [--out PREFIX] [--quiet] [--png] "
+    "[--html FILE]";
 
 }  // namespace swctt

@@ -1,10 +1,12 @@
 #include "design/design_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
 #include <utility>
 
+#include "fit/model/model_curve.h"
 #include "output/number_text.h"
 #include "state/shown_text.h"
 
@@ -27,8 +29,6 @@ std::string value_text(PlanValue value, double x) {
 std::string counted(std::size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
-
-std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
 
 // The SOR error of a grid design, or why it has none, in a cell `width` wide.
 std::string error_cell(const GridDesign& g) {
@@ -212,6 +212,40 @@ void print_design(std::ostream& out, const DesignOutcome& outcome) {
   if (outcome.check) print_check(out, *outcome.check);
 }
 
+std::vector<std::string> design_shape_warnings(const DesignOutcome& outcome) {
+  std::vector<std::string> warnings;
+  if (outcome.grid && outcome.grid->best) {
+    const DesignGrid& grid = *outcome.grid;
+    const GridDesign& best = grid.designs[*grid.best];
+    for (std::size_t a = 0; a < grid.axes.size(); ++a) {
+      const std::vector<double>& values = grid.axes[a].values;
+      if (values.size() < 2) continue;
+      const bool low = best.values[a] == values.front();
+      if (!low && best.values[a] != values.back()) continue;
+      warnings.push_back("the best design lies on the edge of the grid searched (" +
+                         std::string(plan_value_name(grid.axes[a].value)) + " = " +
+                         significant_text(best.values[a], 6) + ", its " +
+                         (low ? "lowest" : "highest") +
+                         " value): a better design may lie beyond it; widen the grid");
+    }
+  }
+  if (outcome.chosen) {
+    for (const Tracer tracer : {Tracer::kA, Tracer::kB}) {
+      const ModelCurve curve(outcome.chosen->run, tracer);
+      const std::vector<std::pair<double, double>>& points = curve.points();
+      double peak = 0;
+      for (const auto& point : points) peak = std::max(peak, point.second);
+      if (points.empty() || !(peak > 0)) continue;
+      const double share = points.back().second / peak;
+      if (share <= kTailShareAtEnd) continue;
+      warnings.push_back(std::string("production ends with ") + tracer_name(tracer) + " at " +
+                         percent_text(share) + " of its peak: the tail is cut off and the " +
+                         "test's BETA rests on an extrapolation; produce longer (TPROD)");
+    }
+  }
+  return warnings;
+}
+
 std::vector<std::string> design_warnings(const DesignOutcome& outcome) {
   std::vector<std::string> warnings;
   if (!determines_sor(outcome)) {
@@ -219,6 +253,8 @@ std::vector<std::string> design_warnings(const DesignOutcome& outcome) {
                                     : "SOR is undetermined by this plan: " +
                                           outcome.chosen->prediction.undetermined);
   }
+  const std::vector<std::string> design = design_shape_warnings(outcome);
+  warnings.insert(warnings.end(), design.begin(), design.end());
   if (!outcome.check) return warnings;
   const SimulationCheck& c = *outcome.check;
   if (c.failed > 0) {

@@ -14,6 +14,15 @@ namespace swctt {
 /// spread of the simulated tests, and the simple BETA's bias.
 void print_design(std::ostream& out, const DesignOutcome& outcome);
 
+/// A tracer still above this share of its peak when production ends is
+/// warned of: the test's tail is cut off.
+inline constexpr double kTailShareAtEnd = 0.10;
+
+/// The warnings of the design itself: its best lying on an edge of the grid
+/// searched (the optimum may lie beyond), and production ending with a
+/// tracer above kTailShareAtEnd of its peak.
+std::vector<std::string> design_shape_warnings(const DesignOutcome& outcome);
+
 /// The warnings of the outcome: each value whose simulated spread differs
 /// from its predicted error by more than kCheckTolerance, simulated tests
 /// that failed, and a design that does not determine SOR.

@@ -8,6 +8,7 @@
 #include "fit/model/misfit.h"
 #include "fit/solving/staged_fit.h"
 #include "state/error.h"
+#include "state/list_items.h"
 #include "stats/random_draws.h"
 #include "stats/summary.h"
 
@@ -35,8 +36,10 @@ Draw simulated_test(const DesignEvaluation& design, const DesignAssumptions& ass
     MeasuredData data = sampled_response(run, volumes, design.samples.has_a, design.samples.has_b);
     data.name = "simulated test";
     add_noise(data, design.sd_a, design.sd_b, random);
-    const Misfit misfit(data, parse_weights(assumptions.noise.percent ? "peak" : "none", data));
-    const ParameterSet parameters(assumptions.free, design.design.deck);
+    WeightSpec weights;
+    if (!assumptions.noise.percent) weights.kind = WeightSpec::Kind::kNone;
+    const Misfit misfit(data, weights_for(weights, data));
+    const ParameterSet parameters(list_items(assumptions.free), design.design.deck);
     FitSettings settings;
     const FitResult fit = fit_in_stages(parameters, misfit, model, settings, FitReporter{});
     draw.forward_runs += fit.forward_runs;

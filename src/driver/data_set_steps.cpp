@@ -61,6 +61,10 @@ void end_data_set(RunState& s, Report& report, RunObserver& observer) {
   observer.on_cumulative_end(s);
   const bool continued = continue_tail(s, report);
   observer.on_data_set_end(s, continued);
+  // The report of the data set is complete, NaN and all; its results are not.
+  if (const std::optional<std::string> cause = non_finite_beta(s)) {
+    throw data_set_failure(s, *cause);
+  }
 }
 
 }  // namespace swctt

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "field/areal_motion.h"
 #include "field/field_beta.h"
+#include "field/layer_motion.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -40,15 +43,23 @@ VolumeGrid layer_grid(const Schedule& schedule, const LayerInputs& layer,
   const double spread =
       geometry.G *
       std::sqrt(2 * dispersivity * (R * R * R - geometry.RW * geometry.RW * geometry.RW) / 3);
-  return {cells, (1.05 * reach + 8 * spread) / cells};
+  double extent = 1.05 * reach + 8 * spread;
+  // A drift carries the bank farther: the grid reaches past the farthest it
+  // could be carried, with the same margin.
+  double carried = 0;
+  for (const SchedulePeriod& p : schedule.periods) carried += p.drift * p.days;
+  if (carried > 0) {
+    const double outer = geometry.radius(extent) + 1.05 * carried;
+    extent = geometry.G / 2 * (outer * outer - geometry.RW * geometry.RW);
+  }
+  return {cells, extent / cells};
 }
 
-FieldBalance balance_now(const FieldBalance& totals, const TransportOperator& op,
-                         const LayerTracers& t) {
+FieldBalance balance_now(const FieldBalance& totals, const LayerMotion& motion) {
   FieldBalance b = totals;
-  b.in_place_A = op.amount_A(t);
-  b.in_place_B = op.amount_B(t);
-  b.in_place_C = op.amount_C(t);
+  b.in_place_A = motion.amount_A();
+  b.in_place_B = motion.amount_B();
+  b.in_place_C = motion.amount_C();
   return b;
 }
 
@@ -93,7 +104,14 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   result.grid =
       layer_grid(schedule, layer, geometry, result.dispersivity, settings.cells, index + 1);
   TransportOperator op(geometry, result.grid, 1 + result.BETA, layer.RATEK, result.dispersivity);
-  LayerTracers tracers = op.empty_layer();
+  std::unique_ptr<LayerMotion> motion;
+  if (schedule.has_drift) {
+    motion = std::make_unique<ArealMotion>(op, geometry, schedule, settings.sectors,
+                                           settings.subdivision, 1 + result.BETA, layer.RATEK,
+                                           settings.share_identical_sectors);
+  } else {
+    motion = std::make_unique<RadialMotion>(op);
+  }
   const Inlet slug_inlet{d.CINJ, schedule.cover_concentration.value_or(d.CINJ)};
 
   const std::vector<ResponseStepTime> steps =
@@ -111,7 +129,8 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     const double Q = layer_rate(p, layer);
     StepFlows sum;
     if (Q == 0) {
-      op.shut_in(tracers, days);
+      motion->shut_in(p, days, sum);
+      add_flows(totals, sum);
       return sum;
     }
     const Inlet inlet{p.carries_A ? slug_inlet.A : 0.0, p.carries_C ? slug_inlet.C : 0.0};
@@ -120,7 +139,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     const int substeps = std::max(1, static_cast<int>(std::ceil(moved * (1 - 1e-12))));
     const double dt = days / substeps;
     int k = 0;
-    op.flow(tracers, Q, dt, substeps, inlet, [&](const StepFlows& f) {
+    motion->flow(p, Q, dt, substeps, inlet, [&](const StepFlows& f) {
       add_flows(totals, f);
       sum.produced_A += f.produced_A;
       sum.produced_B += f.produced_B;
@@ -150,7 +169,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
       advance(p, i, clock, p.days, totals);
     }
     clock += p.days;
-    result.balances.push_back(balance_now(totals, op, tracers));
+    result.balances.push_back(balance_now(totals, *motion));
   }
   return result;
 }

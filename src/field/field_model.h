@@ -18,6 +18,13 @@ struct FieldSettings {
   /// The water's largest Courant number |Q| dt / dv of a transport step
   /// (Lax-Wendroff is exact at 1, so the larger the better below it).
   double courant = 0.9;
+  /// With a drift: sectors around the well, and the parts each cell is cut
+  /// into (per side) when the drift moves it.
+  int sectors = 36;
+  int subdivision = 4;
+  /// With a drift, one sector stands for all while no drift has acted yet
+  /// (they are then equal); off, every sector is run from the start.
+  bool share_identical_sectors = true;
 };
 
 /// The amounts of a layer when a period ends (concentration x ft3): what

@@ -67,7 +67,7 @@ class ScheduleReading {
   SchedulePeriod period(const YAML::Node& node, std::size_t index) const {
     const std::string what = "period " + std::to_string(index);
     if (!node.IsMap()) fail(node.Mark(), what + " must be a map such as {days: 1, rate: 500}");
-    only_keys(node, {"days", "rate", "tracers"}, what);
+    only_keys(node, {"days", "drift", "drift_direction", "rate", "tracers"}, what);
     SchedulePeriod p;
     p.place = {node.Mark().line + 1, node.Mark().column + 1};
     if (!node["days"]) fail(node.Mark(), what + " has no 'days'");
@@ -75,6 +75,13 @@ class ScheduleReading {
     p.days = number(node["days"], what + "'s days");
     if (!(p.days > 0)) fail(node["days"].Mark(), what + "'s days must be positive");
     p.rate = number(node["rate"], what + "'s rate");
+    if (const YAML::Node drift = node["drift"]) {
+      p.drift = non_negative(drift, what + "'s drift (ft/day)");
+    }
+    if (const YAML::Node direction = node["drift_direction"]) {
+      if (!node["drift"]) fail(direction.Mark(), what + " has a drift_direction but no drift");
+      p.drift_direction = number(direction, what + "'s drift_direction (degrees)");
+    }
     if (const YAML::Node tracers = node["tracers"]) {
       if (!tracers.IsSequence())
         fail(tracers.Mark(), what + "'s tracers must be a list such as [A, C]");
@@ -145,6 +152,7 @@ Schedule parse_schedule(const std::string& text, const std::string& name) {
   }
   for (const YAML::Node& p : periods) {
     schedule.periods.push_back(reading.period(p, schedule.periods.size() + 1));
+    if (p.IsMap() && p["drift"]) schedule.has_drift = true;
   }
   if (schedule.production_start() == schedule.periods.size()) {
     reading.fail(periods.Mark(), "no period produces (a negative rate): the test has no response");
@@ -156,22 +164,11 @@ Schedule read_schedule_file(const std::string& path) {
   return parse_schedule(read_input(path, "schedule").text, path);
 }
 
-double produced_volume(const Schedule& schedule, double days) {
-  double clock = 0, volume = 0;
-  for (std::size_t i = schedule.production_start(); i < schedule.periods.size(); ++i) {
-    const SchedulePeriod& p = schedule.periods[i];
-    const double within = std::clamp(days - clock, 0.0, p.days);
-    if (p.rate < 0) volume -= p.rate * within;
-    clock += p.days;
-  }
-  return volume;
-}
-
 Schedule deck_schedule(const DataSetInputs& d, const std::string& name) {
   Schedule schedule;
   schedule.name = name;
   const auto add = [&](double days, double rate, bool tracers) {
-    if (days > 0) schedule.periods.push_back({days, rate, tracers, tracers, {}});
+    if (days > 0) schedule.periods.push_back({days, rate, tracers, tracers, {}, 0, 0});
   };
   const double slug = std::min<double>(d.TINJ, d.TFLOW);
   add(slug, d.QITOT, true);

@@ -24,6 +24,10 @@ struct SchedulePeriod {
   bool carries_A = false;  ///< injected water carries the ester at CINJ
   bool carries_C = false;  ///< injected water carries the cover tracer
   SchedulePlace place;
+  /// ft/day: the reservoir water's own interstitial velocity in the period
+  /// (its bank moves drift x time), toward drift_direction degrees.
+  double drift = 0;
+  double drift_direction = 0;
 };
 
 /// The test as it was run, beside the deck: the periods in order, the cover
@@ -38,6 +42,10 @@ struct Schedule {
 
   /// Index of the first producing period; periods.size() when none produces.
   std::size_t production_start() const;
+
+  /// True when a period names a drift (even of 0): the layers are then
+  /// modelled around the well, not along one radius.
+  bool has_drift = false;
 };
 
 /// Reads the YAML text `text` of the schedule named `name`. Throws
@@ -49,10 +57,6 @@ Schedule parse_schedule(const std::string& text, const std::string& name);
 /// Reads the schedule file `path`; a file that cannot be read throws
 /// "schedule '<path>' cannot be opened: <reason>".
 Schedule read_schedule_file(const std::string& path);
-
-/// The well's produced volume, bbl, `days` after the production start: the
-/// producing periods' rates over their time, the stops adding nothing.
-double produced_volume(const Schedule& schedule, double days);
 
 /// The deck's own test as a schedule: the slug (A and C) at QITOT for TINJ,
 /// chase water to TFLOW, the soak TSOAK and production at QPTOT for TPROD;

@@ -7,12 +7,11 @@
 #include <limits>
 
 #include "output/number_text.h"
+#include "output/palette.h"
 
 namespace swctt {
 
 namespace {
-
-constexpr const char* kNoValue = "#d9d9d9";
 
 // Viridis at nine even points of its ramp.
 constexpr std::array<std::array<double, 3>, 9> kRamp{{
@@ -40,7 +39,7 @@ double half_cell(const std::vector<double>& centres) {
 bool has_colour(double z, bool log_z) { return std::isfinite(z) && (!log_z || z > 0); }
 
 std::string fill_of(double z, const HeatMap& map, const AxisScale& scale) {
-  if (!has_colour(z, map.log_z)) return kNoValue;
+  if (!has_colour(z, map.log_z)) return palette::kNoValue;
   return heat_colour(scale.fraction(z));
 }
 
@@ -72,7 +71,7 @@ AxisScale heat_scale(const HeatMap& map) {
 }
 
 std::string heat_colour(double fraction) {
-  if (std::isnan(fraction)) return kNoValue;
+  if (std::isnan(fraction)) return palette::kNoValue;
   const double t = std::clamp(fraction, 0.0, 1.0) * static_cast<double>(kRamp.size() - 1);
   const auto below = std::min(static_cast<std::size_t>(t), kRamp.size() - 2);
   const double f = t - static_cast<double>(below);
@@ -117,7 +116,7 @@ void draw_heat_cells(SvgDocument& svg, const HeatMap& map, const AxisScale& scal
                        {"width", fixed_text(right - left, 2)},
                        {"height", fixed_text(bottom - top, 2)},
                        {"fill", "none"},
-                       {"stroke", "#d62728"},
+                       {"stroke", palette::kFitted},
                        {"stroke-width", "2.5"}});
 }
 

@@ -53,4 +53,6 @@ double shortest_double(float value) {
   return result;
 }
 
+std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
+
 }  // namespace swctt

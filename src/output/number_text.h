@@ -17,6 +17,9 @@ std::string double_text(double value);
 /// the C locale writes it ("0.24611", "1.5e-05"), for people to read.
 std::string significant_text(double value, int digits);
 
+/// A share as a percentage at 3 significant digits: 0.0791 gives "7.91 %".
+std::string percent_text(double share);
+
 /// `value` rounded to `decimals` decimals in its shortest fixed form
 /// ("12.5", "-3", "0"); a value that is not finite gives "0". For drawing
 /// coordinates, where a hundredth of a pixel is plenty.

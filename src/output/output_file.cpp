@@ -261,6 +261,12 @@ void check_distinct_outputs(const std::vector<NamedInput>& inputs,
                     input.what + " " + shown_name(input.path));
       }
     }
+    // A character device (/dev/null, a terminal) takes any number of
+    // outputs; only a file can be written over by another output.
+    struct stat info {};
+    if (::stat(outputs[i].path.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) {
+      keys.back() += " device output " + std::to_string(i);
+    }
     for (std::size_t j = 0; j < i; ++j) {
       if (keys[j] == keys[i]) {
         throw Error(outputs[j].option + " " + shown_name(outputs[j].path) + " and " +

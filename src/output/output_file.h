@@ -128,6 +128,7 @@ struct NamedInput {
 /// Throws swctt::Error when one of the output files is one of the inputs, or
 /// two of them are the same file (compared by device and inode where the
 /// file exists, whatever its names; by resolved path where it does not yet).
+/// Outputs to one character device (/dev/null) are not the same file.
 void check_distinct_outputs(const std::vector<NamedInput>& inputs,
                             const std::vector<NamedPath>& outputs);
 

@@ -102,6 +102,7 @@ PngPicture read_png(std::string_view png) {
   const cairo_format_t format = cairo_image_surface_get_format(surface.get());
   if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return picture;
   std::size_t inked = 0;
+  picture.inked_columns.assign(static_cast<std::size_t>(picture.width), 0);
   for (int y = 0; y < picture.height; ++y) {
     const auto* row =
         reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -109,7 +110,10 @@ PngPicture read_png(std::string_view png) {
       const std::uint32_t p = row[x];
       const int r = static_cast<int>((p >> 16) & 0xff), g = static_cast<int>((p >> 8) & 0xff),
                 b = static_cast<int>(p & 0xff);
-      if (r + g + b < 3 * 240) ++inked;
+      if (r + g + b < 3 * 240) {
+        ++inked;
+        ++picture.inked_columns[static_cast<std::size_t>(x)];
+      }
     }
   }
   const double pixels = static_cast<double>(picture.width) * picture.height;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace swctt {
 
@@ -9,7 +10,8 @@ namespace swctt {
 /// the background white.
 struct PngPicture {
   int width = 0, height = 0;
-  double inked = 0;  ///< the share of pixels darker than near-white
+  double inked = 0;                        ///< the share of pixels darker than near-white
+  std::vector<std::size_t> inked_columns;  ///< per column from the left, its inked pixels
 };
 
 /// The PNG of an SVG document, drawn in process by librsvg onto a cairo

@@ -4,12 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <random>
 #include <set>
 #include <vector>
 
@@ -34,18 +31,17 @@ std::optional<long> kill_after() {
   return k;
 }
 
-// A name that no other run gives its set: the time and 64 random bits.
-std::string new_generation() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::random_device random;
-  const unsigned long long bits =
-      (static_cast<unsigned long long>(random()) << 32) ^ static_cast<unsigned long long>(random());
-  char text[64];
-  std::snprintf(
-      text, sizeof text, "%lld-%016llx",
-      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
-      bits);
-  return text;
+// A set's generation is named by what it holds: the digest of its files'
+// names and digests. Two runs that write the same bytes write the same
+// manifest, as they write the same files.
+std::string generation_of(const std::vector<ManifestFile>& files) {
+  Sha256 digest;
+  for (const ManifestFile& file : files) {
+    digest.update(file.name);
+    digest.update(std::string_view("\0", 1));
+    digest.update(file.digest);
+  }
+  return digest.hex().substr(0, 16);
 }
 
 // `path` as named from the folder of `manifest`.
@@ -119,7 +115,6 @@ void ResultSet::commit() {
   }
 
   ResultSetManifest manifest;
-  manifest.generation = new_generation();
   if (fs::exists(manifest_)) {
     try {
       const ResultSetManifest earlier = read_result_manifest(manifest_);
@@ -136,6 +131,7 @@ void ResultSet::commit() {
     entry.previous_digest = file_sha256_hex(file->target());
     manifest.files.push_back(entry);
   }
+  manifest.generation = generation_of(manifest.files);
   manifest.complete = false;
   OutputFile(std::string("result-set manifest"), manifest_)
       .write_and_commit(manifest_text(manifest));

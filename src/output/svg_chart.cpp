@@ -7,6 +7,7 @@
 
 #include "output/chart_axis.h"
 #include "output/number_text.h"
+#include "output/palette.h"
 #include "output/svg_document.h"
 
 namespace swctt {
@@ -75,14 +76,14 @@ void draw_frame(SvgDocument& svg, const Panel& p, double font_size, bool grid) {
   const std::string size = fixed_text(font_size, 2);
   for (double t : p.x.ticks()) {
     const double x = p.px(t);
-    if (grid) svg.line(x, p.top, x, bottom, {{"stroke", "#e4e4e4"}});
+    if (grid) svg.line(x, p.top, x, bottom, {{"stroke", palette::kGrid}});
     svg.line(x, bottom, x, bottom + 4, {{"stroke", "#000"}});
     svg.text(x, bottom + 4 + font_size * 1.1, p.x.label(t),
              {{"text-anchor", "middle"}, {"font-size", size}});
   }
   for (double t : p.y.ticks()) {
     const double y = p.py(t);
-    if (grid) svg.line(p.left, y, p.left + p.width, y, {{"stroke", "#e4e4e4"}});
+    if (grid) svg.line(p.left, y, p.left + p.width, y, {{"stroke", palette::kGrid}});
     svg.line(p.left - 4, y, p.left, y, {{"stroke", "#000"}});
     svg.text(p.left - 7, y + font_size / 3, p.y.label(t),
              {{"text-anchor", "end"}, {"font-size", size}});
@@ -165,7 +166,7 @@ double draw_legend(SvgDocument& svg, const Panel& p, const Chart& chart) {
     }
   }
   const double y0 = p.top + 10;
-  if (entries.empty()) return y0;
+  if (entries.empty() || !chart.legend) return y0;
   std::size_t longest = 0;
   for (const Entry& e : entries) longest = std::max(longest, e.label.size());
   const double row = 17;

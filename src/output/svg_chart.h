@@ -53,6 +53,7 @@ struct Chart {
   /// (the plot is narrower by its width); the axes span the cells.
   std::optional<HeatMap> heat_map;
   double plot_height = 0;  ///< of the plot area; 0: the default
+  bool legend = true;      ///< the legend box in the plot (off: the caption says it)
   /// Drawn right under the chart before it, as its lower panel (residuals
   /// under a fit): no gap and no separating line.
   bool joined = false;

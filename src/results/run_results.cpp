@@ -59,7 +59,11 @@ void ResultsCollector::on_response_summed(const RunState& s) {
   if (response_without_b(d)) hand_over();
 }
 
-void ResultsCollector::on_cumulative_end(const RunState& s) { current().calculated_beta = s.BETA; }
+void ResultsCollector::on_cumulative_end(const RunState& s) {
+  DataSetResult& d = current();
+  d.calculated_beta = s.BETA;
+  if (!d.beta_cause) d.beta_cause = non_finite_beta(s);
+}
 
 void ResultsCollector::on_data_set_end(const RunState& s, bool continued) {
   DataSetResult& d = current();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/layer_run.h"
+#include "results/layer_result.h"
 #include "state/inputs.h"
 #include "state/observer.h"
 #include "state/run_state.h"
@@ -28,7 +28,9 @@ struct DataSetResult {
   bool complete = false;  ///< the tail continuation ran
   bool summed = false;    ///< every layer ran and the response was summed
   /// Why the summed response gives no BETA (a conservative tracer produces
-  /// no B); the data set, and the run, end after its response.
+  /// no B; a moment beyond the largest real); the data set, and the run,
+  /// end after its response (after its report, for a BETA that is no
+  /// number).
   std::optional<std::string> beta_cause;
   std::vector<LayerResult> layers;
   std::vector<ResponseStep> response;  ///< steps 1..NMAX

@@ -38,13 +38,13 @@ TEST(FitDataSet, GivesTheCommandsJson) {
   nlohmann::json expected = nlohmann::json::parse(written);
   expected.erase("files");
 
-  FitOptions options;
-  options.deck = deck_path.string();
-  options.data = data_path.string();
-  options.free = "SOR,RATEK";
-  options.bounds = {"SOR=0.05:0.5"};
+  FitSpec spec;
+  spec.deck_name = deck_path.string();
+  spec.data_name = data_path.string();
+  spec.free = {"SOR", "RATEK"};
+  spec.bounds = {{"SOR", 0.05, 0.5}};
   nlohmann::json got =
-      fit_json(fit_data_set(start, read_measured_file(data_path.string()), options));
+      fit_json(fit_data_set(spec, start, read_measured_file(data_path.string())).outcome);
   got.erase("files");
   EXPECT_EQ(got, expected);
   EXPECT_NEAR(got["sor"][0]["value"].get<double>(), 0.25, 0.005);

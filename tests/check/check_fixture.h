@@ -38,7 +38,7 @@ inline CheckOutcome check_text(const std::string& text, bool convergence = false
                                unsigned threads = 1) {
   std::istringstream in(text);
   ThreadPool pool(threads);
-  return check_deck(in, "deck.dat", convergence, pool);
+  return run_check_job({convergence}, in, "deck.dat", {&pool, nullptr});
 }
 
 }  // namespace swctt::check_testing

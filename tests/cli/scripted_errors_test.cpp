@@ -40,6 +40,8 @@ TEST(ScriptedUsage, ErrorsExitTwoWithTheUsageAndTouchNothing) {
        "a flag with a value not a truth",
        {"--deck", "deck.dat", "--quiet=maybe"},
        "--quiet"},
+      // An empty prefix would write "-response.csv" and "-layers.csv".
+      {__LINE__, "an empty CSV prefix", {"--deck", "deck.dat", "--csv", ""}, "--csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.what);

@@ -3,6 +3,7 @@
 // that is written from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 
 namespace swctt::test {
 namespace {
+
+// Whether this build has the Python package, which runs `swctt campaign`.
+constexpr bool kPythonPackage = SWCTT_PYTHON_PACKAGE;
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -44,6 +48,7 @@ TEST(Help, ListsTheCommandsOrPrintsOneCommandsHelp) {
                                          "swctt check --deck FILE",
                                          "swctt fit --deck BASE --data MEASURED.csv",
                                          "swctt design --deck PLAN",
+                                         "swctt campaign FILE",
                                          "swctt help [COMMAND]"};
   const Case cases[] = {
       {__LINE__, {"--help"}, 0, list, {}},
@@ -98,9 +103,12 @@ TEST(Help, EveryListedCommandHasAHelpOfItsOwn) {
   const auto list = run_with_pipes(swctt_binary(), {"--help"}, "", dir.path());
   ASSERT_EQ(list.status, 0);
   const std::vector<std::string> names = listed_commands(list.out);
-  EXPECT_EQ(names, (std::vector<std::string>{"console", "scripted", "check", "fit", "design"}));
+  for (const char* name : {"console", "scripted", "check", "fit", "design", "campaign"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
+    if (name == "campaign" && !kPythonPackage) continue;
     const auto help = run_with_pipes(swctt_binary(), {"help", name}, "", dir.path());
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_FALSE(help.out.empty());
@@ -118,6 +126,7 @@ TEST(Help, EveryListedCommandHasAHelpOfItsOwn) {
 // docs/reference/commands.md is written from the program's help by
 // `make reference`: it must be what the program prints now.
 TEST(Help, TheReferencePageIsWhatTheProgramPrints) {
+  if (!kPythonPackage) GTEST_SKIP() << "the page holds the campaign's help, which is Python's";
   TempDir dir;
   const auto r = run_with_pipes(
       "/bin/sh", {source_file("scripts/reference.sh").string(), "--check", swctt_binary()}, "",

@@ -10,6 +10,7 @@
 
 #include "cli/xml_check.h"
 #include "fit/free_values/deck_values.h"
+#include "output/png_image.h"
 #include "state/error.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
@@ -177,13 +178,18 @@ TEST_F(DesignCommand, AProgressLineOnATerminalOnlyAndNotWithQuiet) {
   const std::string shown = err_.str();
   EXPECT_NE(shown.find("\rdesign search: 0 / 2 designs"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\rsimulated tests: 6 / 6 fits"), std::string::npos) << shown;
-  EXPECT_EQ(shown.back(), '\r') << "the line is cleared at the end";
+  // The line is cleared at the end, before the warnings (the best of two
+  // soaks lies on the grid's edge).
+  const std::string warning = "swctt design: warning: the best design lies on the edge";
+  ASSERT_NE(shown.find(warning), std::string::npos) << shown;
+  EXPECT_EQ(shown[shown.find(warning) - 1], '\r');
+  const std::string warnings_only = shown.substr(shown.find(warning));
   std::vector<std::string> quiet = args;
   quiet.push_back("--quiet");
   ASSERT_EQ(run(quiet, true), 0);
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.str(), warnings_only);
   ASSERT_EQ(run(args, false), 0);
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.str(), warnings_only);
 }
 
 TEST_F(DesignCommand, APlanThatDeterminesNothingSaysSoAndExitsThree) {
@@ -250,6 +256,52 @@ TEST_F(DesignCommand, BadInputIsAUsageErrorWithAClearMessage) {
   EXPECT_EQ(run({"--samples", "10", "--sample-every", "20"}), 2);
   EXPECT_NE(err_.str().find("excludes"), std::string::npos) << err_.str();
   EXPECT_EQ(run({"--check", "-1"}), 2);
+}
+
+}  // namespace
+}  // namespace swctt
+
+namespace swctt {
+namespace {
+
+TEST_F(DesignCommand, WarnsOfABestDesignOnTheGridsEdgeAndOfACutTail) {
+  // Production of 0.5 or 1 day, a sample every 15 bbl: the longer, with
+  // more samples, is best, on the grid's upper edge, and ends 500 bbl in,
+  // when A (peaking near 340 bbl) is still at some 60 % of its peak and B
+  // (peaking near 150 bbl) is down to a few per cent of its own.
+  ASSERT_EQ(run({"--vary", "TPROD=0.5:1:0.5", "--sample-every", "15", "--check", "0", "--png",
+                 "--html", (dir_.path() / "plan.html").string()}),
+            0)
+      << err_.str();
+  const std::string err = err_.str();
+  EXPECT_NE(err.find("swctt design: warning: the best design lies on the edge of the grid searched "
+                     "(TPROD = 1, its highest value)"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("swctt design: warning: production ends with CA at "), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("production ends with CB"), std::string::npos) << err;
+  // The picture and the page.
+  const PngPicture png = read_png(dir_.read("plan-design.png"));
+  EXPECT_GT(png.width, 1000);
+  EXPECT_GT(png.inked, 0.01);
+  const std::string html = dir_.read("plan.html");
+  EXPECT_NE(html.find("<p class=\"headline\">best design: TPROD 1 days: predicted standard error "
+                      "of SOR "),
+            std::string::npos);
+  EXPECT_NE(html.find("<li>warning: the best design lies on the edge"), std::string::npos);
+  EXPECT_EQ(occurrences(html, "<svg"), 1u);
+  EXPECT_NE(
+      out_.str().find("-design.svg, -design.png\nwrote " + (dir_.path() / "plan.html").string()),
+      std::string::npos)
+      << out_.str();
+}
+
+TEST_F(DesignCommand, APlanProducedOutHasNoDesignWarnings) {
+  // Three days, 1500 bbl: A is down to a few per cent of its peak.
+  ASSERT_EQ(run({"--check", "0"}), 0) << err_.str();
+  EXPECT_EQ(err_.str().find("the best design lies on the edge"), std::string::npos) << err_.str();
+  EXPECT_EQ(err_.str().find("production ends with"), std::string::npos) << err_.str();
 }
 
 }  // namespace

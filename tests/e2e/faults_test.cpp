@@ -86,13 +86,17 @@ std::string example_report() {
   return run.report;
 }
 
+enum Mode { kConsole, kScripted };
+
 // The one message of a failed run: "swctt: " + what it names + ... + the
-// system's reason, one line ended by CR LF.
-void expect_failure(const ProgramResult& result, const std::string& names, int error) {
+// system's reason, one line ended by CR LF in the console program, by LF in
+// the scripted mode.
+void expect_failure(Mode mode, const ProgramResult& result, const std::string& names, int error) {
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.err.starts_with("swctt: " + names)) << result.err;
   EXPECT_NE(result.err.find(std::strerror(error)), std::string::npos) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\r\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with(mode == kConsole ? "\r\n" : "\n")) << result.err;
+  EXPECT_EQ(result.err.find('\r'), mode == kConsole ? result.err.size() - 2 : std::string::npos);
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   EXPECT_EQ(result.out.find(kStop), std::string::npos) << result.out;
 }
@@ -102,10 +106,10 @@ TEST(ReportFault, AFullDeviceFailsAtTheFirstRecord) {
   TempDir dir;
   dir.write("deck.dat", example_deck());
   fs::create_symlink("/dev/full", dir.path() / "DUNMOL.OUT");
-  expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOSPC);
+  expect_failure(kConsole, run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOSPC);
 
   const auto scripted = run_scripted(dir, {"--deck", "deck.dat", "--report", "/dev/full"});
-  expect_failure(scripted, "report file '/dev/full'", ENOSPC);
+  expect_failure(kScripted, scripted, "report file '/dev/full'", ENOSPC);
 }
 
 TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
@@ -126,7 +130,7 @@ TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
       const FileSizeCap device(cap);
       result = run_console(dir, "deck.dat");
     }
-    expect_failure(result, "report file 'DUNMOL.OUT' cannot be written", EFBIG);
+    expect_failure(kConsole, result, "report file 'DUNMOL.OUT' cannot be written", EFBIG);
     EXPECT_EQ(dir.read("DUNMOL.OUT"), full.substr(0, cap));
   }
 }
@@ -136,19 +140,19 @@ TEST(ReportFault, AReportFileThatCannotBeOpened) {
     TempDir dir;  // a directory in its place: refused even to root
     dir.write("deck.dat", example_deck());
     fs::create_directory(dir.path() / "DUNMOL.OUT");
-    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", EISDIR);
+    expect_failure(kConsole, run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", EISDIR);
   }
   {
     TempDir dir;  // a link into a directory that does not exist
     dir.write("deck.dat", example_deck());
     fs::create_symlink("gone/DUNMOL.OUT", dir.path() / "DUNMOL.OUT");
-    expect_failure(run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOENT);
+    expect_failure(kConsole, run_console(dir, "deck.dat"), "report file 'DUNMOL.OUT'", ENOENT);
   }
   {
     TempDir dir;
     dir.write("deck.dat", example_deck());
     const auto result = run_scripted(dir, {"--deck", "deck.dat", "--report", "gone/r.out"});
-    expect_failure(result, "report file 'gone/r.out'", ENOENT);
+    expect_failure(kScripted, result, "report file 'gone/r.out'", ENOENT);
     EXPECT_FALSE(dir.exists("gone"));
   }
 }
@@ -165,7 +169,7 @@ TEST(ReportFault, AReportFileWithoutWritePermission) {
     fs::permissions(dir.path() / "DUNMOL.OUT", fs::perms::owner_read);
     const auto result = run_console(dir, "deck.dat", owned.user());
     if (result.status == kCannotRunAs) GTEST_SKIP() << "'nobody' cannot run the program here";
-    expect_failure(result, "report file 'DUNMOL.OUT'", EACCES);
+    expect_failure(kConsole, result, "report file 'DUNMOL.OUT'", EACCES);
     EXPECT_EQ(dir.read("DUNMOL.OUT"), old_report);
   }
   {
@@ -178,15 +182,16 @@ TEST(ReportFault, AReportFileWithoutWritePermission) {
     const auto result =
         run_scripted(dir, {"--deck", "deck.dat", "--report", "locked/r.out"}, owned.user());
     fs::permissions(dir.path() / "locked", fs::perms::owner_all);
-    expect_failure(result, "report file 'locked/r.out'", EACCES);
+    expect_failure(kScripted, result, "report file 'locked/r.out'", EACCES);
   }
 }
 
 TEST(DeckFault, ADeckThatCannotBeOpenedIsRefusedInTheScriptedMode) {
   TempDir dir;
   fs::create_directory(dir.path() / "decks");
-  expect_failure(run_scripted(dir, {"--deck", "decks"}), "deck 'decks'", EISDIR);
-  expect_failure(run_scripted(dir, {"--deck", "missing.dat"}), "deck 'missing.dat'", ENOENT);
+  expect_failure(kScripted, run_scripted(dir, {"--deck", "decks"}), "deck 'decks'", EISDIR);
+  expect_failure(kScripted, run_scripted(dir, {"--deck", "missing.dat"}), "deck 'missing.dat'",
+                 ENOENT);
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 }
 
@@ -206,8 +211,8 @@ TEST(DeckFault, AnUnreadableDeck) {
   EXPECT_EQ(console.err, "");
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 
-  expect_failure(run_scripted(dir, {"--deck", "deck.dat"}, owned.user()), "deck 'deck.dat'",
-                 EACCES);
+  expect_failure(kScripted, run_scripted(dir, {"--deck", "deck.dat"}, owned.user()),
+                 "deck 'deck.dat'", EACCES);
   EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
 }
 
@@ -332,6 +337,116 @@ TEST(DeckFault, NulOrInvalidUtf8InsideAValueIsAnInvalidValue) {
       EXPECT_NE(result.err.find("\\x"), std::string::npos) << result.err;
       EXPECT_EQ(report, "");
     }
+  }
+}
+
+// CINJ = 1E35: the produced amounts pass the largest real, and the ratio of
+// the moments is Infinity / Infinity. The report shows NaN where the BETAs
+// go, as the formatter writes any value; the run is a failure with that
+// cause in every mode, after the data set's report.
+TEST(WrongResults, ABetaThatIsNoNumberFailsTheRunInEveryMode) {
+  std::string deck = example_deck();
+  deck.replace(deck.find("100.0"), 5, "1E35 ");
+  const std::string cause =
+      "data set 1: the calculated BETA is not a number: SUMQA exceeds the largest real";
+  TempDir dir;
+  dir.write("deck.dat", deck);
+  const ProgramResult console = run_console(dir, "deck.dat");
+  const std::string report = dir.read("DUNMOL.OUT");
+  EXPECT_EQ(console.status, 1);
+  EXPECT_TRUE(console.err.starts_with("swctt: " + cause)) << console.err;
+  EXPECT_TRUE(console.err.ends_with("\r\n"));
+  EXPECT_EQ(console.out.find(kStop), std::string::npos);
+  // The whole report of the data set, to the tail's last line.
+  EXPECT_NE(report.find("CALCULATED BETA =            NaN"), std::string::npos);
+  EXPECT_NE(report.find("THE ANALYTICALLY CONTINUED VALUE OF BETA IS             NaN"),
+            std::string::npos);
+  EXPECT_TRUE(report.ends_with("***  THIS VALUE ASSUMES THE TAIL IS EXPONENTIAL  ***\r\n\r\n\r\n"));
+
+  const ProgramResult scripted = run_with_pipes(
+      swctt_binary(), {"--deck", "deck.dat", "--report", "s.out", "--json", "s.json"}, "",
+      dir.path());
+  EXPECT_EQ(scripted.status, 1);
+  EXPECT_NE(scripted.err.find("swctt: " + cause), std::string::npos) << scripted.err;
+  EXPECT_EQ(dir.read("s.out"), report);
+  // The summary and the JSON carry the cause, and no BETA.
+  EXPECT_TRUE(scripted.out.starts_with("data set 1: no BETA: the calculated BETA is not a number"))
+      << scripted.out;
+  EXPECT_EQ(scripted.out.find("nan"), std::string::npos) << scripted.out;
+  const std::string json = dir.read("s.json");
+  EXPECT_NE(json.find("\"calculated_beta\": null"), std::string::npos);
+  EXPECT_NE(json.find("\"beta_cause\": \"the calculated BETA is not a number"), std::string::npos)
+      << json;
+
+  const ProgramResult check =
+      run_with_pipes(swctt_binary(), {"check", "--deck", "deck.dat"}, "", dir.path());
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("warning no-beta: no BETA: the calculated BETA is not a number"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.err.find("swctt check: " + cause), std::string::npos) << check.err;
+
+  const ProgramResult fit =
+      run_with_pipes(swctt_binary(),
+                     {"fit", "--deck", "deck.dat", "--data",
+                      source_file("docs/fit-example-measured.csv").string(), "--out", "f"},
+                     "", dir.path());
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_NE(fit.err.find(cause), std::string::npos) << fit.err;
+}
+
+// A PARTK drawn from N(4, 1E30) leaves no draw the model can run: the
+// uncertainty is refused (status 3), with the reason and no shares of a
+// variance; the fit's own files are written. The solver's log stays out of
+// standard error.
+TEST(WrongResults, AnUncertaintyWhoseDrawsFailIsRefused) {
+  TempDir dir;
+  const ProgramResult fit =
+      run_with_pipes(swctt_binary(),
+                     {"fit", "--deck", source_file("docs/fit-example-base.dat").string(), "--data",
+                      source_file("docs/fit-example-measured.csv").string(), "--out", "u",
+                      "--uncertain", "PARTK=4:1e30", "--bootstrap", "5"},
+                     "", dir.path());
+  EXPECT_EQ(fit.status, 3);
+  EXPECT_EQ(fit.err,
+            "swctt fit: the uncertainty is refused: 5 of 5 draws of the Monte Carlo loop failed, "
+            "more than 10 %; the first: the model cannot be run at the fitted values: data set 1: "
+            "no production step was recorded, so BETA cannot be calculated\n");
+  EXPECT_EQ(fit.out.find("share of the variance"), std::string::npos) << fit.out;
+  EXPECT_TRUE(dir.exists("u-fit.json"));
+  EXPECT_FALSE(dir.exists("u-ensemble.csv"));
+}
+
+// The console program ends every line with CR LF, its messages on standard
+// error included; the scripted mode and the commands end theirs with LF.
+TEST(Messages, EachModeEndsItsStandardErrorLinesItsOwnWay) {
+  struct Case {
+    int line;
+    bool console;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {__LINE__, true, {}},
+      {__LINE__, false, {"--deck", "deck.dat", "--report", "r.out"}},
+      {__LINE__, false, {"check", "--deck", "deck.dat"}},
+      {__LINE__, false, {"fit", "--deck", "deck.dat", "--data", "missing.csv"}},
+      {__LINE__, false, {"design", "--deck", "deck.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    // A deck that ends inside its first record.
+    dir.write("deck.dat", "0.25  500.\n");
+    const ProgramResult r = run_with_pipes(swctt_binary(), c.args, "deck.dat\n", dir.path());
+    EXPECT_EQ(r.status, 1);
+    ASSERT_TRUE(r.err.ends_with("\n")) << r.err;
+    std::size_t lines = 0, crlf = 0;
+    for (std::size_t i = 0; i < r.err.size(); ++i) {
+      if (r.err[i] != '\n') continue;
+      ++lines;
+      if (i > 0 && r.err[i - 1] == '\r') ++crlf;
+    }
+    EXPECT_EQ(crlf, c.console ? lines : 0) << r.err;
   }
 }
 

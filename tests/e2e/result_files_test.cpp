@@ -234,8 +234,8 @@ TEST(ResultFiles, ASignalStopsTheRunAsAFailureDoes) {
     int status;
     const char* message;
   };
-  for (const Case& c : {Case{SIGINT, 130, "swctt: stopped by SIGINT\r\n"},
-                        Case{SIGTERM, 143, "swctt: stopped by SIGTERM\r\n"}}) {
+  for (const Case& c : {Case{SIGINT, 130, "swctt: stopped by SIGINT\n"},
+                        Case{SIGTERM, 143, "swctt: stopped by SIGTERM\n"}}) {
     SCOPED_TRACE(c.message);
     TempDir dir;
     dir.write("deck.dat", repeated_example(kLongDeck));
@@ -295,13 +295,13 @@ TEST(ResultFiles, ASecondRunOnTheSameFilesFailsAtOnceAndChangesNothing) {
   const Case cases[] = {
       {__LINE__,
        {"--deck", "deck.dat", "--json", "other.json", "--csv", "other"},
-       "swctt: report file 'DUNMOL.OUT' is in use by another run\r\n"},
+       "swctt: report file 'DUNMOL.OUT' is in use by another run\n"},
       {__LINE__,
        {"--deck", "deck.dat", "--report", "other.out", "--json", "g.json"},
-       "swctt: JSON file 'g.json' is in use by another run\r\n"},
+       "swctt: JSON file 'g.json' is in use by another run\n"},
       {__LINE__,
        {"--deck", "deck.dat", "--report", "other.out", "--csv", "g"},
-       "swctt: CSV file 'g-response.csv' is in use by another run\r\n"},
+       "swctt: CSV file 'g-response.csv' is in use by another run\n"},
       // The console program, on its DUNMOL.OUT.
       {__LINE__, {}, "swctt: report file 'DUNMOL.OUT' is in use by another run\r\n"},
   };
@@ -365,7 +365,7 @@ TEST(ResultFiles, AStoppedFitLeavesItsEarlierFiles) {
     ASSERT_TRUE(fit.wait_for_file("." + c.files.front() + ".swctt-part", 0));
     fit.signal(SIGTERM);
     EXPECT_EQ(fit.wait(), 143);
-    EXPECT_TRUE(dir.read("stderr").ends_with("swctt: stopped by SIGTERM\r\n"))
+    EXPECT_TRUE(dir.read("stderr").ends_with("swctt fit: stopped by SIGTERM\n"))
         << dir.read("stderr");
     for (const std::string& name : c.files) EXPECT_EQ(dir.read(name), earlier(name));
     expect_no_temporaries(dir);
@@ -388,7 +388,7 @@ TEST(ResultFiles, ANameThatIsNotUtf8IsWrittenEscaped) {
   const auto missing = run_with_pipes(swctt_binary(), {"--deck", "gone\xFF.dat"}, "", dir.path());
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
-            "swctt: deck 'gone\\xFF.dat' cannot be opened: No such file or directory\r\n");
+            "swctt: deck 'gone\\xFF.dat' cannot be opened: No such file or directory\n");
 }
 
 TEST(StandardOutput, AWriteThatFailsIsAnErrorInEveryMode) {
@@ -400,9 +400,11 @@ TEST(StandardOutput, AWriteThatFailsIsAnErrorInEveryMode) {
       .append(" --data ")
       .append(source_file("docs/fit-example-measured.csv").string())
       .append(" --out fit");
-  // The scripted mode, the console program and the fit.
+  // The scripted mode, the console program, the fit, and the check of a
+  // deck it warns of (status 4 otherwise): a failure to write outweighs it.
   for (const std::string& arguments :
-       {std::string("--deck deck.dat"), std::string("deck.dat </dev/null"), fit}) {
+       {std::string("--deck deck.dat"), std::string("deck.dat </dev/null"), fit,
+        std::string("check --deck deck.dat")}) {
     SCOPED_TRACE(arguments);
     std::string command = "exec ";
     command.append(swctt_binary()).append(" ").append(arguments).append(" >/dev/full");

@@ -12,31 +12,14 @@
 #include "api/run.h"
 #include "check/plug_flow.h"
 #include "field/field_beta.h"
+#include "support/field_decks.h"
 
 namespace swctt {
 namespace {
 
-constexpr double kFt3PerBbl = 5.614583333333333;
+using test::one_layer;
 
-DeckValues one_layer(float PARTK, float SOR, float RATEK) {
-  DeckValues d;
-  d.data_set.RW = 0.25f;
-  d.data_set.PARTK = PARTK;
-  d.data_set.CINJ = 100;
-  d.data_set.DT = 0.01f;
-  LayerInputs l;
-  l.LAYER = 1;
-  l.H = 10;
-  l.POR = 0.25f;
-  l.XLMIX = 0.5f;
-  l.SOR = SOR;
-  l.RATEK = RATEK;
-  l.FFLOW = 1;
-  l.FPROD = 1;
-  l.LAST = 1;
-  d.layers.push_back(l);
-  return d;
-}
+constexpr double kFt3PerBbl = 5.614583333333333;
 
 // A slug, chase water, a soak and production, at dispersivity `alpha`.
 Schedule plain_test(double slug, double chase, double soak, double production, double alpha) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "field/field_test.h"
+#include "fit/data/schedule_volumes.h"
 #include "fit/data/time_axis.h"
 #include "fit/model/forward_model.h"
 #include "fit/outputs/diagnostics_report.h"
@@ -20,6 +21,7 @@
 #include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "parallel/thread_pool.h"
+#include "state/list_items.h"
 #include "stats/random_draws.h"
 #include "support/fitting.h"
 #include "support/run_program.h"
@@ -98,8 +100,8 @@ std::string measured_csv_text(std::uint64_t seed) {
 FitOutcome fit_of(const std::string& free, const DeckValues& start, bool placed_by_schedule,
                   unsigned threads = 4) {
   FitOutcome outcome;
-  outcome.options.free = free;
-  outcome.options.starts = 4;
+  outcome.spec.free = list_items(free);
+  outcome.spec.starts = 4;
   std::istringstream csv(measured_csv_text(1));
   outcome.data = read_measured_data(csv, "field.csv");
   if (placed_by_schedule) place_on_volumes(outcome.data, schedule_volumes(field_schedule()));
@@ -203,7 +205,9 @@ TEST(FieldModelFitCommand, FitsTheGuidesCaseAndRefusesWhatDoesNotApply) {
   const ProgramResult run = run_with_pipes(swctt_binary(), args, "", dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("field model: the schedule"), std::string::npos);
-  EXPECT_NE(run.out.find("the volumes of the schedule"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("at the volumes of the production periods of the schedule"),
+            std::string::npos)
+      << run.out;
   const nlohmann::json fit = nlohmann::json::parse(dir.read("field-fit.json"));
   EXPECT_NEAR(fit["sor"][0]["value"].get<double>(), kSor, 0.01);
   EXPECT_EQ(fit["schedule"], source_file("docs/field-model-schedule.yaml").string());

@@ -32,6 +32,24 @@ periods:
   EXPECT_EQ(s.production_start(), 4u);
 }
 
+TEST(Schedule, DriftPerPeriodAndWhetherAnyIsNamed) {
+  const Schedule s = parse_schedule(R"(periods:
+  - {days: 1, rate: 500, tracers: [C]}
+  - {days: 5, rate: 0, drift: 0.5, drift_direction: 30}
+  - {days: 2, rate: -500, drift: 0}
+)",
+                                    "s.yaml");
+  EXPECT_TRUE(s.has_drift);
+  EXPECT_EQ(s.periods[0].drift, 0);
+  EXPECT_EQ(s.periods[1].drift, 0.5);
+  EXPECT_EQ(s.periods[1].drift_direction, 30);
+  EXPECT_EQ(s.periods[2].drift, 0);
+  // A drift of 0 named still asks for the model around the well; none named
+  // keeps the radial one.
+  EXPECT_TRUE(parse_schedule("periods: [{days: 1, rate: -1, drift: 0}]", "s").has_drift);
+  EXPECT_FALSE(parse_schedule("periods: [{days: 1, rate: -1}]", "s").has_drift);
+}
+
 TEST(Schedule, DispersivityPerLayerOrForAll) {
   const Schedule none = parse_schedule("periods: [{days: 1, rate: -1}]", "s");
   EXPECT_EQ(layer_dispersivity(none, 1, 2, 0.5), 0.25);  // XLMIX / 2
@@ -78,7 +96,12 @@ TEST(Schedule, EveryBadEntryNamedWithItsPlace) {
       {__LINE__, "periods:\n  - {days: 1, rate: 5, tracers: A}",
        "line 2 column 33: period 1's tracers must be a list such as [A, C]"},
       {__LINE__, "periods:\n  - {days: 1, rate: 5, color: red}",
-       "line 2 column 24: unknown key 'color' in period 1 (keys: days, rate, tracers)"},
+       "line 2 column 24: unknown key 'color' in period 1 (keys: days, drift, drift_direction, "
+       "rate, tracers)"},
+      {__LINE__, "periods:\n  - {days: 1, rate: 0, drift: -0.5}",
+       "line 2 column 31: period 1's drift (ft/day) must not be negative"},
+      {__LINE__, "periods:\n  - {days: 1, rate: 0, drift_direction: 90}",
+       "line 2 column 41: period 1 has a drift_direction but no drift"},
       {__LINE__, "periods:\n  - {days: 1, rate: 5}",
        "line 2 column 3: no period produces (a negative rate): the test has no response"},
       {__LINE__, "dispersivity: -1\nperiods: [{days: 1, rate: -1}]",

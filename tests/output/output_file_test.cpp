@@ -152,6 +152,32 @@ TEST(DistinctOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
               check_distinct_outputs(inputs, {{"JSON file", fresh}});
             }),
             "no error");
+  // A device takes any number of outputs.
+  EXPECT_EQ(
+      message_of([&] {
+        check_distinct_outputs(inputs, {{"JSON file", "/dev/null"}, {"SVG file", "/dev/null"}});
+      }),
+      "no error");
+}
+
+TEST(OutputFile, ANameAsLongAsTheFileSystemTakesIsWritten) {
+  const test::TempDir dir;
+  // 255 bytes, the longest name; 243 bytes, the longest the temporary's dot
+  // and ".swctt-part" leave room for, and one more.
+  for (const std::size_t length : {std::size_t{243}, std::size_t{244}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 5, 'n') + ".json";
+    const std::string target = (dir.path() / name).string();
+    dir.write(name, "earlier");
+    {
+      OutputFile file("JSON file", target);
+      file.write("contents");
+      EXPECT_EQ(hidden(dir).size(), 1u);  // its temporary, beside it
+      file.commit();
+    }
+    EXPECT_EQ(dir.read(name), "contents");
+    EXPECT_TRUE(hidden(dir).empty());
+  }
 }
 
 }  // namespace

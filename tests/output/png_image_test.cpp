@@ -20,6 +20,10 @@ TEST(PngImage, DrawsTheDocumentAtItsScale) {
   EXPECT_EQ(picture.width, 200);
   EXPECT_EQ(picture.height, 100);
   EXPECT_NEAR(picture.inked, 0.5, 0.01);
+  ASSERT_EQ(picture.inked_columns.size(), 200u);
+  EXPECT_EQ(picture.inked_columns[0], 100u);
+  EXPECT_EQ(picture.inked_columns[99], 100u);
+  EXPECT_EQ(picture.inked_columns[100], 0u);
   // An empty document is all white: the background is painted.
   const std::string blank =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"></svg>";

@@ -29,11 +29,11 @@ def run_program(args, cwd, stdin=b""):
 
 def message_of(process):
     """The program's failure message: standard error without the check's
-    warning lines, 'swctt: ' and the line end."""
+    warning lines, 'swctt: ' and the line end (LF: the scripted mode's)."""
     lines = process.stderr.decode().splitlines(keepends=True)
     text = "".join(line for line in lines if not line.startswith("swctt: warning: "))
-    assert text.startswith("swctt: ") and text.endswith("\r\n"), text
-    return text[len("swctt: "):-2]
+    assert text.startswith("swctt: ") and text.endswith("\n") and "\r" not in text, text
+    return text[len("swctt: "):-1]
 
 
 def console_report(deck, directory):

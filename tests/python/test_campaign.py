@@ -125,6 +125,9 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
         assert row["sor_p5"] < row["sor_p50"] < row["sor_p95"], name
         files = files_of_a_test(out, name)
         assert len(files) == len(FIT_FILES) - 2 * (name == "W-5"), files
+    # TPROD 2.999 days at DT 0.01 is not a whole number of steps, at any fitted value.
+    for name in TRUTH:
+        assert by_name[name]["check_warnings"][0].startswith("data set 1: partial-step: "), name
     assert by_name["W-1"]["method"] == "monte carlo: data noise"
     assert by_name["W-2"]["method"] == "monte carlo: data noise, PARTK"
     assert by_name["W-5"]["method"] == "linearised"
@@ -152,8 +155,8 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
     ns = "{http://www.w3.org/2000/svg}"
     texts = [t.text for t in chart.iter(ns + "text")]
     assert all(name in texts for name in by_name) and "failed" in texts
-    # A dot per fitted test, and the legend's four.
-    assert len(list(chart.iter(ns + "circle"))) == len(TRUTH) + 4
+    # A dot per fitted test, and the legend's, a method each.
+    assert len(list(chart.iter(ns + "circle"))) == len(TRUTH) + len(campaigns.METHOD_COLOURS)
     assert not [p for p in out.rglob(".*") if p.is_file()]
 
 
@@ -274,6 +277,8 @@ def test_campaign_files_that_cannot_run(tmp_path):
         ("tests:\n - {name: a, deck: missing.dat, data: m.csv}\n",
          "deck 'missing.dat' cannot be read"),
         ("defaults: {sead: 1}\ntests: []\n", "unknown key 'sead'"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv, design: {}}\n",
+         "a design plans a test: no data and no fit"),
         ("tests: [\n", "not valid YAML"),
     ]
     (tmp_path / "d.dat").write_bytes(FIT_DECK.read_bytes())
@@ -314,30 +319,11 @@ def test_progress_shows_a_line_per_test_on_a_terminal_only(campaign_file, tmp_pa
     assert stderr == b"" and stdout == b"6 tests, 1 failed (W-bad)\n"
 
 
-def test_the_example_campaign_runs_alike_locally_and_on_a_cluster(tmp_path):
-    """examples/campaign.yaml with the program's own word, and on a
-    LocalCluster: the same table; every well's P5 .. P95 holds its true SOR
-    (examples/campaign-data/make_data.py)."""
-    example = ROOT / "examples" / "campaign.yaml"
-    process = campaign_command([example, "--out", tmp_path / "local", "--quiet"], program=PROGRAM)
-    _, stderr = process.communicate(timeout=120)
-    assert process.returncode == 0, stderr
-    with start_cluster() as cluster, distributed.Client(cluster) as client:
-        swctt.campaign(str(example), out=tmp_path / "cluster", client=client, progress=False,
-                       threads=3)
-    tables = [json.loads((tmp_path / d / "campaign.json").read_text())["tests"]
-              for d in ("local", "cluster")]
-    assert comparable(tables[0]) == comparable(tables[1])
-    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27}
-    assert [row["test"] for row in tables[0]] == list(truth)
-    for row in tables[0]:
-        assert row["status"] == "ok"
-        assert row["sor_p5"] < truth[row["test"]] < row["sor_p95"], row
-    assert [row["method"] for row in tables[0]] == ["monte carlo: data noise, PARTK"] * 3 + \
-        ["posterior"]
-
-
-def test_the_guide_example_runs_as_shown(tmp_path, monkeypatch):
+def test_the_example_campaign_runs_as_the_guide_shows_and_alike_on_a_cluster(tmp_path,
+                                                                             monkeypatch):
+    """docs/guide/campaigns.md's example runs as shown, and makes the guide's
+    chart; on a LocalCluster the example gives the same table; every well's
+    P5 .. P95 holds its true SOR (examples/campaign-data/make_data.py)."""
     import doctest
     guide = ROOT / "docs" / "guide" / "campaigns.md"
     (tmp_path / "examples").symlink_to(ROOT / "examples")
@@ -348,9 +334,23 @@ def test_the_guide_example_runs_as_shown(tmp_path, monkeypatch):
     runner = doctest.DocTestRunner()
     runner.run(test)
     assert runner.summarize(verbose=False).failed == 0
-    # The guide's chart is this campaign's.
-    assert (tmp_path / "out" / "campaign" / "campaign.svg").read_bytes() == \
+    local = tmp_path / "out" / "campaign"
+    assert (local / "campaign.svg").read_bytes() == \
         (ROOT / "docs" / "campaign-example.svg").read_bytes()
+
+    with start_cluster() as cluster, distributed.Client(cluster) as client:
+        swctt.campaign("examples/campaign.yaml", out=tmp_path / "cluster", client=client,
+                       progress=False, threads=3)
+    tables = [json.loads((d / "campaign.json").read_text())["tests"]
+              for d in (local, tmp_path / "cluster")]
+    assert comparable(tables[0]) == comparable(tables[1])
+    truth = {"W-11": 0.18, "W-12": 0.24, "W-14": 0.31, "W-17": 0.27}
+    assert [row["test"] for row in tables[0]] == list(truth)
+    for row in tables[0]:
+        assert row["status"] == "ok"
+        assert row["sor_p5"] < truth[row["test"]] < row["sor_p95"], row
+    assert [row["method"] for row in tables[0]] == ["monte carlo: data noise, PARTK"] * 3 + \
+        ["posterior"]
 
 
 def test_ctrl_c_leaves_the_table_of_what_is_done(campaign_file, tmp_path):
@@ -367,3 +367,53 @@ def test_ctrl_c_leaves_the_table_of_what_is_done(campaign_file, tmp_path):
     assert done and document["not_run"]
     assert sorted(done + document["not_run"]) == sorted(list(TRUTH) + ["W-bad"])
     assert document["counts"]["not_run"] == len(document["not_run"])
+
+
+def test_a_row_per_layer_when_the_layers_sor_are_fitted_apart(tmp_path):
+    """The example deck's two layers hold SOR 0.2 and 0.25: fitted apart,
+    a row each; fitted as one, a row for all."""
+    deck = swctt.read_deck(ROOT / "examples" / "two_layers.dat")
+    (tmp_path / "two.dat").write_text(deck.text())
+    run = swctt.run(deck).data_sets[0]
+    rng = random.Random(5)
+    peak_a, peak_b = max(run.CAAVE), max(run.CBAVE)
+    lines = ["QCUM,CA,CB"] + [
+        f"{run.QCUM[k] - run.QSTEP[k] / 2!r},{run.CAAVE[k] + rng.gauss(0, 0.01 * peak_a)!r},"
+        f"{run.CBAVE[k] + rng.gauss(0, 0.01 * peak_b)!r}" for k in range(0, len(run.QCUM), 2)]
+    (tmp_path / "two.csv").write_text("\n".join(lines) + "\n")
+    (tmp_path / "c.yaml").write_text(
+        "tests:\n"
+        " - {name: apart, deck: two.dat, data: two.csv, fit: {free: 'SOR1,SOR2,RATEK', "
+        "bootstrap: 8}}\n"
+        " - {name: shared, deck: two.dat, data: two.csv}\n")
+    rows = swctt.campaign(str(tmp_path / "c.yaml"), out=tmp_path / "out", progress=False)
+    assert [(row["test"], row["layer"]) for row in rows] == [("apart", 1), ("apart", 2),
+                                                              ("shared", None)]
+    assert rows[0]["sor_p50"] == pytest.approx(0.2, abs=0.01)
+    assert rows[1]["sor_p50"] == pytest.approx(0.25, abs=0.01)
+    assert rows[2]["method"] == "linearised" and 0.2 < rows[2]["sor_p50"] < 0.25
+    chart = (tmp_path / "out" / "campaign.svg").read_text()
+    assert "apart (layer 1)" in chart and "apart (layer 2)" in chart
+
+
+def test_a_planned_test_is_designed_with_its_files(tmp_path):
+    """A test with design options and no data: the design's files, and a row
+    of the SOR designed for with -+ 1.645 of its predicted standard error."""
+    (tmp_path / "plan.dat").write_bytes(FIT_DECK.read_bytes())
+    (tmp_path / "c.yaml").write_text(
+        "defaults: {design: {check: 0}}\n"
+        "tests:\n - {name: P-1, deck: plan.dat, design: {sor: 0.3, samples: 40}}\n")
+    (row,) = swctt.campaign(str(tmp_path / "c.yaml"), out=tmp_path / "out", progress=False)
+    design = json.loads((tmp_path / "out" / "P-1" / "P-1-design.json").read_text())
+    error = design["design"]["prediction"]["sor_standard_error"]
+    assert (row["method"], row["status"], row["sor_p50"]) == ("design", "ok", 0.3)
+    assert row["sor_p5"] == pytest.approx(0.3 - 1.6448536 * error, rel=1e-6)
+    assert row["sor_p95"] == pytest.approx(0.3 + 1.6448536 * error, rel=1e-6)
+    # The design's files as swctt.design writes them (no simulated tests: no seed in them).
+    record = json.loads((tmp_path / "out" / "P-1" / "P-1-campaign.json").read_text())
+    swctt.design(str(tmp_path / "plan.dat"), sor=0.3, samples=40, check=0,
+                 out=tmp_path / "alone")
+    for suffix in ("-design.csv", "-design.svg"):
+        assert (tmp_path / "out" / "P-1" / f"P-1{suffix}").read_bytes() == \
+            (tmp_path / f"alone{suffix}").read_bytes()
+    assert record["rows"][0]["check_warnings"][0].startswith("data set 1: partial-step: ")

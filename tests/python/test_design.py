@@ -46,3 +46,22 @@ def test_usage_errors_raise_value_error_with_the_commands_message():
         swctt.design(FIT_DECK, sor=1.5)
     with pytest.raises(ValueError, match="two ways of one sampling"):
         swctt.design(FIT_DECK, samples=10, sample_every=20)
+
+
+def test_out_writes_the_commands_files(tmp_path):
+    """With out=, the design writes the files `swctt design --out` writes,
+    byte for byte, as one result set; an output that is the plan is refused."""
+    args = ["--vary", "TSOAK=2:6:2", "--check", "4"]
+    process = run_program(["design", "--deck", FIT_DECK, "--out", tmp_path / "cmd", *args],
+                          tmp_path)
+    assert process.returncode == 0, process.stderr
+    swctt.design(str(FIT_DECK), vary="TSOAK=2:6:2", check=4, out=tmp_path / "py")
+    for suffix in ("-design.json", "-design.csv", "-design.svg"):
+        assert (tmp_path / f"py{suffix}").read_bytes() == (tmp_path / f"cmd{suffix}").read_bytes()
+    with open(tmp_path / "py-manifest.json", encoding="utf-8") as f:
+        assert json.load(f)["state"] == "complete"
+    plan = tmp_path / "p-design.json"
+    plan.write_bytes(FIT_DECK.read_bytes())
+    with pytest.raises(swctt.Error, match="plan deck"):
+        swctt.design(str(plan), check=0, out=tmp_path / "p")
+    assert plan.read_bytes() == FIT_DECK.read_bytes()

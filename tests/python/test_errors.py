@@ -60,9 +60,13 @@ def test_a_report_that_cannot_be_written_is_a_run_error(tmp_path):
 
 
 def fit_message(tmp_path, args):
+    """The command's message, after its one prefix 'swctt fit: ': a usage
+    error's first line, or a failure's line."""
     process = run_program(["fit", "--deck", FIT_DECK, "--out", tmp_path / "out", *args], tmp_path)
     assert process.returncode in (1, 2)
-    return message_of(process)
+    text = process.stderr.decode()
+    assert text.startswith("swctt fit: "), text
+    return text[len("swctt fit: "):].splitlines()[0]
 
 
 def write_data(tmp_path, text):
@@ -71,19 +75,25 @@ def write_data(tmp_path, text):
     return path
 
 
+# Each case: the keywords, the command's options, the data, the error, and
+# the command's option as Python names it (its message's only difference).
 FIT_CASES = [
-    ("unknown name", {"free": "SOR,BOGUS"}, ["--free", "SOR,BOGUS"], None, ValueError),
-    ("bounds upside down", {"bounds": "SOR=0.5:0.1"}, ["--bounds", "SOR=0.5:0.1"], None, ValueError),
-    ("bad weights", {"weights": "heavy"}, ["--weights", "heavy"], None, ValueError),
-    ("missing data file", {}, [], "missing", swctt.FitError),
-    ("volumes not increasing", {}, [], "QCUM,CA,CB\n2,1,1\n1,1,1\n", swctt.FitError),
-    ("RATEK without B", {}, [], "QCUM,CA\n2,1\n5,2\n9,1\n", swctt.FitError),
+    ("unknown name", {"free": "SOR,BOGUS"}, ["--free", "SOR,BOGUS"], None, ValueError, None),
+    ("bounds upside down", {"bounds": "SOR=0.5:0.1"}, ["--bounds", "SOR=0.5:0.1"], None,
+     ValueError, ("--bounds", "bounds=")),
+    ("bad weights", {"weights": "heavy"}, ["--weights", "heavy"], None, ValueError,
+     ("--weights", "weights=")),
+    ("missing data file", {}, [], "missing", swctt.FitError, None),
+    ("volumes not increasing", {}, [], "QCUM,CA,CB\n2,1,1\n1,1,1\n", swctt.FitError, None),
+    ("RATEK without B", {}, [], "QCUM,CA\n2,1\n5,2\n9,1\n", swctt.FitError,
+     ("--columns '", "columns='")),
 ]
 
 
-@pytest.mark.parametrize("kwargs, options, data, error", [case[1:] for case in FIT_CASES],
+@pytest.mark.parametrize("kwargs, options, data, error, renamed", [case[1:] for case in FIT_CASES],
                          ids=[case[0] for case in FIT_CASES])
-def test_fit_failures_raise_with_the_commands_message(kwargs, options, data, error, tmp_path):
+def test_fit_failures_raise_with_the_commands_message(kwargs, options, data, error, renamed,
+                                                      tmp_path):
     if data is None:
         path = FIT_DATA
     elif data == "missing":
@@ -91,6 +101,9 @@ def test_fit_failures_raise_with_the_commands_message(kwargs, options, data, err
     else:
         path = write_data(tmp_path, data)
     expected = fit_message(tmp_path, ["--data", path, *options])
+    if renamed:
+        assert renamed[0] in expected, expected
+        expected = expected.replace(renamed[0], renamed[1])
     with pytest.raises(error) as raised:
         swctt.fit(str(FIT_DECK), str(path), **kwargs)
     assert str(raised.value) == expected

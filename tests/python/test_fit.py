@@ -131,13 +131,13 @@ def test_field_options_as_python_data():
                       stages="all")
     assert alone["measured_values"]["CC"] == 0
     assert alone["cover_tracer"] is None
-    with pytest.raises(ValueError, match="--columns: 'CC=cover tracer'"):
+    with pytest.raises(ValueError, match="^columns=: 'CC=cover tracer'"):
         swctt.fit(FIELD_DECK, FIELD_DATA, columns={"CC": "cover tracer"})
-    with pytest.raises(ValueError, match="--stages: 'cover' is not all or cover,all"):
+    with pytest.raises(ValueError, match="^stages=: 'cover' is not all or cover,all$"):
         swctt.fit(FIELD_DECK, FIELD_DATA, free="SOR,XLMIX", stages="cover")
-    with pytest.raises(ValueError, match="starts is from 1 to 10000"):
+    with pytest.raises(ValueError, match="^starts=: '0' is not a whole number from 1 to 10000$"):
         swctt.fit(FIELD_DECK, FIELD_DATA, starts=0)
-    with pytest.raises(ValueError, match="--cover-slug 2"):
+    with pytest.raises(ValueError, match="^cover_slug=2: "):
         swctt.fit(FIELD_DECK, FIELD_DATA, free="SOR,XLMIX", cover_slug=2)
 
 
@@ -165,8 +165,17 @@ def test_uncertainty_is_the_commands(tmp_path):
 def test_uncertainty_refusals_are_value_errors():
     with pytest.raises(ValueError, match="'PARTX': not a value of the deck"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), uncertain="PARTX=4:0.3")
-    with pytest.raises(ValueError, match="--bootstrap: '1' is not a whole number"):
+    with pytest.raises(ValueError, match="^bootstrap=: '1' is not a whole number"):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), bootstrap=1)
+    # The messages name the keywords, not the command's options.
+    with pytest.raises(ValueError, match="^draws=: there is nothing to draw without bootstrap= or "
+                       "uncertain=$"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), draws=5)
+    with pytest.raises(ValueError, match="^walkers=, steps= and residual_sd= are options of "
+                       "posterior=$"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), residual_sd={"A": 0.1})
+    with pytest.raises(ValueError, match="^bootstrap=12 and draws=30 give two counts"):
+        swctt.fit(str(FIT_DECK), str(FIT_DATA), bootstrap=12, draws=30)
     with pytest.raises(TypeError):
         swctt.fit(str(FIT_DECK), str(FIT_DATA), seed=-1)
 

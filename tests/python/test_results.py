@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import swctt
-from support import DECKS, console_report, scripted_outputs
+from support import DECKS, EXAMPLE, console_report, run_program, scripted_outputs
 
 LAYER_VALUES = ["VCELL", "QINJ", "QPROD", "FLUX", "DTAU", "BETA", "ALPHA", "RINV"]
 MOMENTS = ["SUMA", "SUMQA", "SUMB", "SUMQB"]
@@ -131,3 +131,18 @@ def test_without_numpy_arrays_are_lists(tmp_path):
     assert got["types"] == ["float"]
     first_layer = [row for row in layer_rows if row["data_set"] == "1" and row["layer"] == "1"]
     assert got["TIME"] == [float(row["TIME_days"]) for row in first_layer]
+
+
+def test_warnings_are_the_scripted_modes(tmp_path):
+    """A data set's warnings are the lines `swctt --deck` prints for it,
+    without the 'swctt: warning: ' that begins each on standard error."""
+    process = run_program(["--deck", EXAMPLE, "--report", tmp_path / "R.OUT"], tmp_path)
+    assert process.returncode == 0, process.stderr
+    prefix = "swctt: warning: "
+    printed = [line[len(prefix):] for line in process.stderr.decode().splitlines()]
+    warnings = swctt.run(EXAMPLE).data_sets[0].warnings
+    assert warnings == printed
+    # The example's two layers each run with negative weights and a short soak.
+    assert [w.split(": ")[:2] for w in warnings] == [
+        ["data set 1, layer 1", "negative-weight"], ["data set 1, layer 1", "short-soak"],
+        ["data set 1, layer 2", "negative-weight"], ["data set 1, layer 2", "short-soak"]]

@@ -247,6 +247,27 @@ std::string role_text(ColumnRole role) {
   return "nothing";
 }
 
+ColumnAssignment column_assignment(std::string_view header, std::string_view role) {
+  const std::string item = std::string(header) + "=" + std::string(role);
+  ColumnAssignment a;
+  a.header = std::string(trim(header));
+  if (a.header.empty()) {
+    throw Error("--columns: '" + item + "' is not of the form HEADER=ROLE", kUsage);
+  }
+  a.key = normalised_header(a.header);
+  const std::string name = lower_without_separators(role);
+  const auto known = std::find_if(kRoleNames.begin(), kRoleNames.end(),
+                                  [&](const Name& n) { return n.name == name; });
+  if (known == kRoleNames.end()) {
+    throw Error("--columns: '" + item + "': '" + std::string(trim(role)) +
+                    "' is not a column role (volume, step, days, hours, minutes, seconds, "
+                    "datetime, A, B, C or none)",
+                kUsage);
+  }
+  a.role = known->role;
+  return a;
+}
+
 std::vector<ColumnAssignment> parse_column_roles(const std::string& text) {
   std::vector<ColumnAssignment> assigned;
   std::string_view rest = text;
@@ -256,23 +277,11 @@ std::vector<ColumnAssignment> parse_column_roles(const std::string& text) {
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     if (item.empty()) continue;
     const auto equals = item.rfind('=');
-    if (equals == std::string::npos || trim(std::string_view(item).substr(0, equals)).empty()) {
+    if (equals == std::string::npos) {
       throw Error("--columns: '" + item + "' is not of the form HEADER=ROLE", kUsage);
     }
-    ColumnAssignment a;
-    a.header = std::string(trim(std::string_view(item).substr(0, equals)));
-    a.key = normalised_header(a.header);
-    const std::string role = lower_without_separators(std::string_view(item).substr(equals + 1));
-    const auto known = std::find_if(kRoleNames.begin(), kRoleNames.end(),
-                                    [&](const Name& n) { return n.name == role; });
-    if (known == kRoleNames.end()) {
-      throw Error("--columns: '" + item + "': '" +
-                      std::string(trim(std::string_view(item).substr(equals + 1))) +
-                      "' is not a column role (volume, step, days, hours, minutes, seconds, "
-                      "datetime, A, B, C or none)",
-                  kUsage);
-    }
-    a.role = known->role;
+    ColumnAssignment a = column_assignment(std::string_view(item).substr(0, equals),
+                                           std::string_view(item).substr(equals + 1));
     for (const ColumnAssignment& other : assigned) {
       if (other.key == a.key) {
         throw Error("--columns: the column '" + a.header + "' is given twice", kUsage);

@@ -67,6 +67,12 @@ ColumnKind column_kind(std::string_view header, const std::vector<ColumnAssignme
 /// "the volume", "the concentration of the cover tracer", ... for messages.
 std::string role_text(ColumnRole role);
 
+/// The role `role` (volume, step, days or time, hours, A, B, C or cover,
+/// none, in any case) given to the column `header`. Throws swctt::Error
+/// (status 2) naming --columns for an empty header or a role it does not
+/// know.
+ColumnAssignment column_assignment(std::string_view header, std::string_view role);
+
 /// Reads `--columns HEADER=ROLE[,...]`: ROLE one of volume, step, days (or
 /// time), hours, minutes, seconds, datetime, A, B, C (or cover) and none
 /// (pass the column over), in any case. Throws swctt::Error (status 2)

@@ -24,6 +24,7 @@ namespace {
 struct Column {
   ColumnKind kind;
   std::string header;  ///< as written, for messages
+  bool clock = false;  ///< the time of day beside a column of dates
 };
 
 // The column of each role, from 1; 0 where there is none. Every kind of
@@ -88,24 +89,29 @@ class MeasuredReader {
  private:
   void read_header() {
     const DelimitedRow& header = table_.header;
-    Seen seen;
     for (const std::string& cell : header.cells) {
-      const int index = static_cast<int>(columns_.size()) + 1;
       const std::string where = "measured data " + shown_name(data_.name) + " line " +
-                                std::to_string(header.line) + " column " + std::to_string(index) +
-                                " (" + cell + ")";
+                                std::to_string(header.line) + " column " +
+                                std::to_string(columns_.size() + 1) + " (" + cell + ")";
       Column column{column_kind(cell, options_.columns, where), cell};
       if (holds_date_times(column, columns_.size())) column.kind.role = ColumnRole::kDateTime;
-      int* column_seen = seen.of(column.kind.role);
+      columns_.push_back(std::move(column));
+    }
+    join_dates_and_clock_times();
+    product_of_the_ester();
+    Seen seen;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const int index = static_cast<int>(i) + 1;
+      const ColumnRole role = columns_[i].kind.role;
+      int* column_seen = seen.of(role);
       if (column_seen != nullptr && *column_seen != 0) {
         fail(header.line, "columns " + std::to_string(*column_seen) + " and " +
-                              std::to_string(index) + " both name " + role_text(column.kind.role));
+                              std::to_string(index) + " both name " + role_text(role));
       }
       if (column_seen != nullptr) *column_seen = index;
-      if (column.kind.role == ColumnRole::kOther) {
-        data_.passed_over.push_back(std::to_string(index) + " (" + cell + ")");
+      if (role == ColumnRole::kOther && !columns_[i].clock) {
+        data_.passed_over.push_back(std::to_string(index) + " (" + columns_[i].header + ")");
       }
-      columns_.push_back(std::move(column));
     }
     for (const ColumnAssignment& a : options_.columns) {
       const bool found = std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) {
@@ -119,7 +125,6 @@ class MeasuredReader {
            "BBL, TIME, HOURS or DATE)" +
                header_read());
     }
-    if (seen.b == 0) seen.b = product_of_the_ester(seen);
     if (seen.a == 0 && seen.b == 0 && seen.c == 0) {
       fail(header.line,
            "no column for A, B or the cover tracer (a header CA, CB or CC, or a name "
@@ -183,22 +188,60 @@ class MeasuredReader {
     return false;
   }
 
+  // A column of dates beside a time column of clock times (Date 18/03/2024,
+  // Time 07:00, as spreadsheets split them) is one column of date-times.
+  void join_dates_and_clock_times() {
+    const auto dates = std::find_if(columns_.begin(), columns_.end(), [](const Column& c) {
+      return c.kind.role == ColumnRole::kDateTime;
+    });
+    if (dates == columns_.end()) return;
+    const std::size_t d = static_cast<std::size_t>(dates - columns_.begin());
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      Column& column = columns_[c];
+      if (column.kind.role != ColumnRole::kDays || column.kind.assigned ||
+          !column.kind.unit.empty() || !first_cells_are_date_and_clock(d, c))
+        continue;
+      column.kind.role = ColumnRole::kOther;
+      column.clock = true;
+      clock_ = c;
+      data_.notes.push_back("columns " + std::to_string(d + 1) + " (" + dates->header + ") and " +
+                            std::to_string(c + 1) + " (" + column.header +
+                            ") are read together, as each sample's date and time");
+      return;
+    }
+  }
+
+  bool first_cells_are_date_and_clock(std::size_t date, std::size_t clock) const {
+    for (const DelimitedRow& row : table_.rows) {
+      if (std::max(date, clock) >= row.cells.size() || row.cells[date].empty()) continue;
+      const auto day = written_date_time(row.cells[date]);
+      return day && day->seconds_of_day == 0 && row.cells[date].find(':') == std::string::npos &&
+             written_date_time(row.cells[date] + " " + row.cells[clock]).has_value();
+    }
+    return false;
+  }
+
   // The column of the alcohol the A column's ester makes, when no column is
-  // B by name: it is B, not a cover tracer. Its index from 1, or 0.
-  int product_of_the_ester(Seen& seen) {
-    if (seen.a == 0 || seen.c == 0) return 0;
-    const Column& ester = columns_[static_cast<std::size_t>(seen.a - 1)];
-    Column& alcohol = columns_[static_cast<std::size_t>(seen.c - 1)];
-    if (ester.kind.name == nullptr || alcohol.kind.name == nullptr ||
-        ester.kind.name->product.empty() || ester.kind.name->product != alcohol.kind.name->chemical)
-      return 0;
-    alcohol.kind.role = ColumnRole::kB;
-    data_.notes.push_back("column " + std::to_string(seen.c) + " (" + alcohol.header +
-                          ") is B: the alcohol that " + std::string(ester.kind.name->shown) +
-                          " (column " + std::to_string(seen.a) + ") makes");
-    const int b = seen.c;
-    seen.c = 0;
-    return b;
+  // B: it is B, not a cover tracer.
+  void product_of_the_ester() {
+    auto with = [&](ColumnRole role) {
+      return std::find_if(columns_.begin(), columns_.end(),
+                          [&](const Column& c) { return c.kind.role == role; });
+    };
+    const auto ester = with(ColumnRole::kA);
+    if (ester == columns_.end() || with(ColumnRole::kB) != columns_.end() ||
+        ester->kind.name == nullptr || ester->kind.name->product.empty())
+      return;
+    const auto alcohol = std::find_if(columns_.begin(), columns_.end(), [&](const Column& c) {
+      return c.kind.role == ColumnRole::kC && c.kind.name != nullptr &&
+             c.kind.name->chemical == ester->kind.name->product;
+    });
+    if (alcohol == columns_.end()) return;
+    alcohol->kind.role = ColumnRole::kB;
+    data_.notes.push_back("column " + std::to_string(alcohol - columns_.begin() + 1) + " (" +
+                          alcohol->header + ") is B: the alcohol that " +
+                          std::string(ester->kind.name->shown) + " (column " +
+                          std::to_string(ester - columns_.begin() + 1) + ") makes");
   }
 
   // What a failure of the header shows of it: the separator and the cells.
@@ -259,6 +302,7 @@ class MeasuredReader {
     data_.production_start = production_start(order);
     if (!data_.production_start) {
       data_.production_start = date_times_.front();
+      start_is_first_sample_ = true;
       data_.notes.push_back("the production start is taken to be the first sample's time, " +
                             date_time_text(date_times_.front()) + " (line " +
                             std::to_string(table_.rows.front().line) +
@@ -278,8 +322,13 @@ class MeasuredReader {
     return order == DateOrder::kDayMonth ? "day first (dmy)" : "month first (mdy)";
   }
 
+  // The axis's cell of `row`; of dates, with the clock time beside them.
   std::string axis_cell(const DelimitedRow& row) const {
-    return axis_ < row.cells.size() ? row.cells[axis_] : std::string();
+    std::string cell = axis_ < row.cells.size() ? row.cells[axis_] : std::string();
+    if (clock_ && *clock_ < row.cells.size() && !row.cells[*clock_].empty()) {
+      cell += " " + row.cells[*clock_];
+    }
+    return cell;
   }
 
   void read_row(std::size_t r) {
@@ -303,7 +352,8 @@ class MeasuredReader {
       if (i == axis_) {
         if (data_.date_times) {
           point.time = date_times_[r] - *data_.production_start;
-          if (point.time < 0) {
+          // From the first sample, an earlier one is out of order (below).
+          if (point.time < 0 && !start_is_first_sample_) {
             fail(number, i,
                  date_time_text(date_times_[r]) + " is before the production start " +
                      date_time_text(*data_.production_start));
@@ -430,8 +480,9 @@ class MeasuredReader {
       i = j;
     }
     if (lines.empty()) return;
+    const std::string at = data_.axis == MeasuredAxis::kVolume ? "volume" : "time";
     data_.notes.push_back(std::to_string(rows) + " rows at " + std::to_string(lines.size()) + " " +
-                          (data_.axis == MeasuredAxis::kVolume ? "volumes" : "times") +
+                          at + (lines.size() == 1 ? "" : "s") +
                           " averaged, each tracer over the rows that hold it (from " +
                           lines_text(lines) + "; --duplicates refuse refuses them)");
     data_.points = std::move(merged);
@@ -505,7 +556,9 @@ class MeasuredReader {
   std::size_t axis_ = 0;                   ///< the column that places the rows
   std::vector<double> date_times_;         ///< of the rows, days since 1970, on a date-time axis
   std::array<std::size_t, 3> censored_{};  ///< values below the detection limit, per tracer
-  std::vector<int> extra_cells_;           ///< lines with more cells than the header
+  bool start_is_first_sample_ = false;
+  std::optional<std::size_t> clock_;  ///< the clock times' column beside the dates
+  std::vector<int> extra_cells_;      ///< lines with more cells than the header
 };
 
 }  // namespace

@@ -36,7 +36,8 @@ RateLog read_rate_log(std::string_view text, const std::string& name,
   RateLog log;
   log.name = name;
   const std::string what = "rate log " + shown_name(name);
-  const DelimitedText table = split_delimited(text, what, options.separator);
+  // Its own shape: the separator its header holds, whatever the data's.
+  const DelimitedText table = split_delimited(text, what);
   std::size_t time = 0, rate = 0;
   double time_scale = 1, rate_per = 1;
   bool date_times = false;

@@ -20,8 +20,9 @@ struct RateLog {
   std::optional<double> start;
 };
 
-/// Reads a rate log from delimited text, in the shapes and with the time
-/// options (date order, production start) of the measured data; a log of
+/// Reads a rate log from delimited text, in the shapes of the measured data
+/// (its separator its own header's) and with their time options (date
+/// order, production start); a log of
 /// date-times starts the production at its first entry unless
 /// --production-start says otherwise. Throws swctt::Error naming the file,
 /// the line and the column.

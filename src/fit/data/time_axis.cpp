@@ -42,8 +42,8 @@ void place_on_volumes(MeasuredData& data, const ProducedVolumes& produced) {
   for (std::size_t i = 1; i < data.points.size(); ++i) {
     if (!(data.points[i].volume > data.points[i - 1].volume)) {
       throw Error("measured data " + shown_name(data.name) + " line " +
-                  std::to_string(data.points[i].line) + ": " + produced.text +
-                  " gives no production between this sample and the one before (" +
+                  std::to_string(data.points[i].line) + ": by " + produced.text +
+                  ", the well produced nothing between this sample and the one before (" +
                   double_text(data.points[i].volume) + " bbl at both): leave one out");
     }
   }
@@ -82,17 +82,6 @@ std::string axis_text(const MeasuredData& data, double QPTOT) {
 
 bool axis_worth_telling(const MeasuredData& data) {
   return data.axis != MeasuredAxis::kVolume || data.axis_unit != "bbl";
-}
-
-ProducedVolumes schedule_volumes(const Schedule& schedule) {
-  std::size_t producing = 0;
-  for (const SchedulePeriod& p : schedule.periods) producing += p.rate < 0 ? 1 : 0;
-  ProducedVolumes produced;
-  produced.source = VolumeSource::kSchedule;
-  produced.text = "the schedule " + shown_name(schedule.name) + " (" + std::to_string(producing) +
-                  (producing == 1 ? " producing period)" : " producing periods)");
-  produced.at = [schedule](double days) { return produced_volume(schedule, days); };
-  return produced;
 }
 
 }  // namespace swctt

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "field/schedule.h"
 #include "fit/free_values/deck_values.h"
 
 #include "fit/data/measured_data.h"
@@ -19,9 +18,6 @@ struct ProducedVolumes {
   std::string text;  ///< for the fit's first lines: "the rate log 'r.csv' (5 rates)"
   std::function<double(double days)> at;  ///< bbl produced by `days`
 };
-
-/// The volumes a schedule's production periods give (stops adding none).
-ProducedVolumes schedule_volumes(const Schedule& schedule);
 
 /// Gives data on a time axis their volumes: a time since the production
 /// start of t days stands at t x QPTOT bbl, the deck's production rate (the

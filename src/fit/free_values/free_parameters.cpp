@@ -10,7 +10,6 @@
 #include "field/field_test.h"
 #include "fit/data/measured_data.h"
 #include "fit/free_values/response_values.h"
-#include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
 #include "state/list_items.h"
@@ -47,13 +46,6 @@ const LayerQuantity& deck_quantity(ParameterKind kind) {
   return *find_layer_quantity(found == kKinds.end() ? "FFLOW" : found->deck_name);
 }
 
-// The items of the list, in upper case.
-std::vector<std::string> split_list(const std::string& list) {
-  std::vector<std::string> items = list_items(list);
-  for (std::string& item : items) item = upper_case(item);
-  return items;
-}
-
 void default_bounds(FreeParameter& p, double total_flow) {
   switch (p.kind) {
     case ParameterKind::kSor:
@@ -87,13 +79,6 @@ float& field(LayerInputs& layer, ParameterKind kind) {
 
 // The largest real a deck holds.
 constexpr double kLargestReal = std::numeric_limits<float>::max();
-
-double parse_bound(const std::string& text, double fallback, const std::string& item) {
-  if (text.empty()) return fallback;
-  const std::optional<double> value = parse_number(text);
-  if (!value) throw Error("--bounds: '" + item + "': '" + text + "' is not a number", kUsage);
-  return *value;
-}
 
 }  // namespace
 
@@ -140,13 +125,13 @@ FreeParameter parse_parameter_name(const std::string& name, int layers) {
               kUsage);
 }
 
-ParameterSet::ParameterSet(const std::string& list, const DeckValues& base) : base_(base) {
+ParameterSet::ParameterSet(const std::vector<std::string>& names, const DeckValues& base)
+    : base_(base) {
   const int layers = static_cast<int>(base.layers.size());
   for (const LayerInputs& layer : base.layers) total_flow_ += layer.FFLOW;
-  std::vector<std::string> names = split_list(list);
   if (names.empty()) throw Error("--free: no parameter named", kUsage);
   for (const std::string& name : names) {
-    FreeParameter p = parse_parameter_name(name, layers);
+    FreeParameter p = parse_parameter_name(upper_case(name), layers);
     std::vector<FreeParameter> expanded;
     if (p.kind == ParameterKind::kFlow && p.layer == 0) {
       for (int n = 1; n < layers; ++n) {
@@ -193,28 +178,27 @@ ParameterSet::ParameterSet(const std::string& list, const DeckValues& base) : ba
   }
 }
 
-void ParameterSet::set_bounds(const std::string& list) {
-  for (const std::string& item : split_list(list)) {
-    const auto equals = item.find('=');
-    const auto colon = item.find(':');
-    if (equals == std::string::npos || colon == std::string::npos || colon < equals) {
-      throw Error("--bounds: '" + item + "' is not of the form NAME=LO:HI", kUsage);
-    }
-    const int index = find(item.substr(0, equals));
-    if (index < 0) throw Error("--bounds: '" + item.substr(0, equals) + "' is not free", kUsage);
+void ParameterSet::set_bounds(const std::vector<BoundSpec>& bounds) {
+  for (const BoundSpec& bound : bounds) {
+    const std::string item = upper_case(bound.text());
+    const std::string name = upper_case(bound.name);
+    const int index = find(name);
+    if (index < 0) throw Error("--bounds: '" + name + "' is not free", kUsage);
     FreeParameter& p = parameters_[static_cast<std::size_t>(index)];
-    p.lower = parse_bound(item.substr(equals + 1, colon - equals - 1), p.lower, item);
-    p.upper = parse_bound(item.substr(colon + 1), p.upper, item);
+    p.lower = bound.lower.value_or(p.lower);
+    p.upper = bound.upper.value_or(p.upper);
     if (!(p.lower < p.upper)) throw Error("--bounds: '" + item + "': LO is not below HI", kUsage);
     // An open end (infinite) passes only where the value has no end there.
     const ValueRange& range = physical_range(p.kind);
     if (!range.contains(p.lower) || !range.contains(p.upper)) {
       throw Error("--bounds: '" + item + "': " + range_text(p.name, range), kUsage);
     }
-    for (const double bound : {p.lower, p.upper}) {
-      if (std::isfinite(bound) && bound > kLargestReal) {
-        throw Error("--bounds: '" + item + "': " + significant_text(bound, 6) +
-                        " is beyond the range of a real",
+    // A bound written past the largest real, infinite or not, is none a
+    // real can meet: an end left out is the way to leave a value unbounded.
+    for (const std::optional<double>& end : {bound.lower, bound.upper}) {
+      if (end && std::abs(*end) > kLargestReal) {
+        throw Error("--bounds: '" + item + "': " + significant_text(*end, 6) +
+                        " is beyond the range of a real (leave the end out for no bound)",
                     kUsage);
       }
     }

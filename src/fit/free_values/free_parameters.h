@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/free_values/deck_values.h"
+#include "fit/job/fit_spec.h"
 #include "results/tracer.h"
 #include "state/deck_quantities.h"
 
@@ -57,17 +58,16 @@ struct FreeParameter {
 /// adjustment() gives them.
 class ParameterSet {
  public:
-  /// Parses a comma-separated list of names against the base deck. Throws
-  /// swctt::Error (status 2) for an unknown name, a layer the deck does not
-  /// have, a name given twice, or one value freed both for all layers and
-  /// for one.
-  ParameterSet(const std::string& list, const DeckValues& base);
+  /// The values named (in any case) against the base deck. Throws
+  /// swctt::Error (status 2) for no name, an unknown name, a layer the deck
+  /// does not have, a name given twice, or one value freed both for all
+  /// layers and for one.
+  ParameterSet(const std::vector<std::string>& names, const DeckValues& base);
 
-  /// Sets bounds from a comma-separated list NAME=LO:HI (either side may be
-  /// left empty for its default). Throws swctt::Error (status 2) for a name
-  /// that is not free, a malformed bound, LO >= HI, or a bound outside the
-  /// value's physical range or beyond the range of a real.
-  void set_bounds(const std::string& list);
+  /// Sets the bounds given (an open side keeps its default). Throws
+  /// swctt::Error (status 2) for a name that is not free, LO >= HI, or a
+  /// bound outside the value's physical range or beyond the range of a real.
+  void set_bounds(const std::vector<BoundSpec>& bounds);
 
   const std::vector<FreeParameter>& parameters() const { return parameters_; }
   std::size_t size() const { return parameters_.size(); }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "field/field_test.h"
+#include "fit/data/measured_data.h"
+#include "fit/model/model_response.h"
 #include "output/number_text.h"
 #include "state/error.h"
 
@@ -52,6 +54,27 @@ void check_cover_slug(double days, const DeckValues& base) {
                     significant_text(flow, 7) + " days",
                 2);
   }
+}
+
+std::optional<std::string> cover_level_warning(const MeasuredData& data, const TracerModel& start,
+                                               const ParameterSet& parameters) {
+  for (const FreeParameter& p : parameters.parameters()) {
+    if (p.kind == ParameterKind::kScale && p.tracer == Tracer::kC) return std::nullopt;
+  }
+  double model = 0;
+  for (std::size_t i = 0; i < data.points.size(); ++i) {
+    if (data.value(i, Tracer::kC)) {
+      model = std::max(model, std::abs(start.at(data.points[i].volume)));
+    }
+  }
+  const double measured = data.peak(Tracer::kC);
+  if (!(model > 0) || !(measured > 0)) return std::nullopt;
+  const double ratio = measured / model;
+  if (ratio <= kCoverLevelFactor && ratio >= 1 / kCoverLevelFactor) return std::nullopt;
+  return "the measured peak of the cover tracer (CC) is " + significant_text(ratio, 3) +
+         " times the model's at the start of the fit, which injects it at the deck's CINJ: if it "
+         "was injected at another concentration, give that (cover_concentration in the field "
+         "model) or free SCALE_C";
 }
 
 }  // namespace swctt

@@ -7,6 +7,8 @@
 
 namespace swctt {
 
+class TracerModel;
+
 /// How the model of the cover tracer is made: a tracer injected with A that
 /// neither partitions nor reacts (an alcohol such as methanol), so that it
 /// shows the flow alone.
@@ -32,5 +34,18 @@ std::vector<std::size_t> cover_stage_values(const ParameterSet& parameters);
 /// than 0 and at most the injection time TFLOW. Throws swctt::Error (status
 /// 2) naming the option.
 void check_cover_slug(double days, const DeckValues& base);
+
+/// The factor by which the measured peak of the cover tracer may differ from
+/// the model's before the fit warns that it was injected at another
+/// concentration.
+inline constexpr double kCoverLevelFactor = 3;
+
+/// A warning when the measured peak of the cover tracer differs from the
+/// peak of `start`, its model at the start of the fit (at the deck's CINJ),
+/// by more than kCoverLevelFactor either way, with the ratio: its injected
+/// concentration was then likely another. None otherwise, without measured
+/// values, or when SCALE_C is free (`parameters`), which takes the level.
+std::optional<std::string> cover_level_warning(const MeasuredData& data, const TracerModel& start,
+                                               const ParameterSet& parameters);
 
 }  // namespace swctt

@@ -1,24 +1,14 @@
 #include "fit/model/misfit.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "fit/model/model_curve.h"
-#include "input/whole_numbers.h"
 #include "state/error.h"
 #include "stats/summary.h"
 
 namespace swctt {
 
 namespace {
-
-double parse_factor(const std::string& text, const std::string& item) {
-  const std::optional<double> value = parse_finite(text);
-  if (!value || *value < 0) {
-    throw Error("--weights: '" + item + "': the factor is not a number >= 0", 2);
-  }
-  return *value;
-}
 
 double peak_factor(const MeasuredData& data, Tracer tracer) {
   if (data.count(tracer) == 0) return 0;
@@ -32,25 +22,17 @@ double peak_factor(const MeasuredData& data, Tracer tracer) {
 
 }  // namespace
 
-Weights parse_weights(const std::string& text, const MeasuredData& data) {
-  if (text.empty() || text == "peak") {
-    return Weights{peak_factor(data, Tracer::kA), peak_factor(data, Tracer::kB),
-                   peak_factor(data, Tracer::kC)};
+Weights weights_for(const WeightSpec& spec, const MeasuredData& data) {
+  switch (spec.kind) {
+    case WeightSpec::Kind::kPeak:
+      return Weights{peak_factor(data, Tracer::kA), peak_factor(data, Tracer::kB),
+                     peak_factor(data, Tracer::kC)};
+    case WeightSpec::Kind::kNone:
+      return Weights{1, 1, 1};
+    case WeightSpec::Kind::kFactors:
+      break;
   }
-  if (text == "none") return Weights{1, 1, 1};
-  Weights weights{0, 0, 0};
-  std::string rest = text + ",";
-  while (!rest.empty()) {
-    const std::string item = rest.substr(0, rest.find(','));
-    rest.erase(0, item.size() + 1);
-    const char letter = item.empty() ? ' ' : static_cast<char>(std::toupper(item[0]));
-    if (item.size() < 3 || item[1] != '=' || (letter != 'A' && letter != 'B' && letter != 'C')) {
-      throw Error("--weights: '" + item + "' is not peak, none, A=FACTOR, B=FACTOR or C=FACTOR", 2);
-    }
-    double& factor = letter == 'A' ? weights.a : letter == 'B' ? weights.b : weights.c;
-    factor = parse_factor(item.substr(2), item);
-  }
-  return weights;
+  return Weights{spec.a.value_or(0), spec.b.value_or(0), spec.c.value_or(0)};
 }
 
 Misfit::Misfit(const MeasuredData& data, Weights weights, CoverTracer cover)

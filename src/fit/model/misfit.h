@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fit/data/measured_data.h"
+#include "fit/job/fit_spec.h"
 #include "fit/model/cover_tracer.h"
 #include "fit/model/model_response.h"
 #include "results/run_results.h"
@@ -19,13 +20,12 @@ struct Weights {
   double of(Tracer tracer) const { return tracer == Tracer::kA ? a : tracer == Tracer::kB ? b : c; }
 };
 
-/// The weights asked for by `--weights`: "peak" (the default: 1 / the
-/// tracer's peak measured value, so that the tracers count alike), "none" (1
-/// each, residuals in concentration units) or "A=w,B=w,C=w" (the factors
-/// given; a tracer left out gets 0 and is not fitted). Throws swctt::Error
-/// (status 2) for any other text, and (status 1) for peak scaling of a
-/// tracer whose measured values are all 0.
-Weights parse_weights(const std::string& text, const MeasuredData& data);
+/// The weights of `spec` for `data`: peak (1 / the tracer's peak measured
+/// value, so that the tracers count alike), none (1 each, residuals in
+/// concentration units) or the factors given (a tracer without one gets 0
+/// and is not fitted). Throws swctt::Error (status 1) for peak scaling of
+/// a tracer whose measured values are all 0.
+Weights weights_for(const WeightSpec& spec, const MeasuredData& data);
 
 /// The residual vector of a fit: for every measured value of A, then of B,
 /// then of the cover tracer C, with a non-zero weight, weight x (measured -

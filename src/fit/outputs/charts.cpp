@@ -8,6 +8,7 @@
 #include "fit/model/model_curve.h"
 #include "fit/model/model_response.h"
 #include "output/number_text.h"
+#include "output/palette.h"
 
 namespace swctt {
 
@@ -16,9 +17,6 @@ namespace {
 constexpr std::size_t kValuesPerLine = 2;
 constexpr double kResidualPlotHeight = 150;
 constexpr const char* kVolumeLabel = "cumulative produced volume (bbl)";
-constexpr const char* kMeasuredColor = "#222222";
-constexpr const char* kFittedColor = "#d62728";
-constexpr const char* kStartColor = "#7f7f7f";
 // The family of scan curves runs from blue through pale to red.
 constexpr std::array<std::array<int, 3>, 7> kFamily{{{0x31, 0x36, 0x95},
                                                      {0x45, 0x75, 0xb4},
@@ -44,7 +42,7 @@ std::string family_color(std::size_t i, std::size_t n) {
 }
 
 ChartSeries measured_series(const MeasuredData& data, Tracer tracer) {
-  ChartSeries s{"measured", kMeasuredColor, SeriesStyle::kMarkers, {}};
+  ChartSeries s{"measured", palette::kMeasured, SeriesStyle::kMarkers, {}};
   for (std::size_t i = 0; i < data.points.size(); ++i) {
     if (const auto& value = data.value(i, tracer))
       s.points.emplace_back(data.points[i].volume, *value);
@@ -76,7 +74,9 @@ struct XAxis {
 
 // Each tracer in one colour: its points, its curve, its residuals.
 const char* tracer_color(Tracer tracer) {
-  return tracer == Tracer::kA ? "#1f77b4" : tracer == Tracer::kB ? "#d62728" : "#2ca02c";
+  return tracer == Tracer::kA   ? palette::kPanelA
+         : tracer == Tracer::kB ? palette::kPanelB
+                                : palette::kPanelC;
 }
 
 // "(ppm)" when every tracer's column gives that unit, "(CA in ppm, CB in
@@ -150,7 +150,7 @@ std::vector<Chart> fit_charts(const FitOutcome& outcome) {
     if (outcome.fit) {
       // One legend entry stands for every tracer's start.
       response.series.push_back(x.on_it(ChartSeries{
-          start_shown ? "" : "start of the fit", kStartColor, SeriesStyle::kDashed,
+          start_shown ? "" : "start of the fit", palette::kReference, SeriesStyle::kDashed,
           TracerModel(outcome.start_response(), outcome.start_adjustment, tracer).points()}));
       start_shown = true;
     }
@@ -184,7 +184,7 @@ std::vector<Chart> scan_charts(const ScanGrid& grid, const std::vector<ScanPoint
   misfit.x_label = grid.parameter.name;
   misfit.y_label = "residual RMS";
   misfit.include_zero = false;
-  ChartSeries rms{"", kFittedColor, SeriesStyle::kLine, {}};
+  ChartSeries rms{"", palette::kFitted, SeriesStyle::kLine, {}};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const ScanPoint& p = points[i];
     if (!p.ok) continue;

@@ -1,7 +1,5 @@
 #include "fit/outputs/field_report.h"
 
-#include "fit/data/date_time.h"
-
 #include <iomanip>
 #include <sstream>
 
@@ -65,19 +63,24 @@ void print_correlation(std::ostream& out, const Identifiability& id) {
 
 }  // namespace
 
+std::vector<std::string> fit_warnings(const FitOutcome& outcome) {
+  if (!outcome.fit) return outcome.warnings;
+  return all_warnings(outcome, identifiability(*outcome.fit));
+}
+
 void print_fit_start(std::ostream& out, const FitOutcome& outcome, const ParameterSet& parameters) {
   const MeasuredData& data = outcome.data;
-  out << "fitting the first data set of " << shown_name(outcome.options.deck) << " to "
-      << shown_name(outcome.options.data) << ": " << data.count(Tracer::kA) << " values of CA, "
+  out << "fitting the first data set of " << shown_name(outcome.spec.deck_name) << " to "
+      << shown_name(outcome.spec.data_name) << ": " << data.count(Tracer::kA) << " values of CA, "
       << data.count(Tracer::kB) << " of CB";
   if (data.has_c) out << ", " << data.count(Tracer::kC) << " of CC (the cover tracer)";
   out << '\n';
   if (axis_worth_telling(data))
     out << "the rows stand at " << axis_text(data, outcome.QPTOT) << '\n';
   for (const std::string& note : data.notes) out << "measured data: " << note << '\n';
-  if (outcome.options.starts > 1) {
+  if (outcome.spec.starts > 1) {
     const std::vector<std::string> stages = stage_lines(parameters, outcome.cover_stage);
-    out << "fitting from " << outcome.options.starts << " starts side by side"
+    out << "fitting from " << outcome.spec.starts << " starts side by side"
         << (stages.empty() ? "" : ", each in " + std::to_string(stages.size()) + " stages")
         << ":\n";
     for (const std::string& line : stages) out << "  " << line << '\n';
@@ -161,7 +164,6 @@ void add_field_json(json& j, const FitOutcome& outcome) {
       {"DILUTION", a.dilution},
       {"BG", {{"CA", a.background[0]}, {"CB", a.background[1]}, {"CC", a.background[2]}}},
       {"SCALE", {{"CA", a.scale[0]}, {"CB", a.scale[1]}, {"CC", a.scale[2]}}}};
-  std::vector<std::string> warnings = outcome.warnings;
   if (outcome.fit) {
     const FitResult& fit = *outcome.fit;
     json stages = json::array();
@@ -176,10 +178,9 @@ void add_field_json(json& j, const FitOutcome& outcome) {
                            : json{{"names", id.names}, {"matrix", id.correlation}};
     j["aic"] = id.aic ? json(*id.aic) : json(nullptr);
     j["bic"] = id.bic ? json(*id.bic) : json(nullptr);
-    warnings = all_warnings(outcome, id);
     j["diagnostics"] = diagnostics_json(fit_diagnostics(outcome));
   }
-  j["warnings"] = warnings;
+  j["warnings"] = fit_warnings(outcome);
   if (!outcome.starts) return;
   const MultiStartResult& m = *outcome.starts;
   json starts = json::array();
@@ -196,7 +197,7 @@ void add_field_json(json& j, const FitOutcome& outcome) {
     starts.push_back(one);
   }
   j["starts"] = {{"count", m.starts.size()},
-                 {"seed", outcome.options.seed},
+                 {"seed", outcome.spec.seed},
                  {"best", m.best + 1},
                  {"fits", starts}};
   json alternatives = json::array();

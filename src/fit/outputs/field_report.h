@@ -33,4 +33,8 @@ void print_field_summary(std::ostream& out, const FitOutcome& outcome);
 /// "aic", "bic", "warnings", "starts" and "alternatives".
 void add_field_json(nlohmann::json& j, const FitOutcome& outcome);
 
+/// The warnings of the fit: the deck's and the data's, then those of the
+/// fitted values (their correlations); the JSON's "warnings".
+std::vector<std::string> fit_warnings(const FitOutcome& outcome);
+
 }  // namespace swctt

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "fit/command/options.h"
 #include "fit/data/measured_data.h"
 #include "fit/free_values/deck_values.h"
 #include "fit/free_values/free_parameters.h"
+#include "fit/job/fit_spec.h"
 #include "fit/model/misfit.h"
 #include "fit/model/model_response.h"
 #include "fit/solving/multi_start.h"
@@ -18,7 +18,9 @@ namespace swctt {
 
 /// Everything the outputs of `swctt fit` show.
 struct FitOutcome {
-  FitOptions options;
+  FitSpec spec;
+  std::string prefix;  ///< of the files written; empty: none (the library's fit)
+  bool png = false;    ///< a PNG is written beside every SVG
   MeasuredData data;
   Weights weights;
   std::vector<std::string> free;  ///< names of the fitted values

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "fit/outputs/field_report.h"
+#include "fit/outputs/headline.h"
 #include "fit/outputs/result_files.h"
 #include "fit/outputs/uncertainty_files.h"
 #include "fit/outputs/uncertainty_report.h"
@@ -25,10 +26,6 @@ json optional_json(const std::optional<T>& value) {
 
 // A fitted value is a real in the deck; show it with the real's own digits.
 json deck_value(double value) { return shortest_double(static_cast<float>(value)); }
-
-std::string sor_label(const SorLine& line) {
-  return line.layer == 0 ? std::string("SOR") : "SOR of layer " + std::to_string(line.layer);
-}
 
 int best_point(const std::vector<ScanPoint>& points) {
   int best = -1;
@@ -58,6 +55,10 @@ std::string progress_line(int iteration, double cost, const std::vector<std::str
 void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
   if (!outcome.fit) return;
   const FitResult& fit = *outcome.fit;
+  for (const SorHeadline& headline : sor_headlines(outcome)) {
+    out << headline_text(headline) << '\n';
+    if (const std::string below = linearised_text(headline); !below.empty()) out << below << '\n';
+  }
   if (!fit.undetermined.empty()) {
     out << "the data determine nothing: " << fit.undetermined << " (the solver: " << fit.termination
         << ")\n";
@@ -77,14 +78,8 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
     out << '\n';
   }
   if (!fit.covariance_note.empty()) out << "  no intervals: " << fit.covariance_note << '\n';
-  for (const SorLine& line : sor_lines(outcome)) {
-    out << sor_label(line) << ": " << shortest_text(static_cast<float>(line.value));
-    if (line.low) out << " (95 % interval " << interval_text(*line.low, *line.high) << ")";
-    if (!line.fitted) out << " (not fitted)";
-    out << '\n';
-  }
   out << "residual RMS: " << significant_text(fit.rms, 4)
-      << (outcome.options.weights == "none" ? "" : " (scaled residuals)");
+      << (outcome.spec.weights.kind == WeightSpec::Kind::kNone ? "" : " (scaled residuals)");
   for (const Tracer tracer : kMeasuredTracers) {
     if (const auto rms = tracer_rms(outcome, tracer)) {
       out << "; " << tracer_name(tracer) << " " << significant_text(*rms, 4);
@@ -108,10 +103,9 @@ void print_fit_summary(std::ostream& out, const FitOutcome& outcome) {
 
 json fit_json(const FitOutcome& outcome) {
   json j;
-  j["deck"] = outcome.options.deck;
-  j["data"] = outcome.options.data;
-  // Which forward model ran the values: the field model with its schedule.
-  if (outcome.options.schedule) j["schedule"] = *outcome.options.schedule;
+  j["deck"] = outcome.spec.deck_name;
+  j["data"] = outcome.spec.data_name;
+  if (outcome.spec.schedule_name) j["schedule"] = *outcome.spec.schedule_name;
   j["data_set"] = 1;
   j["free"] = outcome.free;
   j["weights"] = {{"CA", outcome.weights.a}, {"CB", outcome.weights.b}, {"CC", outcome.weights.c}};
@@ -151,14 +145,7 @@ json fit_json(const FitOutcome& outcome) {
     }
     j["parameters"] = parameters;
   }
-  json sor = json::array();
-  for (const SorLine& line : sor_lines(outcome)) {
-    sor.push_back({{"layer", line.layer == 0 ? json(nullptr) : json(line.layer)},
-                   {"value", deck_value(line.value)},
-                   {"fitted", line.fitted},
-                   {"interval", line.low ? json::array({*line.low, *line.high}) : json(nullptr)}});
-  }
-  j["sor"] = sor;
+  j["sor"] = sor_json(outcome);
   json rms;
   for (const Tracer tracer : kMeasuredTracers) {
     rms[tracer_name(tracer)] = optional_json(tracer_rms(outcome, tracer));
@@ -171,16 +158,16 @@ json fit_json(const FitOutcome& outcome) {
       {"continued_beta",
        run.continued_beta ? json(shortest_double(*run.continued_beta)) : json(nullptr)},
       {"implied_sor", optional_json(run_implied_sor(run))}};
-  const std::string& prefix = outcome.options.prefix;
+  const std::string& prefix = outcome.prefix;
   j["files"] = json::object();
   const std::vector<ResultFile> files =
-      outcome.options.png ? with_png_files(fit_result_files()) : fit_result_files();
+      outcome.png ? with_png_files(fit_result_files()) : fit_result_files();
   for (const ResultFile& file : files) {
     if (!file.key.empty()) j["files"][file.key] = prefix + file.suffix;
   }
   add_field_json(j, outcome);
   if (outcome.uncertainty) add_uncertainty_json(j, *outcome.uncertainty, prefix);
-  if (outcome.options.png && outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
+  if (outcome.png && outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
     for (const ResultFile& file : with_png_files(uncertainty_files(outcome.uncertainty->request))) {
       j["files"][file.key] = prefix + file.suffix;
     }

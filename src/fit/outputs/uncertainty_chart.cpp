@@ -5,21 +5,39 @@
 #include <limits>
 
 #include "output/number_text.h"
+#include "output/palette.h"
 
 namespace swctt {
 
 namespace {
 
-constexpr const char* kEnsembleColor = "#1f77b4";
-constexpr const char* kPosteriorColor = "#d62728";
-constexpr const char* kLinearColor = "#7f7f7f";
-constexpr const char* kProfileColor = "#2ca02c";
-constexpr const char* kThresholdColor = "#ff7f0e";
 // A histogram has about sqrt(n) bins of n values, within these.
 constexpr std::size_t kFewestBins = 10;
 constexpr std::size_t kMostBins = 40;
 // Enough points to show a scatter's shape, few enough for a light file.
 constexpr std::size_t kMostScatterPoints = 600;
+// A pair of fitted values is drawn only when the draws tie them this much.
+constexpr double kShownCorrelation = 0.5;
+// The charts sit two to a row.
+constexpr double kGridPlotHeight = 220;
+
+// Pearson's correlation of two samples of the same length; 0 without spread.
+double correlation(const std::vector<double>& x, const std::vector<double>& y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  if (n < 2) return 0;
+  double mx = 0, my = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    mx += x[i] / static_cast<double>(n);
+    my += y[i] / static_cast<double>(n);
+  }
+  double sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sxy += (x[i] - mx) * (y[i] - my);
+    sxx += (x[i] - mx) * (x[i] - mx);
+    syy += (y[i] - my) * (y[i] - my);
+  }
+  return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+}
 
 // The free value the chart is about: the first SOR, else the first value.
 std::size_t headline(const UncertaintyResult& result) {
@@ -47,7 +65,7 @@ struct Samples {
 std::vector<Samples> samples_of(const UncertaintyResult& result) {
   std::vector<Samples> all;
   if (result.ensemble) {
-    Samples s{"Monte Carlo", kEnsembleColor, result.names, {}, &result.ensemble->all.summaries};
+    Samples s{"Monte Carlo", palette::kEnsemble, result.names, {}, &result.ensemble->all.summaries};
     for (const UncertainValue& input : result.request.inputs) s.names.push_back(input.name);
     s.values.resize(s.names.size());
     for (const EnsembleDraw& draw : result.ensemble->all.draws) {
@@ -61,7 +79,7 @@ std::vector<Samples> samples_of(const UncertaintyResult& result) {
   }
   if (result.posterior) {
     const PosteriorResult& p = *result.posterior;
-    Samples s{"posterior", kPosteriorColor, p.names, {}, &p.summaries};
+    Samples s{"posterior", palette::kFitted, p.names, {}, &p.summaries};
     for (std::size_t j = 0; j < p.names.size(); ++j) {
       s.values.push_back(p.chain.pooled(j, p.diagnostics.burn_in, p.diagnostics.thin));
     }
@@ -136,19 +154,31 @@ Chart histogram_chart(const UncertaintyResult& result, std::size_t j,
   if (linear.standard_error) {
     chart.series.push_back(bar("linearised " + significant_text(100 * result.level, 3) +
                                    " %: " + interval_text(linear.low, linear.high),
-                               kLinearColor, linear.low, linear.high, y));
+                               palette::kReference, linear.low, linear.high, y));
     y += 0.08 * top;
   }
   if (profile && profile->low && profile->high) {
     chart.series.push_back(bar("profile " + significant_text(100 * result.level, 3) +
                                    " %: " + interval_text(*profile->low, *profile->high),
-                               kProfileColor, *profile->low, *profile->high, y));
+                               palette::kProfile, *profile->low, *profile->high, y));
     y += 0.08 * top;
   }
   chart.series.push_back(ChartSeries{"best fit " + significant_text(linear.value, 5),
-                                     "#000000",
+                                     palette::kInk,
                                      SeriesStyle::kMarkers,
                                      {{linear.value, y}}});
+  // A small chart has no room for a legend over the histogram: the caption
+  // names the bars.
+  chart.legend = false;
+  chart.caption.push_back("dot: best fit " + significant_text(linear.value, 5));
+  if (linear.standard_error) {
+    chart.caption.push_back("grey: linearised " + significant_text(100 * result.level, 3) + " % " +
+                            interval_text(linear.low, linear.high));
+  }
+  if (profile && profile->low && profile->high) {
+    chart.caption.push_back("green: profile " + significant_text(100 * result.level, 3) + " % " +
+                            interval_text(*profile->low, *profile->high));
+  }
   for (const Samples& s : samples) {
     const std::vector<Summary>& summaries = *s.summaries;
     if (j >= summaries.size()) continue;
@@ -160,21 +190,23 @@ Chart histogram_chart(const UncertaintyResult& result, std::size_t j,
     chart.markers.push_back({p10, s.label + " P10 " + significant_text(p10, 4), s.color});
     chart.markers.push_back({p50, s.label + " P50 " + significant_text(p50, 4), s.color});
     chart.markers.push_back({p90, s.label + " P90 " + significant_text(p90, 4), s.color});
-    chart.caption.push_back(
-        s.label + ": P5 .. P95 " + interval_text(summary.percentiles[0], summary.percentiles[4]) +
-        ", mean " + significant_text(summary.mean, 5) + ", SD " + significant_text(summary.sd, 3) +
-        " (" + std::to_string(summary.count) + " values)");
+    chart.caption.push_back(s.label + " (" + (s.color == palette::kEnsemble ? "blue" : "red") +
+                            "): P5 .. P95 " +
+                            interval_text(summary.percentiles[0], summary.percentiles[4]));
+    chart.caption.push_back("  mean " + significant_text(summary.mean, 5) + ", SD " +
+                            significant_text(summary.sd, 3) + ", " + std::to_string(summary.count) +
+                            " values");
   }
   return chart;
 }
 
 Chart profile_chart(const ProfileInterval& p) {
   Chart chart;
-  chart.title = "profile of " + p.name + ": the sum of squares with the other values fitted again";
+  chart.title = "profile of " + p.name + " (the others fitted again)";
   chart.x_label = p.name;
   chart.y_label = "sum of squared residuals";
   chart.include_zero = false;
-  ChartSeries curve{"profile", kProfileColor, SeriesStyle::kLine, {}};
+  ChartSeries curve{"profile", palette::kProfile, SeriesStyle::kLine, {}};
   for (const ProfilePoint& point : p.curve)
     curve.points.emplace_back(point.value, point.sum_of_squares);
   ChartSeries points = curve;
@@ -183,15 +215,19 @@ Chart profile_chart(const ProfileInterval& p) {
   if (!curve.points.empty()) {
     chart.series.push_back(ChartSeries{
         "threshold of the " + significant_text(100 * p.level, 3) + " % interval",
-        kThresholdColor,
+        palette::kThreshold,
         SeriesStyle::kDashed,
         {{curve.points.front().first, p.threshold}, {curve.points.back().first, p.threshold}}});
   }
   chart.series.push_back(std::move(curve));
   chart.series.push_back(std::move(points));
-  if (p.low) chart.markers.push_back({*p.low, "low " + significant_text(*p.low, 5), kProfileColor});
+  chart.legend = false;
+  chart.caption.push_back("dashed: the threshold of the " + significant_text(100 * p.level, 3) +
+                          " % interval");
+  if (p.low)
+    chart.markers.push_back({*p.low, "low " + significant_text(*p.low, 5), palette::kProfile});
   if (p.high)
-    chart.markers.push_back({*p.high, "high " + significant_text(*p.high, 5), kProfileColor});
+    chart.markers.push_back({*p.high, "high " + significant_text(*p.high, 5), palette::kProfile});
   return chart;
 }
 
@@ -231,11 +267,20 @@ std::vector<Chart> uncertainty_charts(const UncertaintyResult& result) {
     if (p.index != j) charts.push_back(profile_chart(p));
   }
   if (!samples.empty()) {
-    for (const std::string& other : samples.front().names) {
-      if (other != result.names[j])
+    // Against every uncertain input; against another fitted value only where
+    // the draws tie the two.
+    const Samples& first = samples.front();
+    const std::vector<double>& sor = *first.of(result.names[j]);
+    for (std::size_t k = 0; k < first.names.size(); ++k) {
+      const std::string& other = first.names[k];
+      if (other == result.names[j]) continue;
+      const bool input = k >= result.names.size();
+      if (input || std::abs(correlation(sor, first.values[k])) > kShownCorrelation) {
         charts.push_back(scatter_chart(result.names[j], other, samples));
+      }
     }
   }
+  for (Chart& chart : charts) chart.plot_height = kGridPlotHeight;
   return charts;
 }
 

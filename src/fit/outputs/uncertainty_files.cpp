@@ -20,7 +20,8 @@ std::vector<std::string> uncertainty_file_contents(const UncertaintyResult& resu
   const UncertaintyRequest& request = result.request;
   if (request.draws > 0) contents.push_back(ensemble_csv(result));
   if (request.posterior) contents.push_back(posterior_csv(result));
-  if (request.any()) contents.push_back(render_svg(uncertainty_charts(result)));
+  if (request.any())
+    contents.push_back(render_svg_grid(uncertainty_charts(result), kUncertaintyColumns));
   return contents;
 }
 

@@ -26,8 +26,6 @@ std::string end_text(const std::optional<double>& end) {
   return end ? significant_text(*end, kDigits) : std::string("?");
 }
 
-std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
-
 std::string distribution_text(const UncertainValue& input) {
   const InputDistribution& d = input.distribution;
   if (d.shape() == InputDistribution::Shape::kUniform) return "uniform " + d.text();

@@ -18,17 +18,16 @@ struct PreparedFit {
 };
 
 /// Makes the fit of outcome.data (as read) to the data set `base` by
-/// outcome.options ready, as `swctt fit` and the Python fit() take it: a
-/// time axis placed on volumes by the deck's QPTOT; the free values with
-/// their bounds (a background's default up to its tracer's peak); the
-/// weights; the misfit with the cover tracer (--cover-slug); whether the
-/// cover tracer's stage comes first (--stages); the warning about the
-/// concentration unit. Fills outcome.weights, .free, .cover, .QPTOT,
-/// .cover_stage and .warnings. Throws swctt::Error as the command reports
-/// it (status 2 for options it cannot take).
+/// outcome.spec ready: a time axis placed on volumes by the deck's QPTOT;
+/// the free values with their bounds (a background's default up to its
+/// tracer's peak); the weights; the misfit with the cover tracer's slug
+/// time; whether the cover tracer's stage comes first; the warning about
+/// the concentration unit. Fills outcome.weights, .free, .cover, .QPTOT,
+/// .cover_stage and .warnings. Throws swctt::Error (status 2 for a spec
+/// the deck or the data refuse).
 PreparedFit prepare_fit(FitOutcome& outcome, const DeckValues& base);
 
-/// Fits the prepared fit from outcome.options.starts starts
+/// Fits the prepared fit from outcome.spec.starts starts
 /// (fit_from_starts) and runs the start and the fit into `outcome`
 /// (run_start_and_fit); `done` and `stop` as fit_from_starts takes them.
 void run_prepared_fit(FitOutcome& outcome, const PreparedFit& fit, ForwardModel& model,

@@ -5,7 +5,6 @@
 
 #include "fit/model/forward_model.h"
 #include "fit/model/model_curve.h"
-#include "input/whole_numbers.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
 #include "state/list_items.h"
@@ -15,14 +14,6 @@
 namespace swctt {
 
 namespace {
-
-constexpr std::size_t kMostValues = 1000;
-
-double grid_number(const std::string& text, const std::string& whole) {
-  const std::optional<double> value = parse_finite(text);
-  if (!value) throw Error("--scan: '" + whole + "' is not of the form NAME=LO:HI:STEP", 2);
-  return *value;
-}
 
 void run_point(const ScanGrid& grid, std::size_t i, const DeckValues& deck, const DeckValues& base,
                const Misfit& misfit, const ResponseAdjustment& adjustment, ForwardModel& model,
@@ -48,12 +39,9 @@ void run_point(const ScanGrid& grid, std::size_t i, const DeckValues& deck, cons
 
 }  // namespace
 
-ScanGrid parse_scan(const std::string& text, int layers) {
-  const auto equals = text.find('=');
-  if (equals == std::string::npos) {
-    throw Error("--scan: '" + text + "' is not of the form NAME=LO:HI:STEP", 2);
-  }
-  const std::string name = upper_case(text.substr(0, equals));
+ScanGrid scan_grid(const ScanSpec& spec, int layers) {
+  const std::string name = upper_case(spec.name);
+  const std::string text = upper_case(spec.text());
   ScanGrid grid;
   grid.parameter = parse_parameter_name(name, layers);
   if (is_response_kind(grid.parameter.kind)) {
@@ -65,27 +53,20 @@ ScanGrid parse_scan(const std::string& text, int layers) {
   if (grid.parameter.kind == ParameterKind::kFlow && grid.parameter.layer == 0) {
     throw Error("--scan: name one flow fraction (FLOW1, ...)", 2);
   }
-  std::string rest = text.substr(equals + 1);
-  const auto first = rest.find(':');
-  const auto second = first == std::string::npos ? first : rest.find(':', first + 1);
-  if (second == std::string::npos) {
-    throw Error("--scan: '" + text + "' is not of the form NAME=LO:HI:STEP", 2);
+  if (!(spec.step > 0) || spec.high < spec.low) {
+    throw Error("--scan: '" + text + "': needs STEP > 0 and HI >= LO", 2);
   }
-  const double lo = grid_number(rest.substr(0, first), text);
-  const double hi = grid_number(rest.substr(first + 1, second - first - 1), text);
-  const double step = grid_number(rest.substr(second + 1), text);
-  if (!(step > 0) || hi < lo) throw Error("--scan: '" + text + "': needs STEP > 0 and HI >= LO", 2);
   const ValueRange& range = physical_range(grid.parameter.kind);
-  if (!range.contains(lo) || !range.contains(hi)) {
+  if (!range.contains(spec.low) || !range.contains(spec.high)) {
     throw Error("--scan: '" + text + "': " + range_text(grid.parameter.name, range), 2);
   }
   // A last value within a millionth of a step of HI counts as on the grid.
-  const double count = std::floor((hi - lo) / step + 1e-6) + 1;
-  if (count > static_cast<double>(kMostValues)) {
+  const double count = std::floor((spec.high - spec.low) / spec.step + 1e-6) + 1;
+  if (count > static_cast<double>(kMostScanValues)) {
     throw Error("--scan: '" + text + "' has more than 1000 values", 2);
   }
   for (int i = 0; i < static_cast<int>(count); ++i) {
-    grid.values.push_back(static_cast<float>(lo + i * step));
+    grid.values.push_back(static_cast<float>(spec.low + i * spec.step));
   }
   return grid;
 }

@@ -7,6 +7,7 @@
 #include "fit/free_values/deck_values.h"
 #include "fit/free_values/free_parameters.h"
 #include "fit/free_values/response_values.h"
+#include "fit/job/fit_spec.h"
 #include "fit/model/misfit.h"
 #include "state/stop_signal.h"
 
@@ -14,17 +15,17 @@ namespace swctt {
 
 class ThreadPool;
 
-/// A grid of values of one parameter: `--scan NAME=LO:HI:STEP`.
+/// A grid of values of one parameter.
 struct ScanGrid {
   FreeParameter parameter;
   std::vector<double> values;  ///< LO, LO + STEP, ... up to HI, rounded to reals
 };
 
-/// Parses `--scan NAME=LO:HI:STEP` for a deck of `layers` layers. Throws
-/// swctt::Error (status 2) for a malformed text, a value of the misfit
+/// The grid of `spec` for a deck of `layers` layers. Throws swctt::Error
+/// (status 2) for a name that is not a parameter, a value of the misfit
 /// alone (BG_B, DILUTION, ...), STEP <= 0, HI < LO, LO or HI outside the
 /// value's physical range, or more than 1000 values.
-ScanGrid parse_scan(const std::string& text, int layers);
+ScanGrid scan_grid(const ScanSpec& spec, int layers);
 
 /// The run at one grid value.
 struct ScanPoint {

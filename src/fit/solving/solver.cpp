@@ -1,10 +1,12 @@
 #include "fit/solving/solver.h"
 
 #include <ceres/ceres.h>
+#include <glog/logging.h>
 #include <Eigen/SVD>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,17 @@ void refuse_undetermined(FitProblem& problem, const std::vector<double>& start) 
               "' apart at the start: fit one of them, or a shared value");
 }
 
+// The solver logs through glog: to standard error, with a warning that
+// logging was not set up, whatever its options say (an evaluation that fails
+// is an error line). The fit reports every failure itself, so nothing of the
+// solver's own log may reach the user.
+namespace {
+void silence_solver_log() {
+  static std::once_flag once;
+  std::call_once(once, [] { FLAGS_minloglevel = google::GLOG_FATAL; });
+}
+}  // namespace
+
 FitResult run_fit(FitProblem& problem, const std::vector<double>& start,
                   const FitSettings& settings, const ProgressFunction& progress) {
   const std::int64_t runs_before = problem.forward_runs();
@@ -205,6 +218,7 @@ FitResult run_fit(FitProblem& problem, const std::vector<double>& start,
     }
   }
 
+  silence_solver_log();
   Progress callback(progress, x);
   ceres::Solver::Options options;
   options.linear_solver_type = ceres::DENSE_QR;

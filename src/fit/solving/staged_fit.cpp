@@ -64,14 +64,10 @@ std::vector<std::string> names_at(const ParameterSet& parameters,
 
 }  // namespace
 
-bool cover_stage_wanted(const std::optional<std::string>& stages, const ParameterSet& parameters,
-                        const Misfit& misfit) {
+bool cover_stage_wanted(StageChoice stages, const ParameterSet& parameters, const Misfit& misfit) {
   const bool possible = misfit.uses(Tracer::kC) && !cover_stage_values(parameters).empty();
-  if (!stages) return possible;
-  if (*stages == "all") return false;
-  if (*stages != "cover,all") {
-    throw Error("--stages: '" + *stages + "' is not all or cover,all", kUsage);
-  }
+  if (stages == StageChoice::kDefault) return possible;
+  if (stages == StageChoice::kAll) return false;
   if (!misfit.uses(Tracer::kC)) {
     throw Error(
         "--stages cover,all: the cover tracer's stage needs measured values of the cover "

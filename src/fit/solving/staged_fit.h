@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fit/free_values/free_parameters.h"
+#include "fit/job/fit_spec.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/misfit.h"
 #include "fit/solving/solver.h"
@@ -23,13 +24,12 @@ struct FitReporter {
 };
 
 /// Whether the fit starts with the cover tracer's stage (FitSettings::
-/// cover_stage): as `--stages` says, "all" (one go) or "cover,all"; without
-/// it, whenever the misfit reads the cover tracer and a value of that stage
-/// (cover_stage_values) is free. Throws swctt::Error (status 2) naming the
-/// option for another text, and for "cover,all" without measured values of
-/// the cover tracer or a free value of its stage.
-bool cover_stage_wanted(const std::optional<std::string>& stages, const ParameterSet& parameters,
-                        const Misfit& misfit);
+/// cover_stage): as `stages` says, all (one go) or cover then all; by
+/// default whenever the misfit reads the cover tracer and a value of that
+/// stage (cover_stage_values) is free. Throws swctt::Error (status 2)
+/// naming the option for cover then all without measured values of the
+/// cover tracer or a free value of its stage.
+bool cover_stage_wanted(StageChoice stages, const ParameterSet& parameters, const Misfit& misfit);
 
 /// The lines that name the stages of a fit of `parameters`, as the fit
 /// notes them when it starts each; empty for a fit in one go.

@@ -4,16 +4,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "fit/job/fit_spec.h"
 #include "fit/model/misfit.h"
 #include "stats/random_draws.h"
 
 namespace swctt {
-
-/// How a bootstrap data set gets its noise.
-enum class NoiseModel {
-  kResiduals,  ///< the best fit's residuals, resampled with replacement per tracer
-  kNormal,     ///< normal noise at the best fit's residual level per tracer
-};
 
 /// The data sets of a bootstrap: at every measured value the best fit's
 /// model (the measured value less its residual, the misfit's own values

@@ -117,11 +117,11 @@ UncertainValue resolve(const UncertainInput& given, const DeckValues& base,
 
 }  // namespace
 
-std::vector<UncertainValue> resolve_uncertain_values(const std::string& list,
-                                                     const DeckValues& base,
-                                                     const ParameterSet& free) {
+std::vector<UncertainValue> resolve_uncertain_values(
+    const std::vector<UncertainInput>& given_inputs, const DeckValues& base,
+    const ParameterSet& free) {
   std::vector<UncertainValue> inputs;
-  for (const UncertainInput& given : parse_uncertain_inputs(list)) {
+  for (const UncertainInput& given : given_inputs) {
     UncertainValue input = resolve(given, base, free);
     for (const UncertainValue& other : inputs) {
       const bool same_value = other.deck_name == input.deck_name &&

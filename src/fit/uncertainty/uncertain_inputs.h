@@ -26,7 +26,7 @@ struct UncertainValue {
 /// The deck values that may be uncertain, for messages: "PARTK, CINJ, H, POR, FFLOW".
 extern const char* const kUncertainNames;
 
-/// Reads `--uncertain` against the base deck `base` and the free values.
+/// The uncertain inputs `given` against the base deck `base` and the free values.
 /// PARTK and CINJ are the data set's; H, POR and FFLOW a layer's (H2: the
 /// second layer's; H: every layer's, when they all have the same value).
 /// FFLOW is the share of a layer that is not the last in a deck of several
@@ -37,7 +37,7 @@ extern const char* const kUncertainNames;
 /// name that is not a value of the deck, a value that cannot be uncertain
 /// (a count, a time, a free value), a layer the deck does not have, or a
 /// distribution outside the range.
-std::vector<UncertainValue> resolve_uncertain_values(const std::string& list,
+std::vector<UncertainValue> resolve_uncertain_values(const std::vector<UncertainInput>& given,
                                                      const DeckValues& base,
                                                      const ParameterSet& free);
 

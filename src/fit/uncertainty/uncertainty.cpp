@@ -1,14 +1,14 @@
 #include "fit/uncertainty/uncertainty.h"
 
+#include <algorithm>
+
 #include <cmath>
 
-#include "command/progress_meter.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/problem.h"
-#include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
-#include "state/list_items.h"
+#include "state/progress.h"
 
 namespace swctt {
 
@@ -17,42 +17,6 @@ namespace {
 constexpr int kUsage = 2;
 constexpr std::size_t kDefaultWalkers = 32;
 constexpr std::size_t kDefaultSteps = 3000;
-// Fewer steps leave too little for the burn-in and the autocorrelation times.
-constexpr std::size_t kFewestSteps = 100;
-constexpr std::size_t kMostCount = 10'000'000;
-
-// A whole number from `lowest` to kMostCount given to `option`.
-std::size_t count_of(const std::string& text, const std::string& option, std::size_t lowest) {
-  const std::optional<std::size_t> value = parse_count<std::size_t>(text);
-  if (!value || *value < lowest || *value > kMostCount) {
-    throw Error(option + ": '" + text + "' is not a whole number from " + std::to_string(lowest) +
-                    " to " + std::to_string(kMostCount),
-                kUsage);
-  }
-  return *value;
-}
-
-// --residual-sd A=SD,B=SD: each SD a finite number > 0.
-void parse_residual_sd(const std::string& text, UncertaintyRequest& request) {
-  const std::vector<std::string> items = list_items(text);
-  if (items.empty()) throw Error("--residual-sd: no SD given", kUsage);
-  for (const std::string& item : items) {
-    const std::string tracer = upper_case(item.substr(0, item.find('=')));
-    const std::string value =
-        item.find('=') == std::string::npos ? "" : item.substr(item.find('=') + 1);
-    const std::optional<double> parsed = parse_finite(value);
-    const double sd = parsed.value_or(0);
-    const bool number = parsed && sd > 0;
-    std::optional<double>* slot = tracer == "A" || tracer == "CA"   ? &request.sd_a
-                                  : tracer == "B" || tracer == "CB" ? &request.sd_b
-                                  : tracer == "C" || tracer == "CC" ? &request.sd_c
-                                                                    : nullptr;
-    if (slot == nullptr || !number) {
-      throw Error("--residual-sd: '" + item + "' is not A=SD, B=SD or C=SD with an SD > 0", kUsage);
-    }
-    *slot = sd;
-  }
-}
 
 std::string sources_label(const UncertaintyRequest& request) {
   std::string label;
@@ -65,69 +29,34 @@ std::string sources_label(const UncertaintyRequest& request) {
 
 }  // namespace
 
-UncertaintyRequest uncertainty_request(const FitOptions& options, const DeckValues& base,
-                                       const ParameterSet& parameters, bool fitting) {
+UncertaintyRequest uncertainty_request(const UncertaintySpec& spec, std::uint64_t seed,
+                                       const DeckValues& base, const ParameterSet& parameters) {
   UncertaintyRequest request;
-  request.seed = options.seed;
-  if (options.uncertain) {
-    request.inputs = resolve_uncertain_values(*options.uncertain, base, parameters);
-  }
-  request.bootstrap = options.bootstrap.has_value();
-  std::optional<std::size_t> draws;
-  if (options.bootstrap && !options.bootstrap->empty()) {
-    draws = count_of(*options.bootstrap, "--bootstrap", 2);
-  }
-  if (options.draws) {
-    const std::size_t n = count_of(*options.draws, "--draws", 2);
-    if (draws && *draws != n) {
-      throw Error("--bootstrap " + *options.bootstrap + " and --draws " + *options.draws +
-                      " give two counts of the one Monte Carlo loop",
-                  kUsage);
-    }
-    draws = n;
-  }
+  request.seed = seed;
+  request.inputs = resolve_uncertain_values(spec.uncertain, base, parameters);
+  request.bootstrap = spec.bootstrap;
   const bool monte_carlo = request.bootstrap || !request.inputs.empty();
-  if (draws && !monte_carlo) {
-    throw Error("--draws: there is nothing to draw without --bootstrap or --uncertain", kUsage);
-  }
-  if (monte_carlo) request.draws = draws.value_or(kDefaultDraws);
-  const std::string noise = upper_case(options.noise);
-  if (noise == "NORMAL") {
-    request.noise = NoiseModel::kNormal;
-  } else if (noise != "RESIDUALS") {
-    throw Error("--noise: '" + options.noise + "' is not residuals or normal", kUsage);
-  }
-  request.posterior = options.posterior;
+  if (monte_carlo)
+    request.draws = spec.bootstrap_count.value_or(spec.draws.value_or(kDefaultDraws));
+  request.noise = spec.noise;
+  request.posterior = spec.posterior;
   const std::size_t sampled = parameters.size() + request.inputs.size();
-  request.walkers = kDefaultWalkers;
-  if (options.walkers) request.walkers = count_of(*options.walkers, "--walkers", 2);
+  request.walkers = spec.walkers.value_or(kDefaultWalkers);
   if (request.posterior && (request.walkers % 2 != 0 || request.walkers < 2 * sampled)) {
     throw Error("--walkers: the sampler needs an even number of walkers, at least twice the " +
                     std::to_string(sampled) + " values it samples; " +
                     std::to_string(request.walkers) + " given",
                 kUsage);
   }
-  request.steps = options.steps ? count_of(*options.steps, "--steps", kFewestSteps) : kDefaultSteps;
-  if (options.residual_sd) parse_residual_sd(*options.residual_sd, request);
-  const bool sampler_options = options.walkers || options.steps || options.residual_sd;
-  if (sampler_options && !request.posterior) {
-    throw Error("--walkers, --steps and --residual-sd are options of --posterior", kUsage);
-  }
-  if (noise != "RESIDUALS" && !request.bootstrap) {
-    throw Error("--noise is an option of --bootstrap", kUsage);
-  }
+  request.steps = spec.steps.value_or(kDefaultSteps);
+  request.sd_a = spec.sd_a;
+  request.sd_b = spec.sd_b;
+  request.sd_c = spec.sd_c;
 
   const std::vector<FreeParameter>& free = parameters.parameters();
   for (std::size_t j = 0; j < free.size(); ++j) {
     const bool sor = free[j].kind == ParameterKind::kSor;
-    if (options.profile || ((monte_carlo || request.posterior) && sor))
-      request.profiled.push_back(j);
-  }
-  if (request.any() && !fitting) {
-    throw Error(
-        "--profile, --uncertain, --bootstrap and --posterior need a fit (--free with "
-        "--scan)",
-        kUsage);
+    if (spec.profile || ((monte_carlo || request.posterior) && sor)) request.profiled.push_back(j);
   }
   for (const UncertainValue& input : request.inputs) {
     if (input.deck_value != static_cast<float>(input.distribution.mean())) {
@@ -222,10 +151,23 @@ UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
     ensemble.source_labels = labels;
     for (std::size_t l = 0; l < loops.size(); ++l) {
       EnsembleRun run = run_draws(setup, loops[l], request.draws);
+      const std::string loop = l == 0 ? "the Monte Carlo loop" : loops[l].label + " alone";
+      if (static_cast<double>(run.failed) > kMostFailedDraws * static_cast<double>(request.draws)) {
+        // The draws that remain are those the model could run: no fair
+        // sample of the spread, and no shares of it.
+        if (context.progress) context.progress->finish();
+        const auto first = std::find_if(run.draws.begin(), run.draws.end(),
+                                        [](const EnsembleDraw& d) { return !d.ok; });
+        result.refused = true;
+        result.skipped = std::to_string(run.failed) + " of " + std::to_string(request.draws) +
+                         " draws of " + loop + " failed, more than " +
+                         std::to_string(static_cast<int>(kMostFailedDraws * 100)) +
+                         " %; the first: " + first->failure;
+        return result;
+      }
       if (run.failed > 0) {
         result.warnings.push_back(std::to_string(run.failed) + " of " +
-                                  std::to_string(request.draws) + " draws of " +
-                                  (l == 0 ? "the Monte Carlo loop" : loops[l].label + " alone") +
+                                  std::to_string(request.draws) + " draws of " + loop +
                                   " failed or did not converge; the percentiles are of the others");
       }
       if (l == 0) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "fit/command/options.h"
 #include "fit/data/measured_data.h"
 #include "fit/free_values/free_parameters.h"
+#include "fit/job/fit_spec.h"
 #include "fit/model/misfit.h"
 #include "fit/solving/solver.h"
 #include "fit/uncertainty/bootstrap.h"
@@ -19,7 +19,7 @@
 
 namespace swctt {
 
-class ProgressMeter;
+class Progress;
 class ThreadPool;
 
 /// What `--profile`, `--uncertain`, `--bootstrap` and `--posterior` ask for.
@@ -41,16 +41,15 @@ struct UncertaintyRequest {
 /// The default number of draws of a Monte Carlo loop.
 inline constexpr std::size_t kDefaultDraws = 200;
 
-/// Reads the uncertainty options of `options` against the base deck and
-/// the free values: the profile of every free value with --profile, and of
-/// every SOR whenever a Monte Carlo loop or the posterior is asked for.
-/// Throws swctt::Error (status 2) for an uncertain name that is not a deck
-/// value that can be uncertain, a bad distribution, a count of draws below
-/// 2, a noise model other than residuals or normal, walkers that are odd
-/// or fewer than twice the values sampled, a bad --residual-sd, or any of
-/// these options without a fit.
-UncertaintyRequest uncertainty_request(const FitOptions& options, const DeckValues& base,
-                                       const ParameterSet& parameters, bool fitting);
+/// The request of `spec` (checked on its own by check_fit_spec) against
+/// the base deck and the free values: the profile of every free value with
+/// spec.profile, and of every SOR whenever a Monte Carlo loop or the
+/// posterior is asked for; `seed` seeds every draw. Throws swctt::Error
+/// (status 2) for an uncertain name that is not a deck value that can be
+/// uncertain, a distribution outside its value's range, or walkers that
+/// are odd or fewer than twice the values sampled.
+UncertaintyRequest uncertainty_request(const UncertaintySpec& spec, std::uint64_t seed,
+                                       const DeckValues& base, const ParameterSet& parameters);
 
 /// The Monte Carlo loops: the one that varies every source asked for, and,
 /// when there are several, one per source alone, for its share of each
@@ -77,13 +76,20 @@ struct UncertaintyResult {
   std::optional<PosteriorResult> posterior;
   std::vector<std::string> warnings;  ///< the request's, the loops' and the chain's
   std::string skipped;  ///< why nothing was run, when the fit gave nothing to run from
+  /// The draws failed too often (more than kMostFailedDraws of a loop's):
+  /// the uncertainty is refused, and `skipped` says why.
+  bool refused = false;
 };
+
+/// The share of a Monte Carlo loop's draws that may fail: with more, the
+/// others are no sample of the spread, and the uncertainty is refused.
+inline constexpr double kMostFailedDraws = 0.1;
 
 /// Where the uncertainty work runs and reports.
 struct UncertaintyContext {
   ThreadPool* pool = nullptr;
   const StopSignal* stop = nullptr;
-  ProgressMeter* progress = nullptr;  ///< none: no progress line
+  Progress* progress = nullptr;  ///< none: no progress shown
 };
 
 /// Runs what `request` asks for about the fit `best` of `parameters` to

@@ -139,7 +139,10 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
   };
   const std::string data = data_;
   const Case cases[] = {
-      {__LINE__, {"--starts", "0"}, 2, "swctt fit: --starts: Value 0 not in range 1 to 10000\n"},
+      {__LINE__,
+       {"--starts", "0"},
+       2,
+       "swctt fit: --starts: '0' is not a whole number from 1 to 10000\n"},
       {__LINE__, {"--stages", "flow,all"}, 2, "--stages: 'flow,all' is not all or cover,all"},
       {__LINE__,
        {"--stages", "cover,all", "--columns", "CC=none"},
@@ -154,8 +157,7 @@ TEST_F(FieldFitCommand, BadInputIsNamedWithTheOptionTheFileOrTheLine) {
       {__LINE__,
        {"--cover-slug", "0"},
        2,
-       "--cover-slug 0: the cover tracer's slug time must be more than 0 and at most the "
-       "injection time TFLOW = 1 days"},
+       "swctt fit: --cover-slug 0: the cover tracer's slug time must be more than 0\n"},
       {__LINE__, {"--cover-slug", "1.5"}, 2, "--cover-slug 1.5: the cover tracer's slug time"},
       {__LINE__,
        {"--columns", "TIME=weeks"},

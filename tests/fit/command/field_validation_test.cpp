@@ -17,6 +17,7 @@
 #include "fit/model/forward_model.h"
 #include "fit/solving/prepared_fit.h"
 #include "parallel/thread_pool.h"
+#include "state/list_items.h"
 #include "support/fitting.h"
 #include "support/run_program.h"
 #include "support/synthetic_data.h"
@@ -82,8 +83,8 @@ MeasuredData field_data(std::uint64_t seed, bool cover) {
 
 FitOutcome field_fit(MeasuredData data, int starts, const DeckValues& start, unsigned threads = 4) {
   FitOutcome outcome;
-  outcome.options.free = kFree;
-  outcome.options.starts = starts;
+  outcome.spec.free = list_items(kFree);
+  outcome.spec.starts = starts;
   outcome.data = std::move(data);
   fit_from(outcome, start, threads);
   return outcome;

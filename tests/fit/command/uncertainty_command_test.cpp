@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "fit/command/command.h"
@@ -77,6 +78,61 @@ std::vector<double> column(const std::string& csv, const std::string& loop,
     if (cells[0] == loop && !cells[at].empty()) values.push_back(std::stod(cells[at]));
   }
   return values;
+}
+
+// The first line of the result, after the lines of the fit's course.
+std::string first_result_line(const std::string& out) {
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("fitting ", 0) == 0 || line.rfind("iteration ", 0) == 0) continue;
+    return line;
+  }
+  return "";
+}
+
+TEST_F(FitCommandUncertainty, TheFirstResultLineCarriesTheWholeSpreadOfSor) {
+  ASSERT_EQ(run({"--uncertain", "PARTK=4:0.3", "--bootstrap", "40", "--quiet"}), 0) << err_.str();
+  const std::string out = out_.str();
+  const std::string first = first_result_line(out);
+  // The percentiles of the loop's own draws (Hyndman and Fan's definition 7
+  // over the table's SOR column), at 5 significant digits.
+  std::vector<double> sor = column(dir_.read("well-ensemble.csv"), "all", "SOR");
+  ASSERT_EQ(sor.size(), 40u);
+  std::sort(sor.begin(), sor.end());
+  auto at = [&](double p) {
+    std::ostringstream text;
+    text.precision(5);
+    text << quantile_of_sorted(sor, p);
+    return text.str();
+  };
+  const std::string expected = "SOR: P50 " + at(0.5) + ", P5-P95 " + at(0.05) + " .. " + at(0.95) +
+                               ", P10-P90 " + at(0.1) + " .. " + at(0.9) +
+                               " (Monte Carlo, 40 draws of data noise and PARTK; shares of the "
+                               "variance: data noise ";
+  EXPECT_EQ(first.substr(0, expected.size()), expected) << out;
+  EXPECT_NE(first.find("%, PARTK "), std::string::npos) << first;
+  // The linearised interval follows, labelled.
+  const std::string second = out.substr(out.find(first) + first.size() + 1);
+  EXPECT_EQ(second.rfind("  best fit ", 0), 0u) << second;
+  EXPECT_LT(second.find("linearised 95 % interval"), second.find('\n'));
+
+  const nlohmann::json json = nlohmann::json::parse(dir_.read("well-fit.json"));
+  const nlohmann::json& line = json["sor"][0];
+  // The table holds each value as the real the deck takes: 1e-7 apart.
+  EXPECT_NEAR(line["p5_p95"][0].get<double>(), quantile_of_sorted(sor, 0.05), 1e-7);
+  EXPECT_NEAR(line["p10_p90"][1].get<double>(), quantile_of_sorted(sor, 0.9), 1e-7);
+  EXPECT_NEAR(line["p50"].get<double>(), quantile_of_sorted(sor, 0.5), 1e-7);
+  EXPECT_NEAR(line["shares"]["data noise"].get<double>() + line["shares"]["PARTK"].get<double>(), 1,
+              1e-12);
+  EXPECT_TRUE(line["interval"].is_array());  // the linearised one, as before
+}
+
+TEST_F(FitCommandUncertainty, WithoutUncertaintyTheFirstLineSaysTheInputsAreHeldExact) {
+  ASSERT_EQ(run({}), 0) << err_.str();
+  const std::string first = first_result_line(out_.str());
+  EXPECT_EQ(first.rfind("SOR: ", 0), 0u) << out_.str();
+  EXPECT_NE(first.find(", linearised; it holds the deck's other values exact)"), std::string::npos)
+      << first;
 }
 
 TEST_F(FitCommandUncertainty, WritesTheEnsembleTheChainAndTheChartAndTellsOfThemInTheJson) {
@@ -151,9 +207,28 @@ TEST_F(FitCommandUncertainty, WritesTheEnsembleTheChainAndTheChartAndTellsOfThem
 
   const std::string svg = dir_.read("well-uncertainty.svg");
   for (const char* text : {"the spread of SOR", "profile of SOR", "SOR against PARTK",
-                           "SOR against RATEK", "linearised 95 %", "profile 95 %", "P50"}) {
+                           "linearised 95 %", "profile 95 %", "P50"}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
+  // A scatter of two fitted values only where their draws correlate by more
+  // than 0.5.
+  const std::string ensemble = dir_.read("well-ensemble.csv");
+  const std::vector<double> sor_draws = column(ensemble, "all", "SOR");
+  const std::vector<double> ratek = column(ensemble, "all", "RATEK");
+  ASSERT_EQ(sor_draws.size(), ratek.size());
+  const double n = static_cast<double>(sor_draws.size());
+  double ms = 0, mr = 0, ss = 0, rr = 0, sr = 0;
+  for (std::size_t i = 0; i < sor_draws.size(); ++i) {
+    ms += sor_draws[i] / n;
+    mr += ratek[i] / n;
+  }
+  for (std::size_t i = 0; i < sor_draws.size(); ++i) {
+    ss += (sor_draws[i] - ms) * (sor_draws[i] - ms);
+    rr += (ratek[i] - mr) * (ratek[i] - mr);
+    sr += (sor_draws[i] - ms) * (ratek[i] - mr);
+  }
+  const double r = sr / std::sqrt(ss * rr);
+  EXPECT_EQ(svg.find("SOR against RATEK") != std::string::npos, std::abs(r) > 0.5) << r;
   // Not a terminal: no progress line.
   EXPECT_EQ(err_.str(), "");
 }

@@ -13,6 +13,7 @@
 #include "fit/model/forward_model.h"
 #include "fit/solving/staged_fit.h"
 #include "state/error.h"
+#include "state/list_items.h"
 #include "support/synthetic_data.h"
 
 namespace swctt {
@@ -31,8 +32,8 @@ void expect_recovered(const DeckValues& truth_deck, const DeckValues& start,
                       const std::vector<Truth>& truths) {
   ForwardModel model;
   const MeasuredData data = sample_response(model.run(truth_deck), plan);
-  const ParameterSet parameters(free, start);
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters(list_items(free), start);
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   const FitResult fit = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
   EXPECT_TRUE(fit.converged) << fit.termination;
   ASSERT_EQ(fit.values.size(), truths.size());
@@ -126,8 +127,8 @@ TEST(FitValidation, AValueNoMeasurementDependsOnIsRefused) {
   ForwardModel model;
   std::istringstream csv("QCUM,CA,CB\n2000,1,1\n2500,0.5,0.5\n");
   const MeasuredData data = read_measured_data(csv, "late.csv");
-  const ParameterSet parameters("SOR", validation_deck(300));
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters({"SOR"}, validation_deck(300));
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   try {
     fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
     FAIL();
@@ -147,8 +148,8 @@ TEST(FitValidation, TwinLayersCannotBeToldApart) {
   twins.layers[1].LAST = 1;
   ForwardModel model;
   const MeasuredData data = sample_response(model.run(twins), SamplingPlan{});
-  const ParameterSet parameters("SOR1,SOR2", with_start(twins, 0.10f, 0.1f));
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters({"SOR1", "SOR2"}, with_start(twins, 0.10f, 0.1f));
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   try {
     fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
     FAIL();
@@ -163,8 +164,8 @@ TEST(FitValidation, RateWithoutMeasuredBIsRefusedBeforeTheFit) {
   ForwardModel model;
   const DeckValues truth = validation_deck(300);
   const MeasuredData data = sample_response(model.run(truth), tracers(true, false));
-  const ParameterSet parameters("SOR,RATEK", truth);
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters({"SOR", "RATEK"}, truth);
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   const std::int64_t runs = model.runs();
   try {
     fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
@@ -181,8 +182,8 @@ TEST(FitValidation, AFitCutShortSaysItDidNotConverge) {
   ForwardModel model;
   const DeckValues truth = validation_deck(300);
   const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
-  const ParameterSet parameters("SOR,RATEK", with_start(truth, 0.10f, 0.05f));
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters({"SOR", "RATEK"}, with_start(truth, 0.10f, 0.05f));
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   FitSettings settings;
   settings.max_iterations = 1;
   const FitResult fit = fit_in_stages(parameters, misfit, model, settings, FitReporter{});

@@ -44,8 +44,8 @@ struct Fitted {
 
 Fitted fit_and_diagnose(const MeasuredData& data) {
   ForwardModel model;
-  const ParameterSet parameters("SOR,RATEK", start_deck());
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters({"SOR", "RATEK"}, start_deck());
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   const FitResult fit = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
   FitProblem problem(parameters, misfit, model);
   std::vector<double> residuals(misfit.size());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fit/command/spec_text.h"
 #include "fit/data/measured_data.h"
 #include "fit/free_values/response_values.h"
 #include "state/error.h"
@@ -24,8 +25,8 @@ DeckValues three_layers() {
 
 std::string failure_of(const std::string& free, const std::string& bounds = "") {
   try {
-    ParameterSet parameters(free, three_layers());
-    parameters.set_bounds(bounds);
+    ParameterSet parameters(free_names_of(free), three_layers());
+    parameters.set_bounds(bounds_of(bounds));
   } catch (const Error& error) {
     EXPECT_EQ(error.status(), 2);
     return error.what();
@@ -34,7 +35,7 @@ std::string failure_of(const std::string& free, const std::string& bounds = "") 
 }
 
 TEST(FreeParameters, NamesLayersStartsAndDefaultBounds) {
-  const ParameterSet p("sor, RATEK2,xlmix3,FLOW", three_layers());
+  const ParameterSet p({"sor", "RATEK2", "xlmix3", "FLOW"}, three_layers());
   ASSERT_EQ(p.size(), 5u);
   struct Case {
     int line;
@@ -94,13 +95,21 @@ TEST(FreeParameters, UsageErrors) {
       {__LINE__, "SOR", "SOR=a:1", "--bounds: 'SOR=A:1': 'A' is not a number"},
       {__LINE__, "SOR", "SOR=0.5:0.5", "--bounds: 'SOR=0.5:0.5': LO is not below HI"},
       // Bounds outside what the model can mean.
-      {__LINE__, "SOR", "SOR=1E300:1E301", "--bounds: 'SOR=1E300:1E301': SOR must be in [0, 1)"},
+      {__LINE__, "SOR", "SOR=1E300:1E301", "--bounds: 'SOR=1E+300:1E+301': SOR must be in [0, 1)"},
       {__LINE__, "SOR", "SOR=0.5:1", "--bounds: 'SOR=0.5:1': SOR must be in [0, 1)"},
       {__LINE__, "SOR", "SOR=-0.1:0.5", "--bounds: 'SOR=-0.1:0.5': SOR must be in [0, 1)"},
       {__LINE__, "SOR", "SOR=0.1:inf", "--bounds: 'SOR=0.1:INF': SOR must be in [0, 1)"},
       {__LINE__, "RATEK", "RATEK=-1:", "--bounds: 'RATEK=-1:': RATEK must be >= 0"},
       {__LINE__, "RATEK", "RATEK=:1e300",
-       "--bounds: 'RATEK=:1E300': 1e+300 is beyond the range of a real"},
+       "--bounds: 'RATEK=:1E+300': 1e+300 is beyond the range of a real (leave the end out for "
+       "no bound)"},
+      // Infinity is past the largest real as 1E39 is; the end left out is open.
+      {__LINE__, "RATEK", "RATEK=:inf",
+       "--bounds: 'RATEK=:INF': inf is beyond the range of a real (leave the end out for no "
+       "bound)"},
+      {__LINE__, "RATEK", "RATEK=:1e39",
+       "--bounds: 'RATEK=:1E+39': 1e+39 is beyond the range of a real (leave the end out for no "
+       "bound)"},
       {__LINE__, "XLMIX", "XLMIX=0:1", "--bounds: 'XLMIX=0:1': XLMIX must be > 0"},
       {__LINE__, "FLOW1", "FLOW1=0.1:1.5", "--bounds: 'FLOW1=0.1:1.5': FLOW1 must be in [0, 1]"},
       // The misfit's own values: a recovery is a share, a background is not below 0.
@@ -117,22 +126,22 @@ TEST(FreeParameters, UsageErrors) {
   }
   DeckValues one;
   one.layers.push_back(three_layers().layers[0]);
-  EXPECT_THROW(ParameterSet("FLOW", one), Error);
+  EXPECT_THROW(ParameterSet({"FLOW"}, one), Error);
 }
 
 TEST(FreeParameters, BoundsKeepTheDefaultOfAnEmptySide) {
-  ParameterSet p("SOR,RATEK", three_layers());
-  p.set_bounds("SOR=0.05:,ratek=:2");
+  ParameterSet p({"SOR", "RATEK"}, three_layers());
+  p.set_bounds(bounds_of("SOR=0.05:,ratek=:2"));
   EXPECT_EQ(p.parameters()[0].lower, 0.05);
   EXPECT_EQ(p.parameters()[0].upper, 0.99);
   EXPECT_EQ(p.parameters()[1].lower, 0);
   EXPECT_EQ(p.parameters()[1].upper, 2);
-  p.set_bounds("SOR=0.3:0.4");
+  p.set_bounds(bounds_of("SOR=0.3:0.4"));
   EXPECT_EQ(p.start()[0], 0.3);  // the start, 0.2, pulled inside
 }
 
 TEST(FreeParameters, ApplyWritesEachValueWhereItBelongs) {
-  const ParameterSet p("SOR,RATEK2,FLOW1", three_layers());
+  const ParameterSet p({"SOR", "RATEK2", "FLOW1"}, three_layers());
   const double x[] = {0.125, 0.5, 0.6};
   const DeckValues deck = p.apply(x);
   for (const LayerInputs& layer : deck.layers) EXPECT_EQ(layer.SOR, 0.125f);
@@ -153,8 +162,8 @@ TEST(FreeParameters, ApplyWritesEachValueWhereItBelongs) {
 }
 
 TEST(FreeParameters, PerLayerValuesTieIntoOneForTheFirstStage) {
-  ParameterSet p("SOR1,RATEK,SOR2,SOR3", three_layers());
-  p.set_bounds("SOR2=0.1:0.6,SOR3=:0.5");
+  ParameterSet p({"SOR1", "RATEK", "SOR2", "SOR3"}, three_layers());
+  p.set_bounds(bounds_of("SOR2=0.1:0.6,SOR3=:0.5"));
   const std::optional<ParameterSet> coarse = p.tied();
   ASSERT_TRUE(coarse.has_value());
   ASSERT_EQ(coarse->size(), 2u);
@@ -169,17 +178,17 @@ TEST(FreeParameters, PerLayerValuesTieIntoOneForTheFirstStage) {
   EXPECT_EQ(start, (std::vector<double>{0.28, 0.15, 0.28, 0.28}));
   // Layers whose bounds do not overlap share no value: they are not tied, and
   // each starts inside its own bounds.
-  ParameterSet apart("SOR1,SOR2,SOR3", three_layers());
-  apart.set_bounds("SOR1=0:0.1,SOR2=0.5:0.9");
+  ParameterSet apart({"SOR1", "SOR2", "SOR3"}, three_layers());
+  apart.set_bounds(bounds_of("SOR1=0:0.1,SOR2=0.5:0.9"));
   EXPECT_FALSE(apart.tied().has_value());
   EXPECT_EQ(apart.start(), (std::vector<double>{0.1, 0.5, double{0.35f}}));
   // Nothing to tie when not every layer's own value is free.
-  EXPECT_FALSE(ParameterSet("SOR1,SOR2", three_layers()).tied().has_value());
-  EXPECT_FALSE(ParameterSet("SOR,FLOW", three_layers()).tied().has_value());
+  EXPECT_FALSE(ParameterSet({"SOR1", "SOR2"}, three_layers()).tied().has_value());
+  EXPECT_FALSE(ParameterSet({"SOR", "FLOW"}, three_layers()).tied().has_value());
 }
 
 TEST(FreeParameters, RemarksNameTheFittedValuesPerLayer) {
-  const ParameterSet p("SOR,RATEK2,FLOW1", three_layers());
+  const ParameterSet p({"SOR", "RATEK2", "FLOW1"}, three_layers());
   EXPECT_EQ(p.layer_remarks(),
             (std::vector<std::string>{"fitted: SOR FFLOW FPROD", "fitted: SOR RATEK",
                                       "fitted: SOR FFLOW FPROD"}));
@@ -192,7 +201,7 @@ namespace swctt {
 namespace {
 
 TEST(FreeParameters, TheMisfitsOwnValuesLeaveTheDeckAlone) {
-  ParameterSet p("SOR,BG_B,DILUTION,SCALE_C", three_layers());
+  ParameterSet p({"SOR", "BG_B", "DILUTION", "SCALE_C"}, three_layers());
   ASSERT_EQ(p.size(), 4u);
   const double inf = std::numeric_limits<double>::infinity();
   // Starts: no background, all recovered, the same unit.
@@ -226,7 +235,7 @@ TEST(FreeParameters, TheMisfitsOwnValuesLeaveTheDeckAlone) {
   EXPECT_DOUBLE_EQ(adjustment.of(Tracer::kB, 2), 0.85f * 2 + 0.25);
   EXPECT_EQ(p.layer_remarks()[0], "fitted: SOR");
 
-  ParameterSet without_c("BG_C", three_layers());
+  ParameterSet without_c({"BG_C"}, three_layers());
   try {
     without_c.bound_backgrounds(data);
     FAIL();
@@ -236,7 +245,7 @@ TEST(FreeParameters, TheMisfitsOwnValuesLeaveTheDeckAlone) {
 }
 
 TEST(FreeParameters, ASubsetHoldsTheOtherValuesWhereTheyStand) {
-  const ParameterSet p("SOR,XLMIX,FLOW1,DILUTION", three_layers());
+  const ParameterSet p({"SOR", "XLMIX", "FLOW1", "DILUTION"}, three_layers());
   const std::vector<double> x{0.3, 0.75, 0.4, 0.9};
   const ParameterSet flow = p.subset({1, 2, 3}, x);
   ASSERT_EQ(flow.size(), 3u);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fit/data/measured_data.h"
 #include "fit/model/forward_model.h"
+#include "fit/model/model_response.h"
 #include "fit/solving/staged_fit.h"
 #include "state/error.h"
 #include "support/synthetic_data.h"
@@ -61,22 +63,60 @@ TEST(CoverTracer, ARunWithoutBIsAFinishedRunForTheFit) {
 
 TEST(CoverTracer, ItsStageFitsTheFlowsValues) {
   const DeckValues deck = two_layers();
-  const ParameterSet p("SOR,RATEK,XLMIX,FLOW,BG_B,BG_C,DILUTION", deck);
+  const ParameterSet p({"SOR", "RATEK", "XLMIX", "FLOW", "BG_B", "BG_C", "DILUTION"}, deck);
   EXPECT_EQ(cover_stage_values(p), (std::vector<std::size_t>{2, 3, 5, 6}));
   // SCALE_C takes the cover tracer's level in place of DILUTION, which
   // would move it alike.
-  const ParameterSet scaled("XLMIX2,DILUTION,SCALE_C", deck);
+  const ParameterSet scaled({"XLMIX2", "DILUTION", "SCALE_C"}, deck);
   EXPECT_EQ(cover_stage_values(scaled), (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(stage_lines(p, true),
             (std::vector<std::string>{
                 "stage 1 of 2: the cover tracer alone: XLMIX,FLOW1,BG_C,DILUTION",
                 "stage 2 of 2: all tracers: SOR,RATEK,XLMIX,FLOW1,BG_B,BG_C,DILUTION"}));
-  const ParameterSet layers("SOR1,SOR2,XLMIX", deck);
+  const ParameterSet layers({"SOR1", "SOR2", "XLMIX"}, deck);
   EXPECT_EQ(stage_lines(layers, true),
             (std::vector<std::string>{"stage 1 of 3: the cover tracer alone: XLMIX",
                                       "stage 2 of 3: one value for all layers: SOR,XLMIX",
                                       "stage 3 of 3: all tracers: SOR1,SOR2,XLMIX"}));
-  EXPECT_TRUE(stage_lines(ParameterSet("SOR", deck), true).empty());
+  EXPECT_TRUE(stage_lines(ParameterSet({"SOR"}, deck), true).empty());
+}
+
+TEST(CoverTracer, AMeasuredPeakFarFromTheModelsIsWarnedOf) {
+  // The cover tracer sampled from its own model, scaled by each factor: within
+  // 3 either way no warning, beyond it one with the ratio.
+  const DeckValues deck = validation_deck(100);
+  ForwardModel model;
+  const DataSetResult run = model.run(deck);
+  const DataSetResult cover = model.run(cover_deck(deck, CoverTracer{}));
+  const ModelResponse response{&run, &cover};
+  const TracerModel curve(response, {}, Tracer::kC);
+  auto sampled = [&](double factor) {
+    MeasuredData data;
+    data.has_c = true;
+    for (int k = 1; k <= 20; ++k) {
+      MeasuredPoint p;
+      p.volume = 75.0 * k;
+      p.c = factor * curve.at(p.volume);
+      data.points.push_back(p);
+    }
+    return data;
+  };
+  const ParameterSet fixed({"SOR"}, deck);
+  for (const double factor : {1.0, 2.9, 1 / 2.9}) {
+    SCOPED_TRACE(factor);
+    EXPECT_FALSE(cover_level_warning(sampled(factor), curve, fixed).has_value());
+  }
+  const auto high = cover_level_warning(sampled(8), curve, fixed);
+  ASSERT_TRUE(high.has_value());
+  EXPECT_EQ(*high,
+            "the measured peak of the cover tracer (CC) is 8 times the model's at the start of "
+            "the fit, which injects it at the deck's CINJ: if it was injected at another "
+            "concentration, give that (cover_concentration in the field model) or free SCALE_C");
+  const auto low = cover_level_warning(sampled(0.25), curve, fixed);
+  ASSERT_TRUE(low.has_value());
+  EXPECT_NE(low->find(" is 0.25 times "), std::string::npos);
+  // SCALE_C free takes the level: no warning.
+  EXPECT_FALSE(cover_level_warning(sampled(8), curve, ParameterSet({"SOR", "SCALE_C"}, deck)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "fit/command/spec_text.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -42,21 +43,21 @@ TEST(Weights, PeakNoneAndGivenFactors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const Weights w = parse_weights(c.text, data);
+    const Weights w = weights_for(weights_of(c.text), data);
     EXPECT_DOUBLE_EQ(w.a, c.a);
     EXPECT_DOUBLE_EQ(w.b, c.b);
   }
   for (const std::string bad : {"peaks", "A=", "A=-1", "D=1", "A=1,B=x"}) {
     SCOPED_TRACE(bad);
     try {
-      parse_weights(bad, data);
+      weights_for(weights_of(bad), data);
       FAIL();
     } catch (const Error& error) {
       EXPECT_EQ(error.status(), 2);
     }
   }
   try {
-    parse_weights("peak", measured("QCUM,CB\n1,0\n2,0\n"));
+    weights_for(WeightSpec{}, measured("QCUM,CB\n1,0\n2,0\n"));
     FAIL();
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "fit/command/spec_text.h"
 #include "state/error.h"
 
 namespace swctt {
@@ -18,8 +19,8 @@ DeckValues two_layers() {
 }
 
 TEST(MultiStart, StartRangesCloseAnOpenEndAtFourTimesTheStart) {
-  ParameterSet p("SOR,RATEK,XLMIX,FLOW1", two_layers());
-  p.set_bounds("SOR=0.05:0.5");
+  ParameterSet p({"SOR", "RATEK", "XLMIX", "FLOW1"}, two_layers());
+  p.set_bounds(bounds_of("SOR=0.05:0.5"));
   const std::vector<StartRange> r = start_ranges(p);
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0].low, 0.05);
@@ -31,7 +32,7 @@ TEST(MultiStart, StartRangesCloseAnOpenEndAtFourTimesTheStart) {
   EXPECT_DOUBLE_EQ(r[3].high, double{0.6f} + double{0.4f});  // the total flow
 
   // A background that starts at 0 with no peak to close it has no range.
-  const ParameterSet open("BG_B", two_layers());
+  const ParameterSet open({"BG_B"}, two_layers());
   try {
     start_ranges(open);
     FAIL();
@@ -44,8 +45,8 @@ TEST(MultiStart, StartRangesCloseAnOpenEndAtFourTimesTheStart) {
 }
 
 TEST(MultiStart, ALatinHypercubeHasEveryStratumOncePerValue) {
-  ParameterSet p("SOR,XLMIX,DILUTION", two_layers());
-  p.set_bounds("SOR=0.1:0.3,XLMIX=0.2:1.2,DILUTION=0.5:1");
+  ParameterSet p({"SOR", "XLMIX", "DILUTION"}, two_layers());
+  p.set_bounds(bounds_of("SOR=0.1:0.3,XLMIX=0.2:1.2,DILUTION=0.5:1"));
   const std::vector<StartRange> ranges = start_ranges(p);
   const int count = 9;
   const auto starts = latin_hypercube_starts(p, count, 11);
@@ -67,7 +68,7 @@ TEST(MultiStart, ALatinHypercubeHasEveryStratumOncePerValue) {
   EXPECT_EQ(latin_hypercube_starts(p, count, 11), starts);
   EXPECT_NE(latin_hypercube_starts(p, count, 12), starts);
   // One start is the deck's alone, with no ranges needed.
-  const ParameterSet open("BG_B", two_layers());
+  const ParameterSet open({"BG_B"}, two_layers());
   EXPECT_EQ(latin_hypercube_starts(open, 1, 11).size(), 1u);
 }
 
@@ -77,7 +78,7 @@ TEST(MultiStart, FlowFractionsOfAStartLeaveTheLastLayerItsShare) {
   three.layers[0].FFLOW = three.layers[0].FPROD = 0.5f;
   three.layers[1].FFLOW = three.layers[1].FPROD = 0.3f;
   three.layers.push_back(LayerInputs{3, 4, 0.2f, 0.5f, 0.2f, 0.1f, 0.2f, 0.2f, 1});
-  const ParameterSet p("FLOW", three);
+  const ParameterSet p({"FLOW"}, three);
   const double total = p.total_flow();
   for (const std::vector<double>& x : latin_hypercube_starts(p, 40, 3)) {
     EXPECT_LE(x[0] + x[1], total * 0.999 + 1e-6);

@@ -8,6 +8,7 @@
 #include "fit/solving/multi_start.h"
 #include "fit/solving/staged_fit.h"
 #include "parallel/thread_pool.h"
+#include "state/list_items.h"
 #include "support/synthetic_data.h"
 
 namespace swctt {
@@ -17,8 +18,8 @@ FitResult fit_on(unsigned threads, const DeckValues& truth, const DeckValues& st
                  const char* free) {
   ForwardModel model;
   const MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
-  const ParameterSet parameters(free, start);
-  const Misfit misfit(data, parse_weights("peak", data));
+  const ParameterSet parameters(list_items(free), start);
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   ThreadPool pool(threads);
   FitSettings settings;
   settings.pool = &pool;
@@ -59,9 +60,9 @@ TEST(ParallelFit, SeveralStartsTheSameOnAnyNumberOfThreads) {
   DeckValues start = truth;
   start.layers[0].SOR = 0.1f;
   start.layers[0].RATEK = 0.05f;
-  ParameterSet parameters("SOR,RATEK,BG_B", start);
+  ParameterSet parameters({"SOR", "RATEK", "BG_B"}, start);
   parameters.bound_backgrounds(data);
-  const Misfit misfit(data, parse_weights("peak", data));
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   auto fit_on = [&](unsigned threads) {
     ThreadPool pool(threads);
     FitSettings settings;

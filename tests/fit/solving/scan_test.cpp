@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fit/command/spec_text.h"
 #include "fit/model/cover_tracer.h"
 #include "fit/model/forward_model.h"
 #include "parallel/thread_pool.h"
@@ -12,13 +13,13 @@ namespace swctt {
 namespace {
 
 TEST(ScanGrid, FromLowToHighByStep) {
-  const ScanGrid grid = parse_scan("sor=0.1:0.4:0.05", 1);
+  const ScanGrid grid = scan_grid(scan_of("sor=0.1:0.4:0.05"), 1);
   EXPECT_EQ(grid.parameter.name, "SOR");
   // 0.1 + 6 x 0.05 comes out a hair below 0.4 in binary; it still counts.
   ASSERT_EQ(grid.values.size(), 7u);
   EXPECT_EQ(grid.values.front(), 0.1f);
   EXPECT_EQ(grid.values.back(), 0.4f);
-  EXPECT_EQ(parse_scan("RATEK2=0.5:0.5:1", 2).values, std::vector<double>{0.5});
+  EXPECT_EQ(scan_grid(scan_of("RATEK2=0.5:0.5:1"), 2).values, std::vector<double>{0.5});
   for (const std::string bad :
        {"SOR", "SOR=0.1:0.4", "SOR=0.4:0.1:0.1", "SOR=0.1:0.4:0", "SOR=0:0.5:1e-4", "SOR=a:1:1",
         "PARTK=0:1:1", "SOR2=0:1:1",
@@ -27,7 +28,7 @@ TEST(ScanGrid, FromLowToHighByStep) {
         "SOR=0.9:1.1:0.05", "SOR=0.5:1:0.1", "XLMIX=0:1:0.5", "RATEK=-0.1:0.1:0.1"}) {
     SCOPED_TRACE(bad);
     try {
-      parse_scan(bad, 1);
+      scan_grid(scan_of(bad), 1);
       FAIL();
     } catch (const Error& error) {
       EXPECT_EQ(error.status(), 2);
@@ -47,8 +48,8 @@ class ScanRun : public ::testing::Test {
 };
 
 TEST_F(ScanRun, TheSameWhateverTheNumberOfThreads) {
-  const ScanGrid grid = parse_scan("SOR=0.05:0.45:0.025", 1);
-  const Misfit misfit(data_, parse_weights("peak", data_));
+  const ScanGrid grid = scan_grid(scan_of("SOR=0.05:0.45:0.025"), 1);
+  const Misfit misfit(data_, weights_for(WeightSpec{}, data_));
   ThreadPool single(1);
   const std::vector<ScanPoint> one = run_scan(grid, truth_, truth_, misfit, single);
   ASSERT_EQ(one.size(), 17u);
@@ -84,8 +85,8 @@ TEST_F(ScanRun, AFailedRunIsMarkedAndTheOthersGoOn) {
   two.layers[0].LAST = 0;
   two.layers[1].LAYER = 2;
   two.layers[1].LAST = 1;
-  const ScanGrid grid = parse_scan("FLOW1=0.5:1:0.25", 2);
-  const Misfit misfit(data_, parse_weights("peak", data_));
+  const ScanGrid grid = scan_grid(scan_of("FLOW1=0.5:1:0.25"), 2);
+  const Misfit misfit(data_, weights_for(WeightSpec{}, data_));
   ThreadPool pool(2);
   const std::vector<ScanPoint> points = run_scan(grid, two, two, misfit, pool);
   ASSERT_EQ(points.size(), 3u);
@@ -114,8 +115,8 @@ TEST_F(ScanRun, TheCoverTracerAndTheMisfitsOwnValuesCountInEveryPoint) {
   plan.adjustment.dilution = 0.85;
   plan.adjustment.background[1] = 1;
   const MeasuredData data = sample_response(ModelResponse{&run, &cover}, plan);
-  const Misfit misfit(data, parse_weights("peak", data));
-  const ScanGrid grid = parse_scan("SOR=0.2:0.3:0.05", 1);
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
+  const ScanGrid grid = scan_grid(scan_of("SOR=0.2:0.3:0.05"), 1);
   ThreadPool pool(3);
   const std::vector<ScanPoint> points =
       run_scan(grid, truth_, truth_, misfit, pool, nullptr, plan.adjustment);
@@ -134,7 +135,7 @@ TEST_F(ScanRun, TheCoverTracerAndTheMisfitsOwnValuesCountInEveryPoint) {
   EXPECT_LT(points[1].sum_of_squares, points[0].sum_of_squares);
   EXPECT_LT(points[1].sum_of_squares, points[2].sum_of_squares);
   // A value of the misfit alone is not scanned.
-  EXPECT_THROW(parse_scan("BG_B=0:1:0.5", 1), Error);
+  EXPECT_THROW(scan_grid(scan_of("BG_B=0:1:0.5"), 1), Error);
 }
 
 }  // namespace

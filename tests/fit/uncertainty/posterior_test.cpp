@@ -34,11 +34,11 @@ TEST(Posterior, OfANearlyLinearFitWithKnownNoiseIsItsLinearisedGaussian) {
   SamplingPlan plan;
   plan.stride = 1;
   const MeasuredData data = sample_response(truth_run, plan);
-  const Misfit misfit(data, parse_weights("peak", data));
+  const Misfit misfit(data, weights_for(WeightSpec{}, data));
   DeckValues start = truth;
   start.layers[0].SOR = 0.2f;
   start.layers[0].RATEK = 0.08f;
-  const ParameterSet parameters("SOR,RATEK", start);
+  const ParameterSet parameters({"SOR", "RATEK"}, start);
   const FitResult best = fit_in_stages(parameters, misfit, model, FitSettings{}, FitReporter{});
   ASSERT_TRUE(best.converged);
 

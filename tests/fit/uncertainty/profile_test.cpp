@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "fit/command/spec_text.h"
 #include "fit/model/forward_model.h"
 #include "fit/solving/refit.h"
 #include "fit/solving/staged_fit.h"
@@ -28,7 +29,7 @@ Case validation_case() {
   ForwardModel model;
   const DeckValues truth = validation_deck(100);
   MeasuredData data = sample_response(model.run(truth), SamplingPlan{});
-  const Weights weights = parse_weights("peak", data);
+  const Weights weights = weights_for(WeightSpec{}, data);
   DeckValues start = truth;
   start.layers[0].SOR = 0.2f;
   start.layers[0].RATEK = 0.08f;
@@ -42,7 +43,7 @@ FitResult best_fit(const ParameterSet& parameters, const Misfit& misfit) {
 
 TEST(Profile, EndsMeetTheThresholdAndMatchTheLinearisedIntervalsOfANearlyLinearFit) {
   const Case c = validation_case();
-  const ParameterSet parameters("SOR,RATEK", c.start);
+  const ParameterSet parameters({"SOR", "RATEK"}, c.start);
   const FitResult best = best_fit(parameters, c.misfit);
   ASSERT_TRUE(best.converged);
   const std::vector<ProfileInterval> profiles =
@@ -89,10 +90,10 @@ TEST(Profile, EndsMeetTheThresholdAndMatchTheLinearisedIntervalsOfANearlyLinearF
 
 TEST(Profile, AnEndBeyondABoundIsTheBound) {
   const Case c = validation_case();
-  ParameterSet parameters("SOR,RATEK", c.start);
+  ParameterSet parameters({"SOR", "RATEK"}, c.start);
   // The fit's interval is about 0.2422 .. 0.2520 about 0.2471; a bound at
   // 0.245 cuts it.
-  parameters.set_bounds("SOR=0.245:0.5");
+  parameters.set_bounds(bounds_of("SOR=0.245:0.5"));
   const FitResult best = best_fit(parameters, c.misfit);
   ASSERT_TRUE(best.converged);
   ASSERT_GT(best.x[0], 0.245);
@@ -108,7 +109,7 @@ TEST(Profile, OfTheOnlyFreeValueIsItsOwnMisfit) {
   const Case c = validation_case();
   DeckValues start = c.start;
   start.layers[0].RATEK = 0.1f;  // the truth's: only SOR is fitted
-  const ParameterSet parameters("SOR", start);
+  const ParameterSet parameters({"SOR"}, start);
   const FitResult best = best_fit(parameters, c.misfit);
   ASSERT_TRUE(best.converged);
   const ProfileInterval p =

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "state/error.h"
+#include "state/list_items.h"
 
 namespace swctt {
 namespace {
@@ -27,7 +28,8 @@ DeckValues two_layers() {
 std::string failure_of(const std::string& list, const std::string& free = "SOR") {
   const DeckValues deck = two_layers();
   try {
-    resolve_uncertain_values(list, deck, ParameterSet(free, deck));
+    resolve_uncertain_values(parse_uncertain_inputs(list), deck,
+                             ParameterSet(list_items(free), deck));
   } catch (const Error& error) {
     EXPECT_EQ(error.status(), 2);
     return error.what();
@@ -85,9 +87,9 @@ TEST(UncertainInputs, RefusesWhatCannotBeUncertainWithTheReason) {
 
 TEST(UncertainInputs, WritesEachValueWhereItGoes) {
   const DeckValues base = two_layers();
-  const std::vector<UncertainValue> inputs =
-      resolve_uncertain_values("partk=4:0.3, POR=0.2..0.3, H2=6:0.5, FFLOW1=0.6:0.05, CINJ=100:5",
-                               base, ParameterSet("SOR", base));
+  const std::vector<UncertainValue> inputs = resolve_uncertain_values(
+      parse_uncertain_inputs("partk=4:0.3, POR=0.2..0.3, H2=6:0.5, FFLOW1=0.6:0.05, CINJ=100:5"),
+      base, ParameterSet({"SOR"}, base));
   ASSERT_EQ(inputs.size(), 5u);
   EXPECT_EQ(inputs[0].name, "PARTK");
   EXPECT_EQ(inputs[0].deck_value, 4);
@@ -115,8 +117,8 @@ TEST(UncertainInputs, DrawsStayInTheirPhysicalRangeAndThePriorIsTruncated) {
   const DeckValues base = two_layers();
   // POR's mean 0.95 lies inside (0, 1] but a third of N(0.95, 0.1) lies
   // above 1: those draws are drawn again.
-  const std::vector<UncertainValue> inputs =
-      resolve_uncertain_values("POR=0.95:0.1", base, ParameterSet("SOR", base));
+  const std::vector<UncertainValue> inputs = resolve_uncertain_values(
+      parse_uncertain_inputs("POR=0.95:0.1"), base, ParameterSet({"SOR"}, base));
   RandomStream random(7, DrawStream::kTest, 0);
   double highest = 0;
   int above_mean = 0;

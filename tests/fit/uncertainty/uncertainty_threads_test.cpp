@@ -26,7 +26,7 @@ class UncertaintyThreads : public ::testing::Test {
     truth.layers[0].XLMIX = 1;
     ForwardModel model;
     data = sample_response(model.run(truth), SamplingPlan{});
-    weights = parse_weights("peak", data);
+    weights = weights_for(WeightSpec{}, data);
     misfit.emplace(data, weights);
     best = fit_in_stages(parameters, *misfit, model, FitSettings{}, FitReporter{});
     ASSERT_TRUE(best.converged);
@@ -35,26 +35,26 @@ class UncertaintyThreads : public ::testing::Test {
   DeckValues truth = validation_deck(30);
   MeasuredData data;
   Weights weights;
-  ParameterSet parameters{"SOR,RATEK", truth};
+  ParameterSet parameters{{"SOR", "RATEK"}, truth};
   std::optional<Misfit> misfit;
   FitResult best;
 };
 
 // Every kind of uncertainty, small.
-FitOptions every_kind() {
-  FitOptions options;
-  options.profile = true;
-  options.uncertain = "PARTK=4:0.3";
-  options.bootstrap = "12";
-  options.posterior = true;
-  options.walkers = "8";
-  options.steps = "100";
-  options.seed = 5;
-  return options;
+UncertaintySpec every_kind() {
+  UncertaintySpec spec;
+  spec.profile = true;
+  spec.uncertain = parse_uncertain_inputs("PARTK=4:0.3");
+  spec.bootstrap = true;
+  spec.bootstrap_count = 12;
+  spec.posterior = true;
+  spec.walkers = 8;
+  spec.steps = 100;
+  return spec;
 }
 
 TEST_F(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
-  const UncertaintyRequest request = uncertainty_request(every_kind(), truth, parameters, true);
+  const UncertaintyRequest request = uncertainty_request(every_kind(), 5, truth, parameters);
 
   std::vector<nlohmann::json> jsons;
   std::vector<std::vector<std::string>> files;
@@ -80,13 +80,14 @@ TEST_F(UncertaintyThreads, SameResultOnOneThreadAndOnSeveral) {
 TEST_F(UncertaintyThreads, AStopEndsTheWorkWithTheSignalsStatus) {
   for (const bool posterior : {false, true}) {
     SCOPED_TRACE(posterior);
-    FitOptions options;
+    UncertaintySpec spec;
     if (posterior) {
-      options.posterior = true;
+      spec.posterior = true;
     } else {
-      options.bootstrap = "50";
+      spec.bootstrap = true;
+      spec.bootstrap_count = 50;
     }
-    UncertaintyRequest request = uncertainty_request(options, truth, parameters, true);
+    UncertaintyRequest request = uncertainty_request(spec, 1, truth, parameters);
     request.profiled.clear();
     const StopSignal stop{2};  // SIGINT
     ThreadPool pool(3);

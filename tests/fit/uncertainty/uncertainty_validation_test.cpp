@@ -25,6 +25,7 @@
 #include "fit/uncertainty/uncertain_inputs.h"
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
+#include "state/list_items.h"
 #include "stats/random_draws.h"
 #include "support/synthetic_data.h"
 
@@ -79,7 +80,7 @@ Fitted fit_data(const DataSet& d, ForwardModel& model) {
   DeckValues base = small_deck();
   base.layers[0].SOR = 0.2f;
   base.layers[0].RATEK = 0.08f;
-  Fitted f{ParameterSet("SOR,RATEK", base), parse_weights("peak", d.data), {}};
+  Fitted f{ParameterSet({"SOR", "RATEK"}, base), weights_for(WeightSpec{}, d.data), {}};
   FitSettings settings;
   settings.level = 0.90;
   f.fit = fit_in_stages(f.parameters, Misfit(d.data, f.weights), model, settings, FitReporter{});
@@ -87,7 +88,8 @@ Fitted fit_data(const DataSet& d, ForwardModel& model) {
 }
 
 std::vector<UncertainValue> partk_uncertain(const ParameterSet& parameters) {
-  return resolve_uncertain_values("PARTK=4:0.3", parameters.base(), parameters);
+  return resolve_uncertain_values(parse_uncertain_inputs("PARTK=4:0.3"), parameters.base(),
+                                  parameters);
 }
 
 bool covers(double low, double high) { return low <= kTrueSor && kTrueSor <= high; }

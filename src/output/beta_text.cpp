@@ -1,4 +1,4 @@
-#include "cli/beta_text.h"
+#include "output/beta_text.h"
 
 #include "output/number_text.h"
 
