@@ -77,6 +77,7 @@ set(SWCTT_COMMAND_SOURCES
 )
 set(SWCTT_CLI_SOURCES
   src/cli/csv_tables.cpp
+  src/cli/field_chart.cpp
   src/cli/field_outputs.cpp
   src/cli/field_run.cpp
   src/cli/response_chart.cpp
@@ -134,12 +135,15 @@ set(SWCTT_FIT_SOURCES
   src/fit/data/concentration_unit.cpp
   src/fit/data/data_read_options.cpp
   src/fit/data/date_time.cpp
+  src/fit/data/date_time_column.cpp
   src/fit/data/delimited_text.cpp
+  src/fit/data/duplicate_rows.cpp
   src/fit/data/measured_data.cpp
   src/fit/data/rate_log.cpp
   src/fit/data/schedule_volumes.cpp
   src/fit/data/time_axis.cpp
   src/fit/data/tracer_names.cpp
+  src/fit/diagnostics/layer_sor.cpp
   src/fit/diagnostics/residual_diagnostics.cpp
   src/fit/free_values/deck_values.cpp
   src/fit/free_values/free_parameters.cpp
@@ -229,6 +233,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/field_check_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/cli/field_outputs_test.cpp
   tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
   tests/command/python_command_test.cpp
@@ -253,6 +258,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
+  tests/e2e/measured_data_guide_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp
   tests/e2e/threads_test.cpp
@@ -268,6 +274,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/command/uncertainty_command_test.cpp
   tests/fit/command/validation_test.cpp
   tests/fit/data/cell_value_test.cpp
+  tests/fit/data/data_read_options_test.cpp
   tests/fit/data/date_time_test.cpp
   tests/fit/data/delimited_text_test.cpp
   tests/fit/data/laboratory_data_test.cpp
@@ -276,6 +283,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/data/schedule_volumes_test.cpp
   tests/fit/data/time_axis_test.cpp
   tests/fit/data/tracer_names_test.cpp
+  tests/fit/diagnostics/layer_sor_test.cpp
   tests/fit/diagnostics/residual_diagnostics_test.cpp
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
@@ -290,6 +298,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/solving/scan_test.cpp
   tests/fit/solving/verdict_test.cpp
   tests/fit/uncertainty/bootstrap_test.cpp
+  tests/fit/uncertainty/ensemble_optima_test.cpp
   tests/fit/uncertainty/posterior_test.cpp
   tests/fit/uncertainty/profile_test.cpp
   tests/fit/uncertainty/uncertain_inputs_test.cpp
@@ -346,6 +355,7 @@ set(SWCTT_BENCH_SOURCES
   bench/field_bench.cpp
   bench/fit_bench.cpp
   bench/heavy_deck_bench.cpp
+  bench/measured_data_bench.cpp
   bench/report_bench.cpp
   bench/stats_bench.cpp
   bench/uncertainty_bench.cpp

@@ -195,7 +195,9 @@ std::vector<UncertainInput> uncertain_of(const py::handle& items) {
     const std::string name = upper_case(py::str(key).cast<std::string>());
     if (py::isinstance<py::str>(value)) {
       const std::string text = value.cast<std::string>();
-      inputs.push_back({name, parse_distribution(text, name + "=" + text)});
+      std::string item = name;
+      item.append("=").append(text);
+      inputs.push_back({name, parse_distribution(text, item)});
     } else if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
       const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
       if (pair.size() != 2) throw py::value_error("uncertain: a pair (MEAN, SD)");
@@ -300,8 +302,7 @@ MeasuredData measured_data(const py::handle& data, const py::handle& rates,
   const std::pair<std::string, std::string> text =
       table_text(data, "measured data", kDataName, options);
   return in_keyword_terms([&] {
-    std::istringstream in(text.first);
-    MeasuredData measured = read_measured_data(in, text.second, options);
+    MeasuredData measured = read_measured_text(text.first, text.second, options);
     if (produced) place_on_volumes(measured, *produced);
     return measured;
   });

@@ -25,7 +25,8 @@ ul.warnings { padding-left: 5mm; }
 ul.warnings li { color: #8a2800; margin: 1mm 0; }
 table { border-collapse: collapse; margin: 2mm 0; font-size: 9pt; max-width: 100%; }
 th, td { border: 1px solid #bbb; padding: 0.6mm 1.8mm; text-align: left; vertical-align: top;
-         overflow-wrap: anywhere; }
+         overflow-wrap: break-word; }
+td:first-child { white-space: nowrap; }
 th { background: #eee; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr { break-inside: avoid; }

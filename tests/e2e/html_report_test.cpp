@@ -92,5 +92,26 @@ TEST(HtmlReport, OpensInChromiumWithEveryChartDrawnAndPrintsTheHeadline) {
   }
 }
 
+TEST(HtmlReport, ADesignsPageOpensWithItsChartsAndPrintsItsHeadline) {
+  test::TempDir dir;
+  dir.write("plan.dat", deck_text(validation_deck(200)));
+  const test::ProgramResult design =
+      test::run_with_pipes(test::swctt_binary(),
+                           {"design", "--deck", "plan.dat", "--vary", "TSOAK=2:6:2", "--check", "0",
+                            "--quiet", "--html", "design.html"},
+                           "", dir.path());
+  ASSERT_EQ(design.status, 0) << design.err;
+  const test::HeadlessBrowser browser(dir.path());
+  const std::string dom = browser.dom(test::with_layout_probe(dir.path() / "design.html"));
+  // The charts of the search and of the best design's samples, in one SVG.
+  EXPECT_NE(dom.find("data-layout=\"charts=1 drawn=1 fits=true legible=true\""), std::string::npos)
+      << dom.substr(0, 400);
+  const std::string text = test::pdf_text(browser.print(dir.path() / "design.html", "design.pdf"));
+  for (const char* words : {"best design: TSOAK", "predicted standard error of SOR", "The plan",
+                            "Schedule", "warning: the best design lies on the edge"}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text.substr(0, 600);
+  }
+}
+
 }  // namespace
 }  // namespace swctt

@@ -1,6 +1,5 @@
 #include "fit/command/command.h"
 
-#include <sstream>
 #include <utility>
 
 #include "command/progress_meter.h"
@@ -30,12 +29,6 @@ namespace {
 
 constexpr int kNoConvergence = 3;
 
-MeasuredData read_measured(const std::string& text, const std::string& name,
-                           const DataReadOptions& reading) {
-  std::istringstream in(text);
-  return read_measured_data(in, name, reading);
-}
-
 }  // namespace
 
 int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -57,10 +50,10 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     rates = read_input(*options.rates, "rate log");
     const RateLog log = read_rate_log(rates->text, *options.rates, reading);
     reading.production_start_days = log.start;
-    measured = read_measured(data.text, options.data, reading);
+    measured = read_measured_text(data.text, options.data, reading);
     place_on_volumes(measured, produced_volumes(log));
   } else {
-    measured = read_measured(data.text, options.data, reading);
+    measured = read_measured_text(data.text, options.data, reading);
   }
   std::optional<InputText> schedule_text;
   std::optional<Schedule> schedule;

@@ -72,6 +72,10 @@ std::vector<std::string> split_cells(std::string_view line, char separator) {
   }
 }
 
+DelimitedRow DelimitedText::row(std::size_t i) const {
+  return {rows[i].line, split_cells(rows[i].text, separator)};
+}
+
 DelimitedText split_delimited(std::string_view text, const std::string& what,
                               std::optional<char> separator, int header_row) {
   DelimitedText table;
@@ -99,7 +103,7 @@ DelimitedText split_delimited(std::string_view text, const std::string& what,
       table.header = {number, split_cells(line, table.separator)};
       header_seen = true;
     } else {
-      table.rows.push_back({number, split_cells(line, table.separator)});
+      table.rows.push_back({number, line});
     }
   }
   table.lines = number;

@@ -13,14 +13,24 @@ struct DelimitedRow {
   std::vector<std::string> cells;
 };
 
-/// A table as a spreadsheet or a laboratory program exports it, split into
-/// a header and rows, before any cell is read as a value.
+/// A line of a delimited table as it stands in the text, not yet split.
+struct DelimitedLine {
+  int line = 0;           ///< of the file, from 1
+  std::string_view text;  ///< in the text the table was split from
+};
+
+/// A table as a spreadsheet or a laboratory program exports it: its header
+/// split into cells and its rows as lines of the text, which must outlive
+/// it, split one at a time (a row costs its line's place, 24 bytes).
 struct DelimitedText {
   char separator = ',';
   bool decimal_comma = false;  ///< a comma in a number is its decimal point (not with ',')
   DelimitedRow header;
-  std::vector<DelimitedRow> rows;
+  std::vector<DelimitedLine> rows;
   int lines = 0;  ///< of the file
+
+  /// Row `i` split into its cells.
+  DelimitedRow row(std::size_t i) const;
 };
 
 /// Splits `text`: a UTF-8 byte-order mark and CR LF line ends are taken as

@@ -11,7 +11,9 @@
 
 #include "fit/data/cell_value.h"
 #include "fit/data/date_time.h"
+#include "fit/data/date_time_column.h"
 #include "fit/data/delimited_text.h"
+#include "fit/data/duplicate_rows.h"
 #include "input/input_file.h"
 #include "output/number_text.h"
 #include "state/error.h"
@@ -180,7 +182,8 @@ class MeasuredReader {
   bool holds_date_times(const Column& column, std::size_t index) const {
     if (column.kind.role != ColumnRole::kDays || column.kind.assigned || !column.kind.unit.empty())
       return false;
-    for (const DelimitedRow& row : table_.rows) {
+    for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+      const DelimitedRow row = table_.row(r);
       if (index >= row.cells.size() || row.cells[index].empty()) continue;
       return !parse_number(row.cells[index], table_.decimal_comma) &&
              written_date_time(row.cells[index]).has_value();
@@ -212,7 +215,8 @@ class MeasuredReader {
   }
 
   bool first_cells_are_date_and_clock(std::size_t date, std::size_t clock) const {
-    for (const DelimitedRow& row : table_.rows) {
+    for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+      const DelimitedRow row = table_.row(r);
       if (std::max(date, clock) >= row.cells.size() || row.cells[date].empty()) continue;
       const auto day = written_date_time(row.cells[date]);
       return day && day->seconds_of_day == 0 && row.cells[date].find(':') == std::string::npos &&
@@ -255,54 +259,17 @@ class MeasuredReader {
            " (--separator sets the separator, --header-row N the header's line)";
   }
 
-  // The date-times of the axis, read at once: the order of day and month is
-  // the column's, and the production start is the first sample's unless given.
+  // The date-times of the axis, read at once (date_time_column.h).
   void read_date_times() {
-    std::vector<WrittenDateTime> written;
-    std::optional<DateOrder> order;
-    if (options_.date_order != DateOrder::kUnset) order = options_.date_order;
-    const DelimitedRow* order_row = nullptr;
-    for (const DelimitedRow& row : table_.rows) {
-      const std::string text = axis_cell(row);
-      if (text.empty()) fail(row.line, axis_, "the time is blank");
-      const auto date = written_date_time(text);
-      if (!date) {
-        fail(row.line, axis_, quoted(text) + " is not a date and time (" + kDateTimeForms + ")");
-      }
-      written.push_back(*date);
-    }
-    if (!order) {
-      for (std::size_t r = 0; r < written.size(); ++r) {
-        const auto forced = forced_order(written[r]);
-        if (!forced) continue;
-        if (order && *order != *forced) {
-          fail(table_.rows[r].line, axis_,
-               "the date '" + axis_cell(table_.rows[r]) + "' reads only " + order_text(*forced) +
-                   ", line " + std::to_string(order_row->line) + "'s only " + order_text(*order) +
-                   ": give --date-order dmy or mdy");
-        }
-        order = forced;
-        order_row = &table_.rows[r];
-      }
-    }
-    for (std::size_t r = 0; r < written.size(); ++r) {
-      if (!written[r].year_first && !order) {
-        fail(table_.rows[r].line, axis_,
-             "the date '" + axis_cell(table_.rows[r]) +
-                 "' may be day or month first, and no date of the column tells: give "
-                 "--date-order dmy or mdy");
-      }
-      const auto days = days_since_epoch(written[r], order.value_or(DateOrder::kDayMonth));
-      if (!days) {
-        fail(table_.rows[r].line, axis_,
-             quoted(axis_cell(table_.rows[r])) + " is no date of the calendar");
-      }
-      date_times_.push_back(*days);
-    }
-    data_.production_start = production_start(order);
-    if (!data_.production_start) {
-      data_.production_start = date_times_.front();
-      start_is_first_sample_ = true;
+    const DateTimeCells cells{table_.rows.size(), [&](std::size_t r) { return axis_cell(r); },
+                              [&](std::size_t r) { return table_.rows[r].line; }};
+    DateTimeColumn column = read_date_time_column(
+        cells, options_, "measured data " + shown_name(data_.name),
+        "column " + std::to_string(axis_ + 1) + " (" + columns_[axis_].header + ")");
+    date_times_ = std::move(column.days);
+    data_.production_start = column.production_start;
+    start_is_first_sample_ = column.start_is_first_sample;
+    if (start_is_first_sample_) {
       data_.notes.push_back("the production start is taken to be the first sample's time, " +
                             date_time_text(date_times_.front()) + " (line " +
                             std::to_string(table_.rows.front().line) +
@@ -311,19 +278,9 @@ class MeasuredReader {
     }
   }
 
-  // --production-start, read in the column's order of day and month; else the
-  // start known otherwise (a rate log's first entry); none when neither.
-  std::optional<double> production_start(std::optional<DateOrder> order) const {
-    if (!options_.production_start) return options_.production_start_days;
-    return parse_production_start(*options_.production_start, order.value_or(DateOrder::kUnset));
-  }
-
-  static std::string order_text(DateOrder order) {
-    return order == DateOrder::kDayMonth ? "day first (dmy)" : "month first (mdy)";
-  }
-
   // The axis's cell of `row`; of dates, with the clock time beside them.
-  std::string axis_cell(const DelimitedRow& row) const {
+  std::string axis_cell(std::size_t r) const {
+    const DelimitedRow row = table_.row(r);
     std::string cell = axis_ < row.cells.size() ? row.cells[axis_] : std::string();
     if (clock_ && *clock_ < row.cells.size() && !row.cells[*clock_].empty()) {
       cell += " " + row.cells[*clock_];
@@ -332,7 +289,7 @@ class MeasuredReader {
   }
 
   void read_row(std::size_t r) {
-    const DelimitedRow& row = table_.rows[r];
+    const DelimitedRow row = table_.row(r);
     const int number = row.line;
     MeasuredPoint point;
     point.line = number;
@@ -450,42 +407,16 @@ class MeasuredReader {
     return options_.below_detection == BelowDetection::kHalf ? *cell.value / 2 : *cell.value;
   }
 
-  // Rows at one time or volume become one, each tracer's mean over the rows
-  // that hold it.
   void merge_duplicates() {
-    std::vector<MeasuredPoint> merged;
-    std::vector<int> lines;
-    std::size_t rows = 0;
-    for (std::size_t i = 0; i < data_.points.size();) {
-      std::size_t j = i + 1;
-      while (j < data_.points.size() && key(data_.points[j]) == key(data_.points[i])) ++j;
-      MeasuredPoint p = data_.points[i];
-      if (j > i + 1) {
-        lines.push_back(p.line);
-        rows += j - i;
-        for (std::optional<double> MeasuredPoint::*value :
-             {&MeasuredPoint::a, &MeasuredPoint::b, &MeasuredPoint::c}) {
-          double sum = 0;
-          int n = 0;
-          for (std::size_t k = i; k < j; ++k) {
-            if (data_.points[k].*value) {
-              sum += *(data_.points[k].*value);
-              ++n;
-            }
-          }
-          p.*value = n > 0 ? std::optional<double>(sum / n) : std::nullopt;
-        }
-      }
-      merged.push_back(p);
-      i = j;
-    }
-    if (lines.empty()) return;
+    const MergedRows merged =
+        merge_duplicate_rows(data_.points, data_.axis == MeasuredAxis::kVolume);
+    if (merged.lines.empty()) return;
     const std::string at = data_.axis == MeasuredAxis::kVolume ? "volume" : "time";
-    data_.notes.push_back(std::to_string(rows) + " rows at " + std::to_string(lines.size()) + " " +
-                          at + (lines.size() == 1 ? "" : "s") +
+    data_.notes.push_back(std::to_string(merged.rows) + " rows at " +
+                          std::to_string(merged.lines.size()) + " " + at +
+                          (merged.lines.size() == 1 ? "" : "s") +
                           " averaged, each tracer over the rows that hold it (from " +
-                          lines_text(lines) + "; --duplicates refuse refuses them)");
-    data_.points = std::move(merged);
+                          lines_text(merged.lines) + "; --duplicates refuse refuses them)");
   }
 
   void add_notes() {
@@ -621,7 +552,12 @@ MeasuredData read_measured_data(std::istream& in, const std::string& name,
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw Error("measured data " + shown_name(name) + ": cannot be read");
-  return MeasuredReader(name, options).read(text.str());
+  return read_measured_text(text.view(), name, options);
+}
+
+MeasuredData read_measured_text(std::string_view text, const std::string& name,
+                                const DataReadOptions& options) {
+  return MeasuredReader(name, options).read(text);
 }
 
 MeasuredData read_measured_file(const std::string& path, const DataReadOptions& options) {

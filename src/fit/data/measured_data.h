@@ -118,6 +118,11 @@ inline constexpr Tracer kMeasuredTracers[] = {Tracer::kA, Tracer::kB, Tracer::kC
 MeasuredData read_measured_data(std::istream& in, const std::string& name,
                                 const DataReadOptions& options = {});
 
+/// The same from the file's text. Memory: the text, and about 120 bytes a
+/// sample beside it (rows are split one at a time).
+MeasuredData read_measured_text(std::string_view text, const std::string& name,
+                                const DataReadOptions& options = {});
+
 /// Opens the file `path` (refusing one larger than kMostInputBytes) and
 /// reads it as above.
 MeasuredData read_measured_file(const std::string& path, const DataReadOptions& options = {});

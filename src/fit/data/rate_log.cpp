@@ -56,9 +56,9 @@ RateLog read_rate_log(std::string_view text, const std::string& name,
       time = i + 1;
       time_scale = kind.scale;
       date_times = kind.role == ColumnRole::kDateTime;
-      if (kind.role == ColumnRole::kDays && kind.unit.empty() && !table.rows.empty() &&
-          i < table.rows.front().cells.size()) {
-        const std::string& first = table.rows.front().cells[i];
+      const DelimitedRow first_row = table.rows.empty() ? DelimitedRow{} : table.row(0);
+      if (kind.role == ColumnRole::kDays && kind.unit.empty() && i < first_row.cells.size()) {
+        const std::string& first = first_row.cells[i];
         date_times = !parse_number(first, table.decimal_comma) && written_date_time(first);
       }
     }
@@ -73,7 +73,8 @@ RateLog read_rate_log(std::string_view text, const std::string& name,
                 " (" + table.header.cells[column - 1] + "): " + why);
   };
   std::vector<double> times;
-  for (const DelimitedRow& row : table.rows) {
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const DelimitedRow row = table.row(r);
     const std::string t = time - 1 < row.cells.size() ? row.cells[time - 1] : std::string();
     const std::string q = rate - 1 < row.cells.size() ? row.cells[rate - 1] : std::string();
     if (date_times) {

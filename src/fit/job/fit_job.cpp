@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fit/data/time_axis.h"
+#include "fit/diagnostics/layer_sor.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/model_curve.h"
 #include "fit/outputs/field_report.h"
@@ -93,6 +94,16 @@ std::optional<std::string> failure_of(const FitOutcome& outcome) {
   return std::nullopt;
 }
 
+// The values of the distinct optima the other starts found.
+std::vector<std::vector<double>> other_optima(const FitOutcome& outcome) {
+  std::vector<std::vector<double>> optima;
+  if (!outcome.starts) return optima;
+  for (const std::size_t i : outcome.starts->alternatives) {
+    optima.push_back(outcome.starts->starts[i].fit->x);
+  }
+  return optima;
+}
+
 }  // namespace
 
 FitJobResult run_fit_job(const FitSpec& spec, const DeckValues& base, MeasuredData data,
@@ -130,10 +141,15 @@ FitJobResult run_fit_job(const FitSpec& spec, const DeckValues& base, MeasuredDa
 
   if (spec.fitting) {
     if (hooks.fitted) hooks.fitted(outcome);
+    if (outcome.fit) {
+      outcome.layer_sors =
+          check_layer_sors(spec.free, spec.bounds, outcome.fitted_deck, outcome.data,
+                           prepared.misfit, *outcome.fit, model, pool);
+    }
     if (uncertainty.any()) {
-      outcome.uncertainty =
-          assess_uncertainty(uncertainty, prepared.parameters, prepared.misfit, *outcome.fit,
-                             spec.max_iterations, {pool, hooks.stop, hooks.progress});
+      outcome.uncertainty = assess_uncertainty(
+          uncertainty, prepared.parameters, prepared.misfit, *outcome.fit, spec.max_iterations,
+          {pool, hooks.stop, hooks.progress}, other_optima(outcome));
     }
     check_stop(hooks.stop);
     job.curves = fitted_curves(outcome);

@@ -14,10 +14,29 @@ FitDiagnostics fit_diagnostics(const FitOutcome& outcome) {
   diagnostics.residuals = diagnose_residuals(misfit, residuals, outcome.data);
   const std::vector<std::string>& systematic = diagnostics.residuals.warnings;
   diagnostics.warnings.insert(diagnostics.warnings.end(), systematic.begin(), systematic.end());
+  diagnostics.layer_sors = outcome.layer_sors;
+  if (outcome.layer_sors && outcome.layer_sors->prefers_layers) {
+    diagnostics.warnings.push_back(outcome.layer_sors->warning);
+  }
   return diagnostics;
 }
 
+std::string layer_sor_text(const LayerSorCheck& check) {
+  if (!check.failure.empty()) return "each layer's own SOR: not compared (" + check.failure + ")";
+  std::string text = "each layer's own SOR:";
+  for (std::size_t n = 0; n < check.sors.size() && n < check.names.size(); ++n) {
+    text += " " + check.names[n] + " " + significant_text(check.sors[n], 5);
+  }
+  return text + "; AIC " + significant_text(check.aic_layers, 7) + " against " +
+         significant_text(check.aic_shared, 7) + " with one SOR (" +
+         (check.prefers_layers
+              ? "the layers' own preferred"
+              : "no better by more than " + significant_text(kLayerSorAicMargin, 3)) +
+         ")";
+}
+
 void print_diagnostics(std::ostream& out, const FitDiagnostics& diagnostics) {
+  if (diagnostics.layer_sors) out << layer_sor_text(*diagnostics.layer_sors) << '\n';
   for (const TracerResidualTests& t : diagnostics.residuals.tracers) {
     out << "residual tests of " << t.label << " (" << t.count << " values): " << t.runs.runs
         << " runs (about " << significant_text(t.runs.expected, 3)

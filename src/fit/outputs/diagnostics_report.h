@@ -14,8 +14,13 @@ namespace swctt {
 /// warnings of a systematic misfit and of values ended on their bounds.
 struct FitDiagnostics {
   ResidualDiagnostics residuals;
-  std::vector<std::string> warnings;  ///< of the bounds, then of the residuals
+  std::vector<std::string> warnings;  ///< of the bounds, the residuals, the layers' SORs
+  std::optional<LayerSorCheck> layer_sors;
 };
+
+/// "each layer's own SOR: SOR1 0.15 SOR2 0.3; AIC -1580 against -1490 with
+/// one SOR (the layers' own preferred)".
+std::string layer_sor_text(const LayerSorCheck& check);
 
 /// The diagnostics of the fit in `outcome` at its fitted response; empty
 /// without a fit.

@@ -143,6 +143,7 @@ void diagnostics_section(HtmlDocument& html, const FitDiagnostics& diagnostics) 
   html.table({"tracer", "values", "runs (expected)", "p", "lag-1", "p", "Durbin-Watson", "trend t",
               "p", "misfit"},
              rows);
+  if (diagnostics.layer_sors) html.paragraph(layer_sor_text(*diagnostics.layer_sors) + ".");
 }
 
 void uncertainty_section(HtmlDocument& html, const UncertaintyResult& u) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/data/measured_data.h"
+#include "fit/diagnostics/layer_sor.h"
 #include "fit/free_values/deck_values.h"
 #include "fit/free_values/free_parameters.h"
 #include "fit/job/fit_spec.h"
@@ -38,6 +39,8 @@ struct FitOutcome {
   std::optional<MultiStartResult> starts;  ///< with several starts
   bool cover_stage = false;                ///< the fit began on the cover tracer alone
   std::vector<std::string> warnings;       ///< about the deck and the data (the concentration unit)
+  /// One SOR fitted to several layers against each layer's own.
+  std::optional<LayerSorCheck> layer_sors;
 
   ModelResponse start_response() const {
     return {&start_run, start_cover ? &*start_cover : nullptr};

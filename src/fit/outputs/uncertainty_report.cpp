@@ -113,8 +113,16 @@ void print_ensemble(std::ostream& out, const UncertaintyResult& result) {
   for (const UncertainValue& input : request.inputs) {
     sources += (sources.empty() ? "" : ", ") + input.name + " (" + distribution_text(input) + ")";
   }
-  out << sources << ", each fitted again from the best fit; " << ensemble.all.failed
-      << " failed:\n";
+  out << sources << ", each fitted again from the best fit";
+  if (result.other_optima > 0) {
+    out << " and from "
+        << (result.other_optima == 1
+                ? std::string("the other optimum")
+                : "each of the " + std::to_string(result.other_optima) + " other optima")
+        << ", the refit of least cost kept (" << ensemble.all.changed_optimum
+        << " draws changed optimum)";
+  }
+  out << "; " << ensemble.all.failed << " failed:\n";
   print_summaries(out, result.names, ensemble.all.summaries);
   for (std::size_t j = 0; j < result.names.size(); ++j) {
     if (ensemble.source_labels.size() < 2) break;
@@ -203,6 +211,8 @@ json ensemble_json(const UncertaintyResult& result) {
     j["noise_level"] = levels;
   }
   j["failed"] = ensemble.all.failed;
+  j["other_optima"] = result.other_optima;
+  j["changed_optimum"] = ensemble.all.changed_optimum;
   j["summary"] = summaries_json(result.names, ensemble.all.summaries);
   json shares = json::object();
   for (std::size_t v = 0; v < result.names.size(); ++v) {

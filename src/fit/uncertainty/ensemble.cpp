@@ -29,11 +29,32 @@ void run_draw(const EnsembleSetup& setup, const DrawSources& sources, std::size_
   const ParameterSet drawn =
       parameters.with_base(with_uncertain_values(parameters.base(), setup.inputs, draw.inputs));
   ForwardModel model;
-  const FitResult fit = refit(drawn, misfit, setup.best, model, setup.max_iterations);
-  draw.x = fit.x;
-  draw.cost = fit.cost;
-  draw.ok = fit.converged;
-  if (!draw.ok) draw.failure = "the refit did not converge: " + fit.termination;
+  try {
+    const FitResult fit = refit(drawn, misfit, setup.best, model, setup.max_iterations);
+    draw.x = fit.x;
+    draw.cost = fit.cost;
+    draw.ok = fit.converged;
+    if (!draw.ok) draw.failure = "the refit did not converge: " + fit.termination;
+  } catch (const Error& error) {
+    // With other optima to start from, the draw may still be fitted.
+    if (setup.optima.empty()) throw;
+    draw.failure = error.what();
+  }
+  // Another optimum may fit this draw better: the draw keeps the best refit.
+  for (std::size_t k = 0; k < setup.optima.size(); ++k) {
+    FitResult other;
+    try {
+      other = refit(drawn, misfit, setup.optima[k], model, setup.max_iterations);
+    } catch (const Error&) {
+      continue;
+    }
+    if (!other.converged || (draw.ok && !(other.cost < draw.cost))) continue;
+    draw.x = other.x;
+    draw.cost = other.cost;
+    draw.ok = true;
+    draw.failure.clear();
+    draw.optimum = k + 1;
+  }
 }
 
 }  // namespace
@@ -63,6 +84,7 @@ EnsembleRun run_draws(const EnsembleSetup& setup, const DrawSources& sources, st
       ++run.failed;
       continue;
     }
+    if (draw.optimum != 0) ++run.changed_optimum;
     for (std::size_t j = 0; j < values.size(); ++j) values[j].push_back(draw.x[j]);
   }
   if (count - run.failed >= 2) {

@@ -29,7 +29,10 @@ struct EnsembleDraw {
   std::vector<double> x;       ///< the fitted values
   bool ok = false;             ///< the refit converged
   double cost = 0;             ///< half its sum of squared residuals
-  std::string failure;         ///< why it is not ok
+  /// The optimum whose refit was kept: 0 the best fit, k the k-th other
+  /// optimum of EnsembleSetup::optima.
+  std::size_t optimum = 0;
+  std::string failure;  ///< why it is not ok
 };
 
 /// The draws of one loop, and the spread of the values of those whose
@@ -39,13 +42,18 @@ struct EnsembleRun {
   std::vector<EnsembleDraw> draws;
   std::vector<Summary> summaries;  ///< per free value; empty when fewer than 2 draws are ok
   std::size_t failed = 0;          ///< draws whose refit failed or did not converge
+  /// Draws whose best refit came from another optimum than the best fit's.
+  std::size_t changed_optimum = 0;
 };
 
 /// What every loop shares: the fit, its data and how to vary them.
 struct EnsembleSetup {
   const ParameterSet* parameters = nullptr;
-  const Misfit* misfit = nullptr;            ///< of the measured data
-  std::vector<double> best;                  ///< the fitted values: each refit starts there
+  const Misfit* misfit = nullptr;  ///< of the measured data
+  std::vector<double> best;        ///< the fitted values: each refit starts there
+  /// Other distinct optima the starts found: each draw is fitted again from
+  /// every one of them too, and the refit of least cost is kept.
+  std::vector<std::vector<double>> optima;
   const BootstrapData* bootstrap = nullptr;  ///< needed when a loop varies the noise
   std::vector<UncertainValue> inputs;
   std::uint64_t seed = 1;
@@ -55,7 +63,8 @@ struct EnsembleSetup {
   std::function<void()> draw_done;  ///< called (from any thread) after each draw
 };
 
-/// `count` draws varying `sources`, each refitted from the best fit on a
+/// `count` draws varying `sources`, each refitted from the best fit (and
+/// from every other optimum, keeping the converged refit of least cost) on a
 /// model of its own, on the pool. Draw i takes its noise from the stream
 /// (seed, kBootstrap, i) and its inputs from (seed, kUncertainInputs, i),
 /// every input drawn in order whether varied or not: draw i of a loop that

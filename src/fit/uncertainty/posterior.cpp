@@ -101,12 +101,15 @@ std::vector<double> walker_start(std::size_t w, const PosteriorDensity& density,
     std::vector<double> values;
     for (const UncertainValue& input : inputs)
       values.push_back(draw_uncertain_value(input, random));
-    std::vector<double> x = best.x;
+    // The walkers spread over the optima: the best fit's and the others'.
+    const std::size_t optimum = w % (1 + settings.optima.size());
+    const std::vector<double>& centre = optimum == 0 ? best.x : settings.optima[optimum - 1];
+    std::vector<double> x = centre;
     if (!inputs.empty()) {
       try {
         const ParameterSet drawn =
             parameters.with_base(with_uncertain_values(parameters.base(), inputs, values));
-        x = refit(drawn, misfit, best.x, density.model(w), settings.max_iterations).x;
+        x = refit(drawn, misfit, centre, density.model(w), settings.max_iterations).x;
       } catch (const Error&) {
         continue;
       }

@@ -32,7 +32,10 @@ struct PosteriorSettings {
   const std::optional<double>& sd(Tracer tracer) const {
     return tracer == Tracer::kA ? sd_a : tracer == Tracer::kB ? sd_b : sd_c;
   }
-  int max_iterations = 50;     ///< of the refits that place the walkers
+  int max_iterations = 50;  ///< of the refits that place the walkers
+  /// Other optima the walkers start at too: walker w starts from optimum
+  /// w mod (1 + their count), 0 the best fit.
+  std::vector<std::vector<double>> optima;
   ThreadPool* pool = nullptr;  ///< runs the walkers' moves; none: this thread
   const StopSignal* stop = nullptr;
   std::function<void(std::size_t steps_done)> progress;  ///< on this thread, after each step
@@ -57,8 +60,9 @@ struct PosteriorResult {
 /// or integrated out under Jeffreys' prior. The sampler is Goodman and
 /// Weare's ensemble sampler (run_ensemble), each walker on a model of its
 /// own. Walker w starts from its own stream (kWalkerStart, w): the inputs
-/// drawn from their priors, the free values fitted to them (from `best`)
-/// and spread by their standard errors. Burn-in and thinning come from
+/// drawn from their priors, the free values fitted to them (from `best`,
+/// or from the other optimum it is given) and spread by their standard
+/// errors. Burn-in and thinning come from
 /// the autocorrelation times (diagnose_chain). The chain does not depend
 /// on the number of threads. Throws swctt::Error when a walker finds no
 /// start or the stop is set.

@@ -74,8 +74,10 @@ UncertaintyRequest uncertainty_request(const UncertaintySpec& spec, std::uint64_
 UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
                                      const ParameterSet& parameters, const Misfit& misfit,
                                      const FitResult& best, int max_iterations,
-                                     const UncertaintyContext& context) {
+                                     const UncertaintyContext& context,
+                                     const std::vector<std::vector<double>>& optima) {
   UncertaintyResult result;
+  result.other_optima = optima.size();
   result.request = request;
   result.warnings = request.warnings;
   result.linear = best.values;
@@ -117,6 +119,7 @@ UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
     setup.parameters = &parameters;
     setup.misfit = &misfit;
     setup.best = best.x;
+    setup.optima = optima;
     setup.bootstrap = bootstrap ? &*bootstrap : nullptr;
     setup.inputs = request.inputs;
     setup.seed = request.seed;
@@ -204,6 +207,7 @@ UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
     settings.max_iterations = max_iterations;
     settings.pool = context.pool;
     settings.stop = context.stop;
+    settings.optima = optima;
     if (context.progress) {
       context.progress->start("posterior", request.steps, "steps");
       settings.progress = [&](std::size_t done) { context.progress->set(done); };

@@ -75,6 +75,8 @@ struct UncertaintyResult {
   std::optional<EnsembleResult> ensemble;
   std::optional<PosteriorResult> posterior;
   std::vector<std::string> warnings;  ///< the request's, the loops' and the chain's
+  /// Other optima the draws were fitted from too, and the walkers started at.
+  std::size_t other_optima = 0;
   std::string skipped;  ///< why nothing was run, when the fit gave nothing to run from
   /// The draws failed too often (more than kMostFailedDraws of a loop's):
   /// the uncertainty is refused, and `skipped` says why.
@@ -94,11 +96,15 @@ struct UncertaintyContext {
 
 /// Runs what `request` asks for about the fit `best` of `parameters` to
 /// the data of `misfit`: the profiles, then the Monte Carlo loops, then the
-/// posterior. Nothing when the fit did not converge or its data determine
-/// nothing (`skipped` says which).
+/// posterior. `optima` are other distinct optima the starts found: every
+/// draw is fitted from each of them too (the refit of least cost kept),
+/// and the posterior's walkers start spread over them all. Nothing when
+/// the fit did not converge or its data determine nothing (`skipped` says
+/// which).
 UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
                                      const ParameterSet& parameters, const Misfit& misfit,
                                      const FitResult& best, int max_iterations,
-                                     const UncertaintyContext& context);
+                                     const UncertaintyContext& context,
+                                     const std::vector<std::vector<double>>& optima = {});
 
 }  // namespace swctt

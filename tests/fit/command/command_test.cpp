@@ -12,7 +12,9 @@
 
 #include "fit/free_values/deck_values.h"
 #include "fit/model/forward_model.h"
+#include "output/png_image.h"
 #include "state/error.h"
+#include "support/report_text.h"
 #include "support/run_program.h"
 #include "support/synthetic_data.h"
 
@@ -380,6 +382,36 @@ TEST(FitExample, TheReadmeExampleFindsTheSorItWasMadeWith) {
   EXPECT_NEAR(sor["value"].get<double>(), 0.25, 0.01);
   EXPECT_LE(sor["interval"][0].get<double>(), 0.25);
   EXPECT_GE(sor["interval"][1].get<double>(), 0.25);
+}
+
+}  // namespace
+}  // namespace swctt
+
+namespace swctt {
+namespace {
+
+TEST_F(FitCommand, TheChartNamesTheTracersByTheirColumnsInTheirUnitWithItsPicture) {
+  // The same data under a laboratory's headers.
+  std::string csv = dir_.read("m.csv");
+  csv.replace(0, csv.find('\n'), "QCUM,EtOAc (ppm),EtOH (ppm)");
+  const std::filesystem::path lab = dir_.write("lab.csv", csv);
+  std::vector<std::string> args{"--deck", deck_.string(), "--data",         lab.string(), "--out",
+                                prefix(), "--columns",    "EtOAc=A,EtOH=B", "--png"};
+  ASSERT_EQ(run(args), 0) << err_.str();
+  const std::string svg = dir_.read("well-fit.svg");
+  for (const char* text : {"produced concentration (ppm)", "EtOAc (ppm) measured",
+                           "EtOH (ppm) fitted", "residual (ppm)", "residuals: measured - fitted"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+  // One caption, under the residuals: the fitted values once.
+  EXPECT_EQ(test::occurrences(svg, "fitted: SOR = "), 1);
+  // The picture beside it, at twice the chart's size, and named in the JSON.
+  const PngPicture png = read_png(dir_.read("well-fit.png"));
+  EXPECT_EQ(png.width, 1640);
+  EXPECT_GT(png.inked, 0.01);
+  const nlohmann::json json = nlohmann::json::parse(dir_.read("well-fit.json"));
+  EXPECT_EQ(json["files"]["png"], prefix() + "-fit.png");
+  EXPECT_NE(out_.str().find("-fit.svg, -fit.png\n"), std::string::npos) << out_.str();
 }
 
 }  // namespace

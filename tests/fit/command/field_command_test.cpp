@@ -35,6 +35,46 @@ class FieldFitCommand : public ::testing::Test {
 
 constexpr const char* kFree = "SOR,RATEK,XLMIX,FLOW,BG_B,DILUTION";
 
+// The README's case with PARTK's uncertainty and 600 refits: a validation
+// of the release tree, not run under the sanitizers (nor the thread one's
+// list of FieldFitCommand tests).
+class FieldReadmeUncertainty : public FieldFitCommand {};
+
+TEST_F(FieldReadmeUncertainty, TheFirstResultLineGivesTheWholeSpreadOfSor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "600 refits: run in the release tree";
+#endif
+  ASSERT_EQ(run({"--free", kFree, "--starts", "8", "--uncertain", "PARTK=4:0.3", "--bootstrap",
+                 "200", "--quiet"}),
+            0)
+      << err_.str();
+  // The first line after the starts' lines and their stages.
+  std::istringstream lines(out_.str());
+  std::string first;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("fitting ", 0) == 0 || line.rfind("the rows stand", 0) == 0 ||
+        line.rfind("  stage ", 0) == 0 || line.rfind("start ", 0) == 0) {
+      continue;
+    }
+    first = line;
+    break;
+  }
+  EXPECT_EQ(first.rfind("SOR: P50 ", 0), 0u) << out_.str();
+  EXPECT_NE(first.find(", P5-P95 "), std::string::npos) << first;
+  EXPECT_NE(first.find("(Monte Carlo, 200 draws of data noise and PARTK; shares of the variance: "),
+            std::string::npos)
+      << first;
+  // PARTK's 7.5 % widens the spread well past the fit's own interval, and
+  // the truth lies inside it.
+  const nlohmann::json json = nlohmann::json::parse(dir_.read("field-fit.json"));
+  const nlohmann::json& sor = json["sor"][0];
+  EXPECT_LE(sor["p5_p95"][0].get<double>(), 0.25);
+  EXPECT_GE(sor["p5_p95"][1].get<double>(), 0.25);
+  const double spread = sor["p5_p95"][1].get<double>() - sor["p5_p95"][0].get<double>();
+  const double linear = sor["interval"][1].get<double>() - sor["interval"][0].get<double>();
+  EXPECT_GT(spread, 2 * linear);
+}
+
 TEST_F(FieldFitCommand, TheReadmeCaseFitsInStagesOnATimeAxisFromEightStarts) {
   ASSERT_EQ(run({"--free", kFree, "--starts", "8"}), 0) << err_.str();
   EXPECT_TRUE(printed("50 values of CA, 50 of CB, 50 of CC (the cover tracer)\n")) << out_.str();

@@ -37,7 +37,7 @@ TEST(DelimitedText, TheSeparatorIsTheOneTheHeaderHoldsMostOf) {
     EXPECT_EQ(table.decimal_comma, c.separator != ',');
     EXPECT_EQ(table.header.cells, c.header);
     ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_EQ(table.rows[0].cells, c.row);
+    EXPECT_EQ(table.row(0).cells, c.row);
   }
   // --separator wins over the header.
   EXPECT_EQ(split_delimited("a;b,c\n", "m", ',').header.cells, (Cells{"a;b", "c"}));
@@ -51,7 +51,7 @@ TEST(DelimitedText, MarksCommentsTitlesAndLineEndsArePassedOver) {
   ASSERT_EQ(table.rows.size(), 2u);
   EXPECT_EQ(table.rows[0].line, 5);
   EXPECT_EQ(table.rows[1].line, 7);
-  EXPECT_EQ(table.rows[1].cells, (Cells{"20", "2"}));
+  EXPECT_EQ(table.row(1).cells, (Cells{"20", "2"}));
   EXPECT_EQ(table.lines, 7);
 
   // A title above the header, with its own commas, is passed over by line.

@@ -136,3 +136,33 @@ TEST(ModelErrorDiagnostics, NamesTheTracerByItsColumnAndSkipsShortSeries) {
 
 }  // namespace
 }  // namespace swctt
+
+namespace swctt {
+namespace {
+
+TEST(BoundWarnings, AValueEndedOnItsBoundIsNamedWithTheBound) {
+  FitResult fit;
+  FittedValue sor;
+  sor.parameter.name = "SOR";
+  sor.parameter.lower = 0;
+  sor.parameter.upper = 0.99;
+  sor.value = 0.99;
+  sor.at_bound = true;
+  FittedValue ratek;
+  ratek.parameter.name = "RATEK";
+  ratek.parameter.lower = 0;
+  ratek.parameter.upper = 10;
+  ratek.value = 0.1;
+  FittedValue bg = ratek;
+  bg.parameter.name = "BG_B";
+  bg.value = 0;
+  bg.at_bound = true;
+  fit.values = {sor, ratek, bg};
+  const std::vector<std::string> warnings = bound_warnings(fit);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].rfind("SOR ended on its upper bound 0.99: ", 0), 0u) << warnings[0];
+  EXPECT_EQ(warnings[1].rfind("BG_B ended on its lower bound 0: ", 0), 0u) << warnings[1];
+}
+
+}  // namespace
+}  // namespace swctt
