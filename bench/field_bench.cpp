@@ -1,7 +1,9 @@
 // The field model at its default resolution beside the deck model, on the
-// example deck's own test (one rate in, one out), in one run; and the
-// drifted example test around the well beside the radial model's run of the
-// same schedule without its drift.
+// example deck's own test (one rate in, one out), in one run; goal: the
+// field model within the deck model's time on one core (the bootstrap on
+// the field model is in uncertainty_bench.cpp); and the drifted example test
+// around the well beside the radial model's run of the same schedule
+// without its drift.
 #include <benchmark/benchmark.h>
 
 #include <string>

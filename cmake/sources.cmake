@@ -91,6 +91,7 @@ set(SWCTT_FIELD_SOURCES
   src/field/drift.cpp
   src/field/field_beta.cpp
   src/field/field_model.cpp
+  src/field/field_test.cpp
   src/field/schedule.cpp
   src/field/transport.cpp
 )
@@ -105,6 +106,7 @@ set(SWCTT_CHECK_SOURCES
   src/check/diagnostic.cpp
   src/check/diagnostic_json.cpp
   src/check/diagnostics.cpp
+  src/check/field_check.cpp
   src/check/interpretation_rules.cpp
   src/check/plug_flow.cpp
   src/check/richardson.cpp
@@ -150,6 +152,7 @@ set(SWCTT_FIT_SOURCES
   src/fit/job/fit_job.cpp
   src/fit/job/fit_spec.cpp
   src/fit/model/cover_tracer.cpp
+  src/fit/model/field_response.cpp
   src/fit/model/forward_model.cpp
   src/fit/model/misfit.cpp
   src/fit/model/model_curve.cpp
@@ -227,6 +230,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/check_command_test.cpp
   tests/check/check_decks_test.cpp
   tests/check/convergence_test.cpp
+  tests/check/field_check_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
   tests/cli/field_outputs_test.cpp
@@ -262,6 +266,7 @@ set(SWCTT_TEST_SOURCES
   tests/field/areal_model_test.cpp
   tests/field/drift_test.cpp
   tests/field/field_model_test.cpp
+  tests/field/field_validation_test.cpp
   tests/field/schedule_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp

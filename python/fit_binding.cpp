@@ -1,4 +1,6 @@
 #include "fit_binding.h"
+#include "field/field_test.h"
+#include "fit/data/schedule_volumes.h"
 
 #include <pybind11/stl.h>
 
@@ -339,9 +341,20 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
               const py::handle& out, const py::handle& separator, const py::handle& header_row,
               const py::handle& below_detection, const py::handle& date_order,
               const py::handle& production_start, const py::handle& duplicates,
-              const py::handle& rates, const py::handle& progress) {
+              const py::handle& rates, const py::handle& schedule_arg, const py::handle& progress) {
+  std::optional<std::string> schedule;
+  if (!schedule_arg.is_none()) {
+    schedule = path_of(schedule_arg);
+    if (!schedule) {
+      throw py::type_error("schedule is the path of a schedule file (str, bytes or os.PathLike)");
+    }
+  }
   const Deck deck = deck_argument(deck_arg);
-  const DeckValues base = first_data_set(deck);
+  DeckValues base = first_data_set(deck);
+  if (schedule && !rates.is_none()) throw py::value_error("rates and schedule: give one of them");
+  if (schedule && !cover_slug.is_none()) {
+    throw py::value_error("cover_slug and schedule: the schedule's periods say the cover's slug");
+  }
   // The spec from the keywords, checked on its own before the data are read.
   const FitSpec spec = in_keyword_terms([&] {
     FitSpec s;
@@ -384,6 +397,14 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
   MeasuredData measured = measured_data(data, rates, spec.reading);
   FitSpec named = spec;
   named.data_name = measured.name;
+  // With a schedule the field model runs the values, and timed samples
+  // stand at the volumes of its production periods.
+  if (schedule) {
+    const Schedule test = in_keyword_terms([&] { return read_schedule_file(*schedule); });
+    if (!measured.placed) place_on_volumes(measured, schedule_volumes(test));
+    base = with_schedule(base, test);
+    named.schedule_name = *schedule;
+  }
   FitHooks hooks;
   hooks.pool = shared_pool(thread_count(threads));
 
@@ -429,7 +450,7 @@ void bind_fit(py::module_& m) {
         py::arg("draws"), py::arg("posterior"), py::arg("walkers"), py::arg("steps"),
         py::arg("residual_sd"), py::arg("out"), py::arg("separator"), py::arg("header_row"),
         py::arg("below_detection"), py::arg("date_order"), py::arg("production_start"),
-        py::arg("duplicates"), py::arg("rates"), py::arg("progress"));
+        py::arg("duplicates"), py::arg("rates"), py::arg("schedule"), py::arg("progress"));
 }
 
 }  // namespace swctt::python

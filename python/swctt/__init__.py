@@ -234,6 +234,7 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
         date_order: Optional[str] = None, production_start: Optional[str] = None,
         duplicates: Optional[str] = None,
         rates: Union[None, PathLike, Mapping[str, Sequence[Any]]] = None,
+        schedule: Optional[PathLike] = None,
         progress: Optional[ProgressCallback] = None) -> FitResult:
     """Fits the first data set of the deck (a swctt.Deck, or a path or deck
     text) to a measured response, as `swctt fit` does, and returns a
@@ -259,7 +260,10 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
     below_detection ('missing', 'zero', 'half', 'limit'), date_order ('dmy',
     'mdy'), production_start (a date and time), duplicates ('average',
     'refuse'); rates: a rate log, a path or a mapping of columns (time,
-    rate), that places samples taken against time. free:
+    rate), that places samples taken against time; schedule: the path of a
+    schedule file (docs/guide/field-model.md): the field model runs the
+    values, and samples taken against time stand at the volumes of its
+    production periods. free:
     the values to fit, a comma-separated str or a list of names (SOR, RATEK,
     XLMIX, SOR2, FLOW1, ...). bounds: 'SOR=0.05:0.5,RATEK=:2', or a dict
     {'SOR': (0.05, 0.5), 'RATEK': (None, 2)}. weights: 'peak', 'none',
@@ -305,7 +309,7 @@ def fit(deck: DeckLike, data: Union[PathLike, Mapping[str, Sequence[Any]]],
                                   starts, seed, stages, cover_slug, columns, profile, uncertain,
                                   bootstrap, noise, draws, posterior, walkers, steps, residual_sd,
                                   out, separator, header_row, below_detection, date_order,
-                                  production_start, duplicates, rates, progress)
+                                  production_start, duplicates, rates, schedule, progress)
     result = FitResult(document, arrays)
     _warn(result.warnings, FitWarning)
     return result

@@ -180,6 +180,7 @@ def fit(deck: Union[Deck, _Path], data: Any, free: Any, bounds: Any, weights: An
         out: Optional[_Path], separator: Optional[str], header_row: Optional[int],
         below_detection: Optional[str], date_order: Optional[str],
         production_start: Optional[str], duplicates: Optional[str], rates: Any,
+        schedule: Optional[_Path],
         progress: Optional[Callable[..., Any]]) -> Tuple[Dict[str, Any], Dict[str, Any]]: ...
 def design(deck: Union[Deck, _Path], sor: Optional[float], noise: Union[float, str],
            samples: Optional[int], sample_every: Optional[float], uncertain: Any, free: Any,

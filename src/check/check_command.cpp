@@ -6,7 +6,9 @@
 #include "check/check_options.h"
 #include "check/check_outcome.h"
 #include "check/check_text.h"
+#include "check/field_check.h"
 #include "command/stop_signals.h"
+#include "driver/deck_values.h"
 #include "input/deck_file.h"
 #include "input/input_file.h"
 #include "output/json_text.h"
@@ -36,13 +38,25 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
   }
 
   const StopSignals signals;
+  const std::optional<Schedule> schedule =
+      o.schedule ? std::optional(read_schedule_file(*o.schedule)) : std::nullopt;
   const CheckOutcome outcome =
       run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, &signals.flag()});
   signals.check();
   write_check_text(out, outcome);
-  if (json) json->write_and_commit(json_text(check_json(outcome)));
+  nlohmann::ordered_json document = check_json(outcome);
+  std::size_t field_warnings = 0;
+  if (schedule && !outcome.failure) {
+    const std::unique_ptr<DeckFile> again = open_input(o.deck, "deck");
+    const std::vector<FieldCheck> field =
+        check_field(read_deck_values(again->stream(), o.deck), *schedule, outcome);
+    write_field_check_text(out, field, *o.schedule);
+    document["field_model"] = field_check_json(field, *o.schedule);
+    for (const FieldCheck& c : field) field_warnings += c.warnings.size();
+  }
+  if (json) json->write_and_commit(json_text(document));
   if (outcome.failure) throw Error(*outcome.failure);
-  return outcome.warnings > 0 ? kCheckWarnings : 0;
+  return outcome.warnings + field_warnings > 0 ? kCheckWarnings : 0;
 }
 
 }  // namespace swctt

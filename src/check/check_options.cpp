@@ -30,6 +30,12 @@ ParsedCommandLine<CheckOptions> parse_check_options(const std::vector<std::strin
                "on it (the XLMIX part), and the Richardson-extrapolated, dispersion-free BETA "
                "and SOR");
   add_threads_option(app, options.threads, "threads of the runs");
+  app.add_option("--schedule", options.schedule,
+                 "also run the field model with this schedule (YAML): its BETA and SOR beside "
+                 "the deck model's, and what share of the tracers its production brings back; "
+                 "the deck's findings are the deck model's")
+      ->type_name("FILE")
+      ->check(not_an_option());
   app.footer(
       "Example: swctt check --deck examples/two_layers.dat --convergence\nExit status: 0 "
       "without warnings; 4 with warnings; 1 when the deck cannot be opened or read, a file "

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "field/field_beta.h"
+#include "field/schedule.h"
 #include "output/number_text.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -114,6 +116,12 @@ nlohmann::ordered_json field_data_set_json(int number_in_deck, const FieldResult
       {"implied_sor",
        {{"calculated", number(field_sor(r.calculated_beta, PARTK))},
         {"continued", number(field_sor(r.continued_beta, PARTK))}}}};
+}
+
+std::string field_model_note(const std::string& schedule) {
+  return "field model: the schedule " + shown_name(schedule) +
+         " gives the test's periods, rates and tracers; " + kUnusedDeckValues +
+         " (DT sets the response step), and no report file is written";
 }
 
 std::optional<std::string> around_the_well_text(const FieldResult& r) {

@@ -46,9 +46,6 @@ std::optional<std::string> drift_reach_warning(const DeckValues& deck, const Sch
 std::string field_beta_text(const FieldResult& r);
 
 /// What the field model leaves of the deck, for the output.
-inline constexpr const char* kFieldModelNote =
-    "field model: the schedule gives the test's periods, rates and tracers; the deck's QITOT, "
-    "QPTOT, TINJ, TFLOW, TSOAK and TPROD are not used (DT sets the response step), and no "
-    "report file is written";
+std::string field_model_note(const std::string& schedule);
 
 }  // namespace swctt

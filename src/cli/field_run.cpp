@@ -66,14 +66,14 @@ int run_field_scripted(const ScriptedOptions& o, std::ostream& out, std::ostream
     for (std::size_t i = 0; i < results.size(); ++i) {
       sets.push_back(field_data_set_json(static_cast<int>(i + 1), results[i]));
     }
-    const nlohmann::ordered_json document{{"program", "swctt"},      {"version", kVersion},
-                                          {"deck", o.deck},          {"model", "field"},
-                                          {"schedule", *o.schedule}, {"note", kFieldModelNote},
-                                          {"data_sets", sets}};
+    const nlohmann::ordered_json document{
+        {"program", "swctt"}, {"version", kVersion},     {"deck", o.deck},
+        {"model", "field"},   {"schedule", *o.schedule}, {"note", field_model_note(*o.schedule)},
+        {"data_sets", sets}};
     OutputFile("JSON file", *o.json).write_and_commit(json_text(document));
   }
   if (!o.quiet) {
-    out << kFieldModelNote << '\n';
+    out << field_model_note(*o.schedule) << '\n';
     for (std::size_t i = 0; i < results.size(); ++i) {
       out << "data set " << (i + 1) << ": " << field_beta_text(results[i]) << '\n';
     }

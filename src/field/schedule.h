@@ -8,6 +8,10 @@
 
 namespace swctt {
 
+/// What a schedule leaves of the deck, for the outputs of a field run.
+inline constexpr const char* kUnusedDeckValues =
+    "the deck's QITOT, QPTOT, TINJ, TFLOW, TSOAK and TPROD are not used";
+
 /// Where an entry stands in the schedule file, for messages (from 1).
 struct SchedulePlace {
   int line = 0, column = 0;

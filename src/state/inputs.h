@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "state/run_state.h"
@@ -23,11 +24,17 @@ struct LayerInputs {
   std::int32_t LAST = 0;
 };
 
+/// The test as it was run (src/field/field_test.h), for the field model.
+struct FieldTest;
+
 /// The values of one data set of a deck: its records 1 to 4 and the two
 /// records of each layer, in deck order.
 struct DeckValues {
   DataSetInputs data_set;
   std::vector<LayerInputs> layers;
+  /// Set: the values are run by the field model through this test's
+  /// schedule, not by the deck model (a deck's text never holds it).
+  std::shared_ptr<const FieldTest> field;
 };
 
 /// The data-set values as the run state holds them.

@@ -4,8 +4,11 @@
 
 #include "command/progress_meter.h"
 #include "command/stop_signals.h"
+#include "field/field_test.h"
+#include "field/schedule.h"
 #include "fit/command/options.h"
 #include "fit/data/rate_log.h"
+#include "fit/data/schedule_volumes.h"
 #include "fit/data/time_axis.h"
 #include "fit/job/fit_files.h"
 #include "fit/job/fit_job.h"
@@ -18,6 +21,7 @@
 #include "parallel/thread_count.h"
 #include "parallel/thread_pool.h"
 #include "state/error.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -42,8 +46,8 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const InputText deck = read_input(options.deck, "deck");
   const InputText data = read_input(options.data, "measured data");
   std::optional<InputText> rates;
-  // A rate log places samples taken against time; so will a schedule's
-  // production periods (schedule_volumes) once the fit runs the field model.
+  // A rate log places samples taken against time, and so do a schedule's
+  // production periods, with which the field model runs the values.
   MeasuredData measured;
   if (options.rates) {
     rates = read_input(*options.rates, "rate log");
@@ -54,6 +58,13 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   } else {
     measured = read_measured_text(data.text, options.data, reading);
   }
+  std::optional<InputText> schedule_text;
+  std::optional<Schedule> schedule;
+  if (options.schedule) {
+    schedule_text = read_input(*options.schedule, "schedule");
+    schedule = parse_schedule(schedule_text->text, *options.schedule);
+    place_on_volumes(measured, schedule_volumes(*schedule));
+  }
   // Times need a production rate, and a deck without one does not run.
   if (!measured.placed) {
     check_production_rate(measured, first_data_set_inputs(deck.text, options.deck).QPTOT);
@@ -63,9 +74,19 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     ForwardModel model;
     base = deck_values_of(model.run_text(deck.text, options.deck));
   }
+  FitSpec spec = options.spec;
+  if (schedule) {
+    base = with_schedule(base, *schedule);
+    spec.schedule_name = *options.schedule;
+    if (!options.quiet) {
+      out << "field model: the schedule " << shown_name(*options.schedule)
+          << " gives the test's periods, rates and tracers; " << kUnusedDeckValues << '\n';
+    }
+  }
   std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
                                  {"measured data", options.data, data.identity}};
   if (rates) inputs.push_back({"rate log", *options.rates, rates->identity});
+  if (schedule_text) inputs.push_back({"schedule", *options.schedule, schedule_text->identity});
   std::optional<OutputFile> html_file;
   if (options.html && options.spec.fitting) {
     check_distinct_outputs(inputs, {{"HTML report", *options.html}});
@@ -113,7 +134,7 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     files.write_fit(job);
   };
 
-  const FitJobResult job = run_fit_job(options.spec, base, std::move(measured), hooks);
+  const FitJobResult job = run_fit_job(spec, base, std::move(measured), hooks);
   if (job.grid) {
     print_scan_summary(out, *job.grid, job.scan);
     signals.check();

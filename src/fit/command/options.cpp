@@ -247,6 +247,16 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
                   "Monte Carlo loop and the sampler (default 1); the results do not depend on the "
                   "number of threads");
   add_data_options(app, texts.reading, options.rates);
+  app.add_option("--schedule", options.schedule,
+                 "fit with the field model: the test's periods, rates, tracers, cover "
+                 "concentration and dispersivity from this YAML file (the deck's rates and "
+                 "times unused; samples on a time axis stand at the volume its production "
+                 "periods give; DISPERSIVITY may be freed)")
+      ->type_name("FILE")
+      ->check(not_an_option())
+      ->excludes("--rates");
+  // The schedule's periods say how long the cover tracer went in.
+  app.get_option("--cover-slug")->excludes(app.get_option("--schedule"));
   add_uncertainty_options(app, texts);
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
   app.add_flag("--png", options.png,

@@ -17,11 +17,12 @@ struct FitOptions {
   std::string deck;    ///< --deck BASE
   std::string data;    ///< --data MEASURED.csv
   std::string prefix;  ///< --out PREFIX; default: the data file without its extension
-  std::optional<std::string> threads;  ///< --threads N; default SWCTT_THREADS, else every core
-  std::optional<std::string> rates;    ///< --rates FILE: a rate log that places timed samples
-  bool quiet = false;                  ///< --quiet: no progress line
-  bool png = false;                    ///< --png: a PNG beside every SVG
-  std::optional<std::string> html;     ///< --html FILE: the report in one HTML file
+  std::optional<std::string> threads;   ///< --threads N; default SWCTT_THREADS, else every core
+  std::optional<std::string> rates;     ///< --rates FILE: a rate log that places timed samples
+  std::optional<std::string> schedule;  ///< --schedule FILE: the field model runs the values
+  bool quiet = false;                   ///< --quiet: no progress line
+  bool png = false;                     ///< --png: a PNG beside every SVG
+  std::optional<std::string> html;      ///< --html FILE: the report in one HTML file
 };
 
 /// Reads the arguments after "fit" (CLI11) into the spec and checks it on
@@ -37,7 +38,8 @@ inline constexpr const char* kFitUsage =
     "[--max-iterations N] [--cover-slug DAYS] [--stages all|cover,all] [--columns HEADER=ROLE,...] "
     "[--separator ,|;|tab] [--header-row N] [--below-detection missing|zero|half|limit] "
     "[--date-order dmy|mdy] [--production-start DATETIME] [--duplicates average|refuse] "
-    "[--rates FILE] [--starts N] [--seed S] [--profile] [--uncertain NAME=MEAN:SD|NAME=LO..HI,...] "
+    "[--rates FILE] [--schedule FILE] [--starts N] [--seed S] [--profile] [--uncertain "
+    "NAME=MEAN:SD|NAME=LO..HI,...] "
     "[--bootstrap [N]] [--noise residuals|normal] [--draws N] [--posterior] [--walkers N] "
     "[--steps N] [--residual-sd A=SD,B=SD] [--quiet] [--png] [--html FILE]";
 

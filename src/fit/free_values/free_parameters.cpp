@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "field/field_test.h"
 #include "fit/data/measured_data.h"
 #include "fit/free_values/response_values.h"
 #include "output/number_text.h"
@@ -27,12 +28,16 @@ struct KindName {
   ParameterKind kind;
   std::string_view deck_name;
 };
-constexpr std::array<KindName, 4> kKinds{{
+constexpr std::array<KindName, 5> kKinds{{
     {"SOR", ParameterKind::kSor, "SOR"},
     {"RATEK", ParameterKind::kRatek, "RATEK"},
     {"XLMIX", ParameterKind::kXlmix, "XLMIX"},
     {"FLOW", ParameterKind::kFlow, "FFLOW"},  // FPROD follows in the base deck's proportion
+    {"DISPERSIVITY", ParameterKind::kDispersivity, ""},  // the schedule's, no deck value
 }};
+
+// The dispersivity's physical values, ft.
+constexpr ValueRange kDispersivityRange = at_least(0);
 
 // The layer value a free value of the deck changes.
 const LayerQuantity& deck_quantity(ParameterKind kind) {
@@ -59,6 +64,10 @@ void default_bounds(FreeParameter& p, double total_flow) {
       p.lower = 0.001 * total_flow;
       p.upper = total_flow;
       break;
+    case ParameterKind::kDispersivity:
+      p.lower = 0.001;
+      p.upper = kInfinity;
+      break;
     default:
       break;  // the misfit's values bring their own
   }
@@ -75,6 +84,7 @@ constexpr double kLargestReal = std::numeric_limits<float>::max();
 
 const ValueRange& physical_range(ParameterKind kind) {
   if (is_response_kind(kind)) return response_range(kind);
+  if (kind == ParameterKind::kDispersivity) return kDispersivityRange;
   return deck_quantity(kind).range;
 }
 
@@ -110,8 +120,8 @@ FreeParameter parse_parameter_name(const std::string& name, int layers) {
     return p;
   }
   throw Error("'" + name +
-                  "' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer "
-                  "number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)",
+                  "' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them "
+                  "with a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)",
               kUsage);
 }
 
@@ -144,6 +154,16 @@ ParameterSet::ParameterSet(const std::vector<std::string>& names, const DeckValu
         continue;
       }
       const int index = q.layer == 0 ? 0 : q.layer - 1;
+      if (q.kind == ParameterKind::kDispersivity) {
+        if (!base_.field) {
+          throw Error("'" + q.name + "' is the field model's dispersivity: give a schedule",
+                      kUsage);
+        }
+        q.start = field_dispersivity(base_, index + 1);
+        default_bounds(q, total_flow_);
+        parameters_.push_back(q);
+        continue;
+      }
       LayerInputs& layer = base_.layers[static_cast<std::size_t>(index)];
       if (q.kind == ParameterKind::kFlow && layer.FFLOW == 0) {
         throw Error("'" + q.name + "': the base deck's FFLOW of that layer is 0", kUsage);
@@ -275,7 +295,7 @@ std::vector<std::string> ParameterSet::layer_remarks() const {
   for (std::size_t i = 0; i < remarks.size(); ++i) {
     std::string names;
     for (const FreeParameter& p : parameters_) {
-      if (is_response_kind(p.kind)) continue;
+      if (is_response_kind(p.kind) || p.kind == ParameterKind::kDispersivity) continue;
       const bool here =
           p.layer == 0 ? p.kind != ParameterKind::kFlow : p.layer == static_cast<int>(i) + 1;
       const bool last_flow = p.kind == ParameterKind::kFlow && i + 1 == remarks.size();
@@ -343,6 +363,10 @@ ParameterSet ParameterSet::with_base(const DeckValues& base) const {
 
 void set_value(const FreeParameter& p, float value, const DeckValues& base, DeckValues& deck) {
   if (is_response_kind(p.kind)) return;
+  if (p.kind == ParameterKind::kDispersivity) {
+    set_field_dispersivity(deck, p.layer, value);
+    return;
+  }
   for (std::size_t i = 0; i < deck.layers.size(); ++i) {
     if (p.layer != 0 && p.layer != static_cast<int>(i) + 1) continue;
     LayerInputs& layer = deck.layers[i];

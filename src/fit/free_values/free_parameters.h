@@ -16,10 +16,11 @@ struct ResponseAdjustment;
 
 /// What a free parameter sets in the deck's layer records.
 enum class ParameterKind {
-  kSor,    ///< residual oil saturation SOR
-  kRatek,  ///< reaction rate RATEK, 1/day
-  kXlmix,  ///< mixing length XLMIX, ft
-  kFlow,   ///< a layer's flow fraction: FFLOW, with FPROD in the base deck's proportion
+  kSor,           ///< residual oil saturation SOR
+  kRatek,         ///< reaction rate RATEK, 1/day
+  kXlmix,         ///< mixing length XLMIX, ft
+  kFlow,          ///< a layer's flow fraction: FFLOW, with FPROD in the base deck's proportion
+  kDispersivity,  ///< the field model's dispersivity, ft (the schedule's, not the deck's)
   // Values of the misfit alone (response_values.h); the deck is not changed.
   kBackground,  ///< BG_A, BG_B, BG_C: a background added to a tracer's model
   kDilution,    ///< DILUTION: one factor on every tracer's model
@@ -46,8 +47,11 @@ struct FreeParameter {
 /// base deck's total FFLOW, so the shares still add up as they did; each
 /// layer's FPROD keeps its base proportion to its FFLOW.
 ///
+/// DISPERSIVITY and DISPERSIVITYn, for values run by the field model, set
+/// the schedule's dispersivity of every layer or of one.
+///
 /// Default bounds: 0 <= SOR <= 0.99; RATEK >= 0; XLMIX >= 0.01 ft; a flow
-/// fraction between 0.1 % and 100 % of the total.
+/// fraction between 0.1 % and 100 % of the total; DISPERSIVITY >= 0.001 ft.
 ///
 /// BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C are values of the
 /// misfit alone (response_values.h): apply() leaves them out and

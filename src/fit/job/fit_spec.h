@@ -77,6 +77,9 @@ struct UncertaintySpec {
 struct FitSpec {
   std::string deck_name = "<deck>";  ///< the base deck, as results and messages name it
   std::string data_name = "<data>";  ///< the measured data, likewise
+  /// The schedule the field model runs the values by (they carry it), as
+  /// results name it; none: the deck model.
+  std::optional<std::string> schedule_name;
   std::vector<std::string> free{"SOR", "RATEK"};  ///< the values fitted, in their order
   /// false: a scan alone, the other values as the deck gives them, nothing fitted.
   bool fitting = true;

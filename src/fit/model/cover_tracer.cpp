@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "field/field_test.h"
 #include "fit/data/measured_data.h"
 #include "fit/model/model_response.h"
 #include "output/number_text.h"
@@ -15,6 +16,13 @@ DeckValues cover_deck(const DeckValues& deck, const CoverTracer& cover) {
   c.data_set.PARTK = 0;
   if (cover.slug) c.data_set.TINJ = static_cast<float>(*cover.slug);
   for (LayerInputs& layer : c.layers) layer.RATEK = 0;
+  if (c.field) {
+    // The field model's run carries the cover tracer itself, at its own
+    // concentration over its own periods: read its C.
+    auto test = std::make_shared<FieldTest>(*c.field);
+    test->cover = true;
+    c.field = std::move(test);
+  }
   return c;
 }
 
@@ -28,7 +36,8 @@ std::vector<std::size_t> cover_stage_values(const ParameterSet& parameters) {
     const FreeParameter& p = values[j];
     const bool own = (p.kind == ParameterKind::kBackground || p.kind == ParameterKind::kScale) &&
                      p.tracer == Tracer::kC;
-    if (p.kind == ParameterKind::kXlmix || p.kind == ParameterKind::kFlow || own ||
+    if (p.kind == ParameterKind::kXlmix || p.kind == ParameterKind::kFlow ||
+        p.kind == ParameterKind::kDispersivity || own ||
         (p.kind == ParameterKind::kDilution && !scale)) {
       stage.push_back(j);
     }

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "driver/driver.h"
+#include "field/field_test.h"
+#include "fit/model/field_response.h"
 #include "input/deck_reader.h"
 #include "report/report.h"
 #include "state/error.h"
@@ -36,6 +38,11 @@ const DataSetResult& finished_run(const ResultsCollector& collector, const Run& 
 
 const DataSetResult& ForwardModel::run(const DeckValues& deck) {
   ++runs_;
+  if (deck.field) {
+    field_result_ = field_data_set_result(
+        run_field_model(deck, deck.field->schedule, field_settings(deck)), deck, deck.field->cover);
+    return field_result_;
+  }
   Report report(discard_);
   *state_ = RunState{};
   collector_.clear();

@@ -20,7 +20,8 @@ class ForwardModel {
   ForwardModel();
 
   /// Runs `deck` and returns its data set's results (valid until the next
-  /// run). Throws swctt::Error when the run fails or the storage check
+  /// run): by the field model when the values carry a field test, else by
+  /// the deck model. Throws swctt::Error when the run fails or the storage check
   /// refuses the data set. A response without B (no reaction: a cover
   /// tracer's run) is a finished run, though it gives no BETA.
   const DataSetResult& run(const DeckValues& deck);
@@ -40,6 +41,7 @@ class ForwardModel {
   std::unique_ptr<ForwardModel> companion_;
   std::unique_ptr<RunState> state_;
   ResultsCollector collector_;
+  DataSetResult field_result_;  ///< the last field run
   NullReportOutput discard_;
   std::int64_t runs_ = 0;
 };

@@ -105,6 +105,7 @@ json fit_json(const FitOutcome& outcome) {
   json j;
   j["deck"] = outcome.spec.deck_name;
   j["data"] = outcome.spec.data_name;
+  if (outcome.spec.schedule_name) j["schedule"] = *outcome.spec.schedule_name;
   j["data_set"] = 1;
   j["free"] = outcome.free;
   j["weights"] = {{"CA", outcome.weights.a}, {"CB", outcome.weights.b}, {"CC", outcome.weights.c}};

@@ -18,6 +18,7 @@
 #include "fit/solving/prepared_fit.h"
 #include "parallel/thread_pool.h"
 #include "state/list_items.h"
+#include "support/fitting.h"
 #include "support/run_program.h"
 #include "support/synthetic_data.h"
 
@@ -85,20 +86,8 @@ FitOutcome field_fit(MeasuredData data, int starts, const DeckValues& start, uns
   outcome.spec.free = list_items(kFree);
   outcome.spec.starts = starts;
   outcome.data = std::move(data);
-  const PreparedFit prepared = prepare_fit(outcome, start);
-  ThreadPool pool(threads);
-  FitSettings settings;
-  settings.pool = &pool;
-  ForwardModel model;
-  run_prepared_fit(outcome, prepared, model, settings, FitReporter{});
+  fit_from(outcome, start, threads);
   return outcome;
-}
-
-const FittedValue& value_of(const FitOutcome& outcome, const std::string& name) {
-  for (const FittedValue& v : outcome.fit->values) {
-    if (v.parameter.name == name) return v;
-  }
-  throw std::logic_error("no fitted value " + name);
 }
 
 // The two fits of the noise sample of seed 1 from far off with eight

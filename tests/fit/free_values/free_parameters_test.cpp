@@ -75,15 +75,17 @@ TEST(FreeParameters, UsageErrors) {
   const Case cases[] = {
       {__LINE__, "", "", "--free: no parameter named"},
       {__LINE__, "PARTK", "",
-       "'PARTK' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number; "
-       "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+       "'PARTK' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them with "
+       "a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
       {__LINE__, "SOR0", "",
-       "'SOR0' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number; "
-       "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+       "'SOR0' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them with "
+       "a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
       {__LINE__, "BG_D", "",
-       "'BG_D' is not a parameter (SOR, RATEK, XLMIX, FLOW, or one of them with a layer number; "
-       "BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+       "'BG_D' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them with "
+       "a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
       {__LINE__, "BG_B,bg_b", "", "--free: 'BG_B' is named twice"},
+      {__LINE__, "SOR,DISPERSIVITY", "",
+       "'DISPERSIVITY' is the field model's dispersivity: give a schedule"},
       {__LINE__, "SOR4", "", "'SOR4': the data set has 3 layers"},
       {__LINE__, "FLOW3", "", "'FLOW3': the last layer's flow fraction follows from the others"},
       {__LINE__, "SOR,SOR", "", "--free: 'SOR' is named twice"},
