@@ -258,6 +258,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/html_report_test.cpp
   tests/e2e/interrupted_commit_test.cpp
   tests/e2e/large_deck_test.cpp
+  tests/e2e/limits_test.cpp
   tests/e2e/measured_data_guide_test.cpp
   tests/e2e/report_structure_test.cpp
   tests/e2e/result_files_test.cpp

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "cli/scripted.h"
 #include "command/help.h"
 #include "command/python_command.h"
+#include "command/stop_signals.h"
 #include "design/design_command.h"
 #include "driver/console_program.h"
 #include "fit/command/command.h"
@@ -64,7 +66,8 @@ int command_help(std::string_view name) {
 // end theirs with LF.
 bool is_console_program(const std::vector<std::string>& args) {
   if (swctt::wants_help(args)) return false;
-  if (!args.empty() && (args[0] == "fit" || args[0] == "design" || args[0] == "check")) {
+  if (!args.empty() &&
+      (args[0] == "fit" || args[0] == "design" || args[0] == "check" || args[0] == "campaign")) {
     return false;
   }
   return !swctt::wants_scripted_mode(args);
@@ -127,6 +130,14 @@ int run_command(const std::vector<std::string>& args, const char* line_end) {
     return dispatch(args);
   } catch (const swctt::Error& error) {
     std::cout.flush();
+    // An open or a write that a stop signal interrupted fails; the stop is
+    // what happened.
+    try {
+      swctt::check_stop_received();
+    } catch (const swctt::Error& stop) {
+      std::cerr << program_name(args) << ": " << stop.what() << line_end;
+      return stop.status();
+    }
     std::cerr << program_name(args) << ": " << error.what() << line_end;
     return error.status();
   } catch (const std::exception& error) {
@@ -139,6 +150,9 @@ int run_command(const std::vector<std::string>& args, const char* line_end) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as
+  // any failed write, instead of killing the process mid-line.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const char* line_end = is_console_program(args) ? "\r\n" : "\n";
   return finish_standard_output(run_command(args, line_end), line_end);

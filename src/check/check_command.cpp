@@ -7,6 +7,7 @@
 #include "check/check_outcome.h"
 #include "check/check_text.h"
 #include "check/field_check.h"
+#include "command/stop_signals.h"
 #include "driver/deck_values.h"
 #include "input/deck_file.h"
 #include "input/input_file.h"
@@ -24,6 +25,9 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
   if (!parsed.options) return parsed.status;
   const CheckOptions& o = *parsed.options;
   ThreadPool pool(run_threads(o.threads, threads_variable));
+  if (const std::optional<std::string> note = pool.shortfall_note(); note) {
+    err << "swctt: note: " << *note << '\n';
+  }
 
   const std::unique_ptr<DeckFile> deck_file = open_input(o.deck, "deck");
   std::optional<OutputFile> json;
@@ -33,10 +37,12 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
     json.emplace("JSON file", *o.json);
   }
 
+  const StopSignals signals;
   const std::optional<Schedule> schedule =
       o.schedule ? std::optional(read_schedule_file(*o.schedule)) : std::nullopt;
   const CheckOutcome outcome =
-      run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, nullptr});
+      run_check_job({o.convergence}, deck_file->stream(), o.deck, {&pool, &signals.flag()});
+  signals.check();
   write_check_text(out, outcome);
   nlohmann::ordered_json document = check_json(outcome);
   std::size_t field_warnings = 0;

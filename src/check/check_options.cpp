@@ -25,9 +25,10 @@ ParsedCommandLine<CheckOptions> parse_check_options(const std::vector<std::strin
       ->check(not_an_option());
   app.add_flag("--convergence", options.convergence,
                "also run each data set with XLMIX and DT halved (or doubled where the 250 "
-               "cells or the 1000 steps do not allow halving): the observed order, a "
-               "Richardson-extrapolated BETA and SOR, and the discretisation error of the "
-               "deck's own BETA");
+               "cells or the 1000 steps do not allow halving): the observed order, the "
+               "numerical error of the deck's own BETA (the DT part), the dispersion's effect "
+               "on it (the XLMIX part), and the Richardson-extrapolated, dispersion-free BETA "
+               "and SOR");
   add_threads_option(app, options.threads, "threads of the runs");
   app.add_option("--schedule", options.schedule,
                  "also run the field model with this schedule (YAML): its BETA and SOR beside "

@@ -30,6 +30,7 @@ CheckOutcome run_check_job(const CheckSpec& spec, std::istream& in, const std::s
   options.stop = hooks.stop;
   try {
     run_deck(*state, deck, report, collector, options);
+    check_stop(hooks.stop);
   } catch (const Error& error) {
     check_stop(hooks.stop);  // a stop is not a finding
     if (!run_ended_without_beta(collector.data_sets())) outcome.failure = error.what();
@@ -41,6 +42,7 @@ CheckOutcome run_check_job(const CheckSpec& spec, std::istream& in, const std::s
   }
   std::vector<std::optional<Convergence>> studies(done.size());
   if (spec.convergence) studies = study_convergence(done, pool);
+  check_stop(hooks.stop);
   for (std::size_t i = 0; i < done.size(); ++i) {
     CheckedDataSet& checked = outcome.data_sets.emplace_back();
     checked.result = done[i];

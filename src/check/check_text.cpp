@@ -56,12 +56,8 @@ std::string levels_text(RefinedStep step, const RefinementEstimate& e) {
   return text;
 }
 
-std::string error_text(const BetaConvergence& b) {
-  if (!b.error) return "none";
-  std::string text = significant_text(*b.error, 3) + " (";
-  text += "XLMIX " + (b.xlmix.error ? significant_text(*b.xlmix.error, 3) : std::string("none"));
-  text += ", DT " + (b.dt.error ? significant_text(*b.dt.error, 3) : std::string("none")) + ")";
-  return text;
+std::string part_text(const RefinementEstimate& e) {
+  return e.error ? significant_text(*e.error, 3) : std::string("none");
 }
 
 void write_convergence(std::ostream& out, const DataSetResult& d, const Convergence& c) {
@@ -99,10 +95,17 @@ void write_convergence(std::ostream& out, const DataSetResult& d, const Converge
     if (calculated.powers.size() > 1) out << ", from " << levels_text(step, calculated);
     out << '\n';
   }
-  out << "    extrapolated: calculated BETA " << extrapolated_text(c.calculated.extrapolated, partk)
-      << ", continued BETA " << extrapolated_text(c.continued.extrapolated, partk) << '\n';
-  out << "    discretisation error of the deck's BETA: calculated " << error_text(c.calculated)
-      << ", continued " << error_text(c.continued) << '\n';
+  // XLMIX is the model's dispersion as well as its cell: the change with
+  // XLMIX is physics, the dispersion's effect on the moment BETA, and only
+  // the change with DT is an error of the numbers.
+  out << "    numerical error of the deck's BETA (the DT part): calculated "
+      << part_text(c.calculated.dt) << ", continued " << part_text(c.continued.dt) << '\n';
+  out << "    the dispersion's effect on the moment BETA (the XLMIX part, against the "
+         "dispersion-free limit): calculated "
+      << part_text(c.calculated.xlmix) << ", continued " << part_text(c.continued.xlmix) << '\n';
+  out << "    dispersion-free limit (both parts extrapolated): calculated BETA "
+      << extrapolated_text(c.calculated.extrapolated, partk) << ", continued BETA "
+      << extrapolated_text(c.continued.extrapolated, partk) << '\n';
 }
 
 }  // namespace

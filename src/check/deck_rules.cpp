@@ -2,6 +2,7 @@
 // against the floors, durations that are not whole steps.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "check/rules.h"
@@ -12,15 +13,34 @@ namespace swctt::check_rules {
 
 void check_storage(const DataSetResult& d, Findings& out) {
   if (!d.refused) return;
-  const double q = static_cast<double>(d.inputs.TPROD) / static_cast<double>(d.inputs.DT);
+  // The check compares the quotient of the two reals in extended precision,
+  // so a quotient a hair above 1000 is refused: show the digits that decide.
+  const long double q = static_cast<long double>(d.inputs.TPROD) / d.inputs.DT;
+  std::string shown = figure(static_cast<double>(q));
+  for (int digits = 4; digits <= 20 && std::stold(shown) <= static_cast<long double>(kSteps);
+       ++digits) {
+    shown = significant_text(static_cast<double>(q), digits);
+  }
+  // The least real DT at which the data set runs: TPROD / 1000, rounded up
+  // to a real the check accepts.
+  float dt = static_cast<float>(d.inputs.TPROD / static_cast<double>(kSteps));
+  while (static_cast<long double>(d.inputs.TPROD) / dt > static_cast<long double>(kSteps)) {
+    dt = std::nextafter(dt, std::numeric_limits<float>::infinity());
+  }
+  std::string advised = figure(dt);
+  for (int digits = 4;
+       digits <= 9 && static_cast<long double>(d.inputs.TPROD) / std::stof(advised) >
+                          static_cast<long double>(kSteps);
+       ++digits) {
+    advised = significant_text(static_cast<double>(dt), digits);
+  }
   out.push_back(data_set_finding(
       d, "storage-refused", Severity::kWarning,
-      "TPROD / DT = " + figure(q) + " exceeds the " + std::to_string(kSteps) +
+      "TPROD / DT = " + shown + " exceeds the " + std::to_string(kSteps) +
           " steps of the step tables: the data set is refused (NOT ENOUGH STORAGE FOR OUTPUT) "
           "and has no results",
-      "a DT of at least " + figure(d.inputs.TPROD / static_cast<double>(kSteps)) +
-          " days (TPROD / 1000), or a shorter TPROD",
-      {{"TPROD_over_DT", q}}));
+      "a DT of at least " + advised + " days (TPROD / 1000), or a shorter TPROD",
+      {{"TPROD_over_DT", static_cast<double>(q)}}));
 }
 
 void check_beta_cause(const DataSetResult& d, Findings& out) {

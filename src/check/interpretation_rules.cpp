@@ -113,6 +113,9 @@ void check_short_production(const DataSetResult& d, Findings& out) {
 void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
   const LayerResult& layer = d.layers[i];
   if (!(layer.inputs.RATEK > 0) || !(layer.BETA > 0)) return;
+  // A slug that runs no step injects nothing (a finding of its own): there
+  // is no test whose soak could be short.
+  if (!(slug_steps_injected(layer.facts) > 0)) return;
   const double T = std::max(layer.facts.NSOAK, 0) * static_cast<double>(d.inputs.DT);
   const PlugFlowTest test = plug_flow_test(d, layer, T);
   const double beta = plug_flow_beta(test);
@@ -121,12 +124,10 @@ void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
   if (!(bias < -kSorBiasLimit)) return;
   const double flow = slug_flow_time(test);
   const double needed = soak_needed(d, layer, T);
+  const bool soak_helps = std::isfinite(needed);
   std::string advice =
-      std::isfinite(needed)
-          ? "a soak of at least " + figure(needed) + " days keeps the SOR within 0.01"
-          : std::string(
-                "no soak, however long, keeps the SOR within 0.01 for this slug and "
-                "rate");
+      soak_helps ? "a soak of at least " + figure(needed) + " days keeps the SOR within 0.01"
+                 : std::string("a shorter slug or faster flow (less time in flow)");
   advice +=
       "; or read the SOR off the relation between BETA and the calculated BETA "
       "(docs/apparent-beta.md)";
@@ -137,7 +138,11 @@ void check_short_soak(const DataSetResult& d, std::size_t i, Findings& out) {
           " days): the ester hydrolyses while it flows too, and without "
           "dispersion the calculated BETA would be " +
           figure(beta) + " against the layer's " + figure(layer.BETA) + ", SOR " + figure(sor) +
-          " against " + figure(layer.inputs.SOR) + " (" + figure(bias) + ")",
+          " against " + figure(layer.inputs.SOR) + " (" + figure(bias) + ")" +
+          (soak_helps ? ""
+                      : "; most of that bias comes from the hydrolysis during the flow, so that "
+                        "no soak, however long, brings the SOR within 0.01 for this slug and "
+                        "rate"),
       advice,
       {{"predicted_beta", beta},
        {"predicted_sor", sor},

@@ -97,8 +97,11 @@ void check_negative_weights(const DataSetResult& d, std::size_t i, Findings& out
       slug_amount(d, layer, slug_steps_injected(f) * static_cast<double>(d.inputs.DT));
   if (f.recorded_steps > 0 && injected > 0) {
     const double excess = f.largest_MBTOT / injected - 1;
-    message += "; measured: the material balance reached " + percent(std::max(excess, 0.0)) +
-               " above the injected amount";
+    message += excess > 0 ? "; measured: the material balance reached " + percent(excess) +
+                                " above the injected amount"
+                          : std::string(
+                                "; measured: no gain, the material balance stayed at "
+                                "or below the injected amount");
     figures.push_back({"balance_excess", excess});
   }
 

@@ -59,6 +59,9 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   const ScriptedOptions& o = *command_line.options;
   if (o.schedule) return run_field_scripted(o, out, err);
   ThreadPool pool(run_threads(o.threads, threads_variable));
+  if (const std::optional<std::string> note = pool.shortfall_note(); note && !o.quiet) {
+    err << "swctt: note: " << *note << '\n';
+  }
   const StopSignals signals;
 
   // No one is at a console to notice a silent stop: a deck that cannot be

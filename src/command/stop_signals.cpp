@@ -4,12 +4,8 @@ namespace swctt {
 
 namespace {
 
-// A signal handler can reach nothing but a static; a lock-free atomic is one
-// of the few things it may touch.
-StopSignal g_stop_signal{0};
-
 extern "C" void record_stop_signal(int signal) {
-  g_stop_signal.store(signal, std::memory_order_relaxed);
+  process_stop_signal().store(signal, std::memory_order_relaxed);
 }
 
 void install(int signal, struct sigaction& old) {
@@ -19,16 +15,17 @@ void install(int signal, struct sigaction& old) {
   struct sigaction action {};
   action.sa_handler = record_stop_signal;
   sigemptyset(&action.sa_mask);
-  // Writes and reads go on after the handler; the handler serves one signal,
-  // so a second one ends the process.
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  // Not restarted: an open, a read or a write that waits on a pipe ends
+  // with EINTR, and the run with it (only these handlers interrupt). The
+  // handler serves one signal, so a second one ends the process.
+  action.sa_flags = SA_RESETHAND;
   sigaction(signal, &action, &old);
 }
 
 }  // namespace
 
 StopSignals::StopSignals() {
-  g_stop_signal.store(0);
+  process_stop_signal().store(0);
   install(SIGINT, old_interrupt_);
   install(SIGTERM, old_terminate_);
   install(SIGHUP, old_hangup_);
@@ -45,8 +42,10 @@ StopSignals::~StopSignals() {
   sigaction(SIGPIPE, &old_pipe_, nullptr);
 }
 
-const StopSignal& StopSignals::flag() const { return g_stop_signal; }
+const StopSignal& StopSignals::flag() const { return process_stop_signal(); }
 
-void StopSignals::check() const { check_stop(&g_stop_signal); }
+void StopSignals::check() const { check_stop(&process_stop_signal()); }
+
+void check_stop_received() { check_stop(&process_stop_signal()); }
 
 }  // namespace swctt

@@ -7,7 +7,8 @@
 namespace swctt {
 
 /// While an object lives, SIGINT, SIGTERM and SIGHUP (the terminal closed)
-/// ask the command to stop instead of ending the process where it stands:
+/// ask the command to stop instead of ending the process where it stands
+/// (an open, a read or a write waiting on a pipe fails at once with EINTR):
 /// the handler only stores the signal's number in flag(), and the run, at
 /// its next step boundary, ends as on a failure (the report up to its last
 /// complete line, the result files of the finished data sets written), with
@@ -37,5 +38,10 @@ class StopSignals {
   struct sigaction old_hangup_ {};
   struct sigaction old_pipe_ {};
 };
+
+/// Throws the stop, as StopSignals::check() does, when a stop signal arrived
+/// while a StopSignals lived: for a failure that the signal caused (an open
+/// or a write it interrupted), which is the stop.
+void check_stop_received();
 
 }  // namespace swctt

@@ -30,6 +30,9 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   const DesignOptions& options = *parsed.options;
   const StopSignals signals;
   ThreadPool pool(run_threads(options.threads, threads_variable));
+  if (const std::optional<std::string> note = pool.shortfall_note(); note && !options.quiet) {
+    err << "swctt: note: " << *note << '\n';
+  }
 
   const InputText deck = read_input(options.deck, "deck");
   DeckValues base;

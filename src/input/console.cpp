@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 // The missing-name prompt reads at most this many characters of a reply.
 constexpr std::size_t kMissingNameReplyLength = 79;
+// A reply line longer than this is no reply.
+constexpr std::size_t kLongestReplyLine = std::size_t{1} << 20;
 
 bool ends_line(std::string_view text) { return text.ends_with(kLineEnd); }
 
@@ -31,12 +33,32 @@ void Console::write(std::string_view text) {
   out_.flush();
 }
 
-std::optional<std::string> Console::ask(std::string_view prompt, bool end_line_first) {
+std::optional<std::string> Console::ask(std::string_view prompt, bool end_line_first,
+                                        std::size_t most) {
   write(prompt);
   if (terminal_ && end_line_first) end_line();
+  // The reply keeps what a name can hold (and a CR); the rest of its line
+  // is read and dropped, up to a bound, so that no input (/dev/zero) makes
+  // the reply grow or the reading go on for ever.
   std::string line;
-  if (!std::getline(in_, line) && line.empty()) return std::nullopt;
+  std::size_t length = 0;
+  std::streambuf& in = *in_.rdbuf();
+  for (;;) {
+    const auto c = in.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in_.setstate(std::ios::eofbit);
+      if (length == 0) return std::nullopt;
+      break;
+    }
+    if (c == '\n') break;
+    if (++length > kLongestReplyLine) {
+      throw Error("console: the reply is no line: more than " +
+                  std::to_string(kLongestReplyLine >> 20) + " MiB without a line end");
+    }
+    if (line.size() <= most) line.push_back(static_cast<char>(c));
+  }
   if (line.ends_with('\r')) line.pop_back();  // a CR LF line end is not part of the reply
+  if (line.size() > most) line.resize(most);
   // On a terminal the user's Enter has ended the line; redirected input
   // leaves it open until the next text.
   if (terminal_) line_open_ = false;
@@ -53,7 +75,7 @@ std::string trim_blanks(std::string_view text) {
 }
 
 DeckName ask_deck_name(Console& console, const std::optional<std::string>& first_argument) {
-  const std::optional<std::string> reply = console.ask("INPUT FILE NAME : ", true);
+  const std::optional<std::string> reply = console.ask("INPUT FILE NAME : ", true, kFileNameLength);
   if (!reply) throw Error("console: standard input ended before the deck name was given");
 
   DeckName result;
@@ -70,9 +92,10 @@ DeckName ask_deck_name(Console& console, const std::optional<std::string>& first
   }
   for (;;) {
     const std::optional<std::string> answer =
-        console.ask("File name missing or blank - please enter file name\r\nUNIT 1? ", false);
+        console.ask("File name missing or blank - please enter file name\r\nUNIT 1? ", false,
+                    kMissingNameReplyLength);
     if (!answer) return result;  // no name: the deck cannot be opened
-    name = trim_blanks(std::string_view(*answer).substr(0, kMissingNameReplyLength));
+    name = trim_blanks(*answer);
     if (!name.empty()) {
       result.name = name;
       return result;

@@ -25,8 +25,10 @@ class Console {
   /// Writes a prompt and reads the reply line (line end removed). Returns
   /// nothing when standard input has ended before any character of a line.
   /// `end_line_first`: on a terminal the prompt's line is ended before the
-  /// reply is typed.
-  std::optional<std::string> ask(std::string_view prompt, bool end_line_first);
+  /// reply is typed. The reply keeps its first `most` characters; the rest
+  /// of its line is read and dropped. Throws swctt::Error when the line runs
+  /// past 1 MiB without a line end (/dev/zero).
+  std::optional<std::string> ask(std::string_view prompt, bool end_line_first, std::size_t most);
 
   /// Ends an open line with CR LF.
   void end_line();

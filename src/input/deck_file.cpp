@@ -36,10 +36,9 @@ DeckFile::~DeckFile() { ::close(fd_); }
 
 DeckFile::Buffer::int_type DeckFile::Buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  ssize_t got = 0;
-  do {
-    got = ::read(fd_, data_.data(), data_.size());
-  } while (got < 0 && errno == EINTR);
+  // EINTR is a stop signal's (they are not restarted): the reading ends,
+  // and the run with it.
+  const ssize_t got = ::read(fd_, data_.data(), data_.size());
   if (got <= 0) return traits_type::eof();
   setg(data_.data(), data_.data(), data_.data() + got);
   return traits_type::to_int_type(*gptr());

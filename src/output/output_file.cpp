@@ -12,6 +12,7 @@
 
 #include "state/error.h"
 #include "state/shown_text.h"
+#include "state/stop_signal.h"
 
 namespace swctt {
 
@@ -34,10 +35,13 @@ std::string message(const std::string& what, const std::string& path, const std:
 // Writes all of `bytes` to `fd`; the errno of a failure, else 0.
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+    // EINTR is a stop signal's (they are not restarted), and so is a write
+    // to a pipe cut short while one has arrived: the write ends.
     const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+    if (wrote < 0) return errno;
+    if (static_cast<std::size_t>(wrote) < bytes.size() &&
+        process_stop_signal().load(std::memory_order_relaxed) != 0) {
+      return EINTR;
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }

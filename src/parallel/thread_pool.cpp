@@ -1,14 +1,44 @@
 #include "parallel/thread_pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
+#include <system_error>
 
 namespace swctt {
 
-ThreadPool::ThreadPool(unsigned threads) {
+ThreadPool::ThreadPool(unsigned threads) : requested_(threads) {
   if (threads < 2) return;
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  // The workers take no stop signal (they inherit the mask): it goes to the
+  // calling thread, where it interrupts an open, a read or a write that
+  // waits on a pipe.
+  sigset_t stops;
+  sigset_t old;
+  sigemptyset(&stops);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, &old);
+  try {
+    workers_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error& error) {
+    // No room for another thread's stack (an address-space limit): the
+    // run goes on with those started, down to the calling thread alone.
+    shortfall_ = error.code().message();
+  } catch (const std::bad_alloc&) {
+    shortfall_ = "out of memory";
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+std::optional<std::string> ThreadPool::shortfall_note() const {
+  if (!shortfall_) return std::nullopt;
+  return "only " + std::to_string(workers_.size()) + " of " + std::to_string(requested_) +
+         " threads could be started (" + *shortfall_ + "); the run goes on with " +
+         std::to_string(threads()) + ", with the same results";
 }
 
 ThreadPool::~ThreadPool() {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,10 @@ class ThreadPool {
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
+
+  /// Why fewer threads than asked for run, in a sentence; none when all
+  /// were started.
+  std::optional<std::string> shortfall_note() const;
 
   /// Threads that work on the pool's tasks.
   unsigned threads() const { return workers_.empty() ? 1 : static_cast<unsigned>(workers_.size()); }
@@ -82,6 +88,8 @@ class ThreadPool {
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  unsigned requested_ = 1;
+  std::optional<std::string> shortfall_;  ///< why a thread could not be started
 };
 
 /// body(i) for every i in [0, count): on `pool` (ThreadPool::parallel_for)

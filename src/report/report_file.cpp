@@ -10,6 +10,7 @@
 
 #include "state/error.h"
 #include "state/shown_text.h"
+#include "state/stop_signal.h"
 
 namespace swctt {
 
@@ -60,6 +61,9 @@ ReportFile::~ReportFile() {
 
 void ReportFile::fail(int error) {
   failed_ = true;
+  // A write cut short (a full disk, a file-size limit) leaves part of a
+  // line: the report ends at its last whole line.
+  if (regular_) (void)::ftruncate(fd_, static_cast<off_t>(line_end_));
   throw Error("report file " + shown_name(path_) + " cannot be written: " + std::strerror(error));
 }
 
@@ -84,12 +88,20 @@ void ReportFile::flush() {
   if (failed_) return;
   std::size_t done = 0;
   while (done < pending_.size()) {
+    // EINTR is a stop signal's (the scripted mode's handlers do not
+    // restart): the write ends.
     const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
+    if (wrote < 0) fail(errno);
+    // A write to a pipe that a stop signal cut short ends too.
+    const bool stopped = process_stop_signal().load(std::memory_order_relaxed) != 0;
+    // The last line end written, where a failure cuts the report.
+    const std::string_view chunk(pending_.data() + done, static_cast<std::size_t>(wrote));
+    if (const std::size_t end = chunk.rfind('\n'); end != std::string_view::npos) {
+      line_end_ = written_ + end + 1;
     }
+    written_ += static_cast<std::size_t>(wrote);
     done += static_cast<std::size_t>(wrote);
+    if (stopped && done < pending_.size()) fail(EINTR);
   }
   pending_.clear();
 }

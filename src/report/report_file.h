@@ -41,6 +41,8 @@ class ReportFile final : public ReportOutput {
   bool regular_ = false;
   bool started_ = false;
   bool failed_ = false;
+  std::size_t written_ = 0;   ///< bytes written since the start
+  std::size_t line_end_ = 0;  ///< just after the last line end written
   std::string pending_;
 };
 

@@ -24,6 +24,13 @@ std::string signal_name(int signal) {
 
 }  // namespace
 
+StopSignal& process_stop_signal() {
+  // A signal handler can reach nothing but a static; a lock-free atomic is
+  // one of the few things it may touch.
+  static StopSignal flag{0};
+  return flag;
+}
+
 void check_stop(const StopSignal* stop) {
   if (stop == nullptr) return;
   const int signal = stop->load(std::memory_order_relaxed);

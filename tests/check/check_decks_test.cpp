@@ -2,6 +2,8 @@
 // finding, each triggering exactly what it was made to trigger; the figure
 // behind each finding, worked out by hand or read off the report.
 #include <gtest/gtest.h>
+#include "check/check_text.h"
+#include "output/number_text.h"
 
 #include <algorithm>
 #include <memory>
@@ -225,6 +227,86 @@ TEST(CheckDecks, TheFiguresOfTheDeckValues) {
 
   const CheckOutcome refused = check_text(deck(with([](OneLayer& v) { v.TPROD = 25; })));
   EXPECT_NEAR(figure_of(refused, "storage-refused", "TPROD_over_DT"), 1250, 1e-3);
+}
+
+// The finding of a code, by its code.
+const Diagnostic& finding_of(const CheckOutcome& outcome, const std::string& code) {
+  for (const Diagnostic& f : outcome.data_sets.at(0).findings) {
+    if (f.code == code) return f;
+  }
+  ADD_FAILURE() << "no " << code;
+  static const Diagnostic none{};
+  return none;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(CheckDecks, TheMessagesSayWhatTheFiguresMean) {
+  // 0.01 as a real is 0.00999999977648258, so TPROD / DT = 10 / that =
+  // 1000.0000223517 is refused; the next real above 0.01, 0.0100000007, is
+  // the least DT that runs, and "0.010000001" reads back as it.
+  const CheckOutcome refused = check_text(deck(with([](OneLayer& v) {
+    v.DT = 0.01;
+    v.TPROD = 10;
+  })));
+  const Diagnostic& storage = finding_of(refused, "storage-refused");
+  EXPECT_TRUE(has(storage.message, "TPROD / DT = 1000.00002 exceeds the 1000 steps"))
+      << storage.message;
+  EXPECT_TRUE(has(storage.advice, "a DT of at least 0.010000001 days")) << storage.advice;
+
+  // A slug as long as the injection hydrolyses all the way in: no soak
+  // mends its bias, and the finding says so in its message.
+  const CheckOutcome whole = check_text(deck(with([](OneLayer& v) { v.TINJ = 1.0; })));
+  const Diagnostic& soak = finding_of(whole, "short-soak");
+  EXPECT_TRUE(has(soak.message, "no soak, however long, brings the SOR within 0.01"))
+      << soak.message;
+  EXPECT_TRUE(soak.advice.starts_with("a shorter slug or faster flow")) << soak.advice;
+
+  // At CINJ = 0.01 the concentration floors take more than the overshoot
+  // makes: no gain is measured, and the finding says so, not "0 % above".
+  const CheckOutcome floors = check_text(deck(with([](OneLayer& v) {
+    v.DT = 0.03;
+    v.CINJ = 0.01;
+  })));
+  const Diagnostic& weights = finding_of(floors, "negative-weight");
+  EXPECT_TRUE(has(weights.message,
+                  "; measured: no gain, the material balance stayed at or "
+                  "below the injected amount"))
+      << weights.message;
+  EXPECT_LE(figure_of(floors, "negative-weight", "balance_excess"), 0);
+
+  // A slug shorter than a step injects nothing: its partial step says so,
+  // and there is no soak to call short.
+  const CheckOutcome none = check_text(deck(with([](OneLayer& v) {
+    v.TINJ = 0.01;
+    v.TSOAK = 5;
+  })));
+  std::vector<std::string> codes;
+  for (const Diagnostic& f : none.data_sets.at(0).findings) codes.push_back(f.code);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "partial-step"), codes.end());
+  EXPECT_EQ(std::find(codes.begin(), codes.end(), "short-soak"), codes.end());
+}
+
+// The change with XLMIX is the dispersion's effect on the moment BETA (the
+// mixing length is the dispersion), the change with DT the numerical error:
+// reported apart, under those names.
+TEST(CheckDecks, TheConvergenceTellsTheDispersionFromTheNumericalError) {
+  const CheckOutcome outcome = check_text(deck(OneLayer{}), true);
+  std::ostringstream text;
+  write_check_text(text, outcome);
+  const Convergence& c = *outcome.data_sets.at(0).convergence;
+  ASSERT_TRUE(c.calculated.dt.error && c.calculated.xlmix.error);
+  EXPECT_TRUE(has(text.str(), "numerical error of the deck's BETA (the DT part): calculated " +
+                                  significant_text(*c.calculated.dt.error, 3)))
+      << text.str();
+  EXPECT_TRUE(has(text.str(),
+                  "the dispersion's effect on the moment BETA (the XLMIX part, against the "
+                  "dispersion-free limit): calculated " +
+                      significant_text(*c.calculated.xlmix.error, 3)))
+      << text.str();
+  EXPECT_FALSE(has(text.str(), "discretisation error")) << text.str();
 }
 
 TEST(CheckDecks, TheFiguresOfTheResponse) {

@@ -169,3 +169,62 @@ TEST(PlugFlowBeta, SwcttRunsWithTheDispersionMadeSmallApproachIt) {
 
 }  // namespace
 }  // namespace swctt
+
+namespace swctt {
+namespace {
+
+// The same study at practical rates: a slug of 10 % of the injection,
+// RATEK of 0.05 to 0.2 /day, soaks of 0.5 to 10 days, production at one and
+// two times the injection rate. The relation stays the dispersion-free
+// limit; the figures printed are those the guide quotes.
+TEST(PlugFlowBeta, AtPracticalRatesTheStudyEstimatesTheDispersionsEffect) {
+  double nearest = 1e9, farthest = 0, least_ratio = 1e9, largest_ratio = 0;
+  for (const double produced : {1.0, 2.0}) {
+    for (const double ratek : {0.05, 0.1, 0.2}) {
+      for (const double T : {0.5, 2.0, 10.0}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "QPROD / QINJ " << produced << ", RATEK " << ratek << ", TSOAK " << T);
+        OneLayer v;
+        v.RW = 1.5;
+        v.QPTOT = 100 * produced;
+        v.DT = 0.01;
+        v.TINJ = 0.1;
+        v.TSOAK = T;
+        v.TPROD = produced == 1 ? 2.49 : 1.24;
+        v.CINJ = 1000;
+        v.XLMIX = 0.2;
+        v.RATEK = ratek;
+        const CheckOutcome outcome = check_testing::check_text(check_testing::deck(v), true, 4);
+        ASSERT_EQ(outcome.data_sets.size(), 1u);
+        ASSERT_TRUE(outcome.data_sets[0].convergence);
+        const BetaConvergence& b = outcome.data_sets[0].convergence->calculated;
+        PlugFlowTest t;
+        t.QINJ = v.QITOT;
+        t.QPROD = v.QPTOT;
+        t.TFLOW = v.TFLOW;
+        t.TINJ = v.TINJ;
+        t.TSOAK = T;
+        t.RATEK = v.RATEK;
+        t.BETA = v.PARTK * v.SOR / (1 - v.SOR);
+        const double plug = plug_flow_beta(t);
+        ASSERT_TRUE(b.extrapolated && b.error);
+        const double deck = *b.extrapolated + *b.error;
+        const double distance = std::fabs(*b.extrapolated - plug);
+        const double ratio = *b.error / (deck - plug);
+        EXPECT_LT(distance, 1e-2);
+        EXPECT_NEAR(ratio, 1, 0.25);
+        nearest = std::min(nearest, distance);
+        farthest = std::max(farthest, distance);
+        least_ratio = std::min(least_ratio, ratio);
+        largest_ratio = std::max(largest_ratio, ratio);
+      }
+    }
+  }
+  std::printf(
+      "practical rates: extrapolated BETA %.2g to %.2g from the dispersion-free relation; "
+      "estimated over actual distance %.3g to %.3g\n",
+      nearest, farthest, least_ratio, largest_ratio);
+}
+
+}  // namespace
+}  // namespace swctt

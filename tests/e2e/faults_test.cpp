@@ -112,7 +112,7 @@ TEST(ReportFault, AFullDeviceFailsAtTheFirstRecord) {
   expect_failure(kScripted, scripted, "report file '/dev/full'", ENOSPC);
 }
 
-TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
+TEST(ReportFault, ADeviceThatFillsUpKeepsEveryLineWrittenBeforeIt) {
   const std::string full = example_report();
   ASSERT_GT(full.size(), 2000u);
   // The first record goes out alone (its line and two empty lines), the
@@ -123,15 +123,25 @@ TEST(ReportFault, ADeviceThatFillsUpKeepsEveryByteWrittenBeforeIt) {
   const std::size_t caps[] = {10, first_record, full.find("\r\n", 1000) + 2, 1001, full.size() - 1};
   for (const std::size_t cap : caps) {
     SCOPED_TRACE(::testing::Message() << "device full after " << cap << " bytes");
-    TempDir dir;
-    dir.write("deck.dat", example_deck());
-    ProgramResult result;
-    {
-      const FileSizeCap device(cap);
-      result = run_console(dir, "deck.dat");
+    // The report ends at the last line end within the cap. SIGXFSZ, ignored
+    // or not, ends nothing: the program ignores it.
+    const std::size_t line_end = full.rfind("\r\n", cap - 2);
+    const std::string kept = line_end == std::string::npos ? "" : full.substr(0, line_end + 2);
+    for (const bool signal_ignored : {true, false}) {
+      SCOPED_TRACE(signal_ignored ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
+      for (const Mode mode : {kConsole, kScripted}) {
+        TempDir dir;
+        dir.write("deck.dat", example_deck());
+        ProgramResult result;
+        {
+          const FileSizeCap device(cap, signal_ignored);
+          result = mode == kConsole ? run_console(dir, "deck.dat")
+                                    : run_scripted(dir, {"--deck", "deck.dat"});
+        }
+        expect_failure(mode, result, "report file 'DUNMOL.OUT' cannot be written", EFBIG);
+        EXPECT_EQ(dir.read("DUNMOL.OUT"), kept);
+      }
     }
-    expect_failure(kConsole, result, "report file 'DUNMOL.OUT' cannot be written", EFBIG);
-    EXPECT_EQ(dir.read("DUNMOL.OUT"), full.substr(0, cap));
   }
 }
 

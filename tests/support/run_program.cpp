@@ -173,6 +173,22 @@ BackgroundProgram::~BackgroundProgram() {
 
 void BackgroundProgram::signal(int signal) const { ::kill(pid_, signal); }
 
+bool BackgroundProgram::wait_until_blocked(const std::vector<std::string>& places) const {
+  for (int i = 0; i < 6000; ++i) {
+    const std::string wchan = read_file("/proc/" + std::to_string(pid_) + "/wchan");
+    for (const std::string& place : places) {
+      if (wchan == place) return true;
+    }
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_) {
+      return false;
+    }
+    ::usleep(10000);
+  }
+  return false;
+}
+
 bool BackgroundProgram::wait_for_file(const std::string& name, std::size_t bytes) const {
   for (int i = 0; i < 6000; ++i) {
     std::error_code ec;

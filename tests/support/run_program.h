@@ -63,6 +63,10 @@ class BackgroundProgram {
 
   /// Sends `signal` to the program.
   void signal(int signal) const;
+  /// Waits up to a minute for the program to wait in the kernel (an open or
+  /// a read of a FIFO, a write to a full pipe): its /proc/PID/wchan names
+  /// one of `places`. False when it does not, or ends first.
+  bool wait_until_blocked(const std::vector<std::string>& places) const;
   /// Waits up to a minute for the file `name` in the directory to reach
   /// `bytes`; false when it does not, or the program ends first.
   bool wait_for_file(const std::string& name, std::size_t bytes) const;

@@ -38,6 +38,9 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
   const FitOptions& options = *parsed.options;
   const StopSignals signals;
   ThreadPool pool(run_threads(options.threads, threads_variable));
+  if (const std::optional<std::string> note = pool.shortfall_note(); note && !options.quiet) {
+    err << "swctt: note: " << *note << '\n';
+  }
 
   DataReadOptions reading = options.spec.reading;
   const InputText deck = read_input(options.deck, "deck");

@@ -6,6 +6,7 @@
 
 #include "fit/model/forward_model.h"
 #include "fit/model/problem.h"
+#include "fit/uncertainty/ensemble.h"
 #include "output/number_text.h"
 #include "state/error.h"
 #include "state/progress.h"
@@ -25,6 +26,45 @@ std::string sources_label(const UncertaintyRequest& request) {
     label += (label.empty() ? "" : ", ") + input.name;
   }
   return label;
+}
+
+// The memory a count may make a run take: the chain's, the draws'.
+constexpr std::size_t kMostBytes = std::size_t{1} << 30;
+
+[[noreturn]] void refuse_memory(const std::string& option, const std::string& what, double bytes) {
+  throw Error(option + ": " + what + " would take " + significant_text(bytes / 1e9, 3) +
+                  " GB, more than the " + std::to_string(kMostBytes >> 30) + " GiB a run may hold",
+              kUsage);
+}
+
+// Refuses counts whose memory no run can hold, before any of it is taken.
+void check_memory(const UncertaintyRequest& request, std::size_t sampled, std::size_t fitted,
+                  const UncertaintySpec& spec) {
+  if (request.posterior) {
+    // The chain keeps every walker's values and density at every step.
+    const double bytes = static_cast<double>(request.walkers) * static_cast<double>(request.steps) *
+                         static_cast<double>(sampled + 1) * sizeof(double);
+    if (bytes > kMostBytes) {
+      refuse_memory(spec.walkers ? "--walkers " + std::to_string(request.walkers)
+                                 : "--steps " + std::to_string(request.steps),
+                    "a chain of " + std::to_string(request.walkers) + " walkers x " +
+                        std::to_string(request.steps) + " steps x " + std::to_string(sampled + 1) +
+                        " numbers",
+                    bytes);
+    }
+  }
+  // Each draw keeps its deck's uncertain values and its fitted values, in
+  // every loop (all sources, then each alone when there are several).
+  const std::size_t sources = request.inputs.size() + (request.bootstrap ? 1 : 0);
+  const std::size_t loops = 1 + (sources > 1 ? sources : 0);
+  const double bytes =
+      static_cast<double>(request.draws) * static_cast<double>(loops) *
+      (sizeof(EnsembleDraw) + sizeof(double) * static_cast<double>(fitted + request.inputs.size()));
+  if (bytes > kMostBytes) {
+    refuse_memory((spec.draws ? "--draws " : "--bootstrap ") + std::to_string(request.draws),
+                  std::to_string(request.draws) + " draws in " + std::to_string(loops) + " loops",
+                  bytes);
+  }
 }
 
 }  // namespace
@@ -49,6 +89,7 @@ UncertaintyRequest uncertainty_request(const UncertaintySpec& spec, std::uint64_
                 kUsage);
   }
   request.steps = spec.steps.value_or(kDefaultSteps);
+  check_memory(request, sampled, parameters.size(), spec);
   request.sd_a = spec.sd_a;
   request.sd_b = spec.sd_b;
   request.sd_c = spec.sd_c;

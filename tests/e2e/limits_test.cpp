@@ -1,0 +1,164 @@
+// Limits of the machine and signals at awkward moments: threads that cannot
+// be started, counts whose memory no run can hold, a console reply that is
+// no line, and a stop signal while the run waits on a pipe or checks a deck.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace swctt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string example_deck() { return read_file(source_file("examples/two_layers.dat")); }
+
+// A shell command line: `program` and its arguments, each quoted.
+std::string quoted(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += " '" + word + "'";
+  return line;
+}
+
+// With 3 GB of address space and 2 GB stacks, one thread beside the calling
+// one fits, a second does not: the run goes on with one, says so, and its
+// results are those of any number of threads.
+TEST(Limits, ThreadsThatCannotBeStartedLeaveFewerAndANote) {
+  const std::string fit_data = source_file("docs/fit-example-measured.csv").string();
+  const std::string fit_deck = source_file("docs/fit-example-base.dat").string();
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    int status;
+    std::string result;  ///< a file the run writes, the same with one thread
+  };
+  const Case cases[] = {
+      {__LINE__, {"--deck", "deck.dat", "--report", "r.out"}, 0, "r.out"},
+      {__LINE__, {"fit", "--deck", fit_deck, "--data", fit_data, "--out", "f"}, 0, "f-fit.csv"},
+      {__LINE__, {"design", "--deck", "deck.dat", "--check", "4", "--out", "d"}, 0, "d-design.csv"},
+      {__LINE__, {"check", "--deck", "deck.dat", "--json", "c.json"}, 4, "c.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    dir.write("deck.dat", example_deck());
+    std::vector<std::string> args{swctt_binary()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--threads", "4"});
+    const ProgramResult limited = run_with_pipes(
+        "/bin/sh", {"-c", "ulimit -v 3000000 && ulimit -s 2000000 && exec" + quoted(args)}, "",
+        dir.path());
+    EXPECT_EQ(limited.status, c.status) << limited.err;
+    EXPECT_NE(limited.err.find("swctt: note: only 1 of 4 threads could be started (Resource "
+                               "temporarily unavailable); the run goes on with 1, with the same "
+                               "results\n"),
+              std::string::npos)
+        << limited.err;
+    const std::string written = dir.read(c.result);
+    ASSERT_FALSE(written.empty());
+    args.back() = "1";
+    const ProgramResult one =
+        run_with_pipes(args.front(), {args.begin() + 1, args.end()}, "", dir.path());
+    EXPECT_EQ(one.status, c.status) << one.err;
+    EXPECT_TRUE(dir.read(c.result) == written);
+  }
+}
+
+TEST(Limits, ACountWhoseMemoryNoRunCanHoldIsRefused) {
+  TempDir dir;
+  const ProgramResult r =
+      run_with_pipes(swctt_binary(),
+                     {"fit", "--deck", source_file("docs/fit-example-base.dat").string(), "--data",
+                      source_file("docs/fit-example-measured.csv").string(), "--out", "w",
+                      "--posterior", "--walkers", "10000000"},
+                     "", dir.path());
+  EXPECT_EQ(r.status, 2);
+  // 10^7 walkers x 3000 steps x (SOR, RATEK and the density) x 8 bytes.
+  EXPECT_NE(
+      r.err.find("swctt fit: --walkers 10000000: a chain of 10000000 walkers x 3000 steps x 3 "
+                 "numbers would take 720 GB, more than the 1 GiB a run may hold"),
+      std::string::npos)
+      << r.err;
+}
+
+TEST(Limits, AConsoleReplyThatIsNoLineEndsTheProgram) {
+  TempDir dir;
+  const ProgramResult r = run_with_pipes(
+      "/bin/sh", {"-c", "exec" + quoted({swctt_binary()}) + " </dev/zero"}, "", dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "swctt: console: the reply is no line: more than 1 MiB without a line end\r\n");
+  EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
+}
+
+// One SIGTERM ends a run that waits in the kernel: opening a FIFO deck that
+// no one writes, opening a FIFO report that no one reads, writing a report
+// into a pipe whose reader reads nothing.
+TEST(Signals, OneStopEndsARunWaitingOnAPipe) {
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    std::vector<std::string> waits;  ///< where the program waits
+    bool reader;                     ///< the test holds the FIFO open for reading
+  };
+  const Case cases[] = {
+      {__LINE__,
+       {"--quiet", "--deck", "fifo", "--report", "r.out"},
+       {"wait_for_partner", "fifo_open"},
+       false},
+      {__LINE__,
+       {"--quiet", "--deck", "deck.dat", "--report", "fifo"},
+       {"wait_for_partner", "fifo_open"},
+       false},
+      {__LINE__,
+       {"--quiet", "--deck", "deck.dat", "--report", "fifo"},
+       {"anon_pipe_write", "pipe_write", "pipe_wait"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    // A deck of many data sets: its report is far larger than a pipe holds.
+    std::string deck = example_deck();
+    deck.replace(deck.find("10    0"), 7, "10    1");
+    std::string decks;
+    for (int i = 0; i < 40; ++i) decks += deck;
+    dir.write("deck.dat", decks);
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    const int reader = c.reader ? ::open((dir.path() / "fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    BackgroundProgram run(swctt_binary(), c.args, dir.path());
+    EXPECT_TRUE(run.wait_until_blocked(c.waits));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 143);
+    EXPECT_EQ(dir.read("stderr"), "swctt: stopped by SIGTERM\n");
+    if (reader >= 0) ::close(reader);
+  }
+}
+
+TEST(Signals, AStoppedCheckCleansUpAndSaysSo) {
+  TempDir dir;
+  // A deck of many data sets, each studied for convergence: time to stop it.
+  std::string deck = example_deck();
+  deck.replace(deck.find("10    0"), 7, "10    1");
+  std::string decks;
+  for (int i = 0; i < 2000; ++i) decks += deck;
+  dir.write("deck.dat", decks);
+  BackgroundProgram check(swctt_binary(),
+                          {"check", "--deck", "deck.dat", "--convergence", "--json", "c.json"},
+                          dir.path());
+  ASSERT_TRUE(check.wait_for_file(".c.json.swctt-part", 0));
+  check.signal(SIGTERM);
+  EXPECT_EQ(check.wait(), 143);
+  EXPECT_EQ(dir.read("stderr"), "swctt check: stopped by SIGTERM\n");
+  EXPECT_FALSE(dir.exists(".c.json.swctt-part"));
+  EXPECT_FALSE(dir.exists("c.json"));
+}
+
+}  // namespace
+}  // namespace swctt::test
