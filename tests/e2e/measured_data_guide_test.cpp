@@ -81,7 +81,7 @@ TEST(MeasuredDataGuide, TheExportReadsAsTheGuideShows) {
       EXPECT_LT(at, printed.size()) << "not printed in order: " << line << "\n" << r.out << r.err;
       if (at < printed.size()) ++at;
     }
-    EXPECT_EQ(r.status, run.lines.front().starts_with("swctt:") ? 1 : 0) << r.err;
+    EXPECT_EQ(r.status, run.lines.front().starts_with("swctt fit:") ? 1 : 0) << r.err;
   }
 }
 

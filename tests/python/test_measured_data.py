@@ -86,16 +86,17 @@ def test_a_rate_log_as_a_mapping_places_the_samples(clean):
 
 
 def test_reading_keywords_are_checked_as_the_commands_options():
+    """The command's messages, in the keywords' terms."""
     cases = [
-        (dict(separator="|"), "--separator: '|' is not one of ',', ';' or 'tab'"),
-        (dict(below_detection="drop"), "--below-detection: 'drop' is not one of missing, zero, "
+        (dict(separator="|"), "separator=: '|' is not one of ',', ';' or 'tab'"),
+        (dict(below_detection="drop"), "below_detection=: 'drop' is not one of missing, zero, "
                                        "half or limit"),
-        (dict(date_order="ymd"), "--date-order: 'ymd' is not one of dmy or mdy"),
-        (dict(duplicates="keep"), "--duplicates: 'keep' is not one of average or refuse"),
-        (dict(header_row=0), "--header-row: '0' is not a line number from 1"),
-        (dict(production_start="noon"), "--production-start: 'noon' is not a date and time"),
+        (dict(date_order="ymd"), "date_order=: 'ymd' is not one of dmy or mdy"),
+        (dict(duplicates="keep"), "duplicates=: 'keep' is not one of average or refuse"),
+        (dict(header_row=0), "header_row=: '0' is not a line number from 1"),
+        (dict(production_start="noon"), "production_start=: 'noon' is not a date and time"),
     ]
     for keywords, message in cases:
         with pytest.raises(ValueError) as error:
             swctt.fit(FIT_DECK, FIT_DATA, **keywords)
-        assert str(error.value).startswith(message), keywords
+        assert str(error.value).startswith(message), (keywords, str(error.value))
