@@ -1,5 +1,7 @@
 // The field model at its default resolution beside the deck model, on the
-// example deck's own test (one rate in, one out), in one run.
+// example deck's own test (one rate in, one out), in one run; and the
+// drifted example test around the well beside the radial model's run of the
+// same schedule without its drift.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -41,6 +43,50 @@ void BM_ExampleFieldModel(benchmark::State& state) {
   state.counters["BETA"] = beta;
 }
 BENCHMARK(BM_ExampleFieldModel)->Unit(benchmark::kMillisecond);
+
+struct DriftExample {
+  DeckValues deck;
+  Schedule drifted, still;  // the schedule, and the same without drift
+  FieldSettings settings;
+};
+
+const DriftExample& drift_example() {
+  static const DriftExample example = [] {
+    const std::string dir = std::string(SWCTT_SOURCE_DIR) + "/examples/";
+    DriftExample e{read_deck_file(dir + "drift_test.dat").data_sets[0],
+                   read_schedule_file(dir + "drift_test.yaml"),
+                   {},
+                   {}};
+    e.still = e.drifted;
+    e.still.has_drift = false;
+    for (SchedulePeriod& p : e.still.periods) p.drift = 0;
+    e.settings.production_step = e.deck.data_set.DT;
+    return e;
+  }();
+  return example;
+}
+
+void run_drift_example(benchmark::State& state, const Schedule& schedule) {
+  const DriftExample& e = drift_example();
+  double beta = 0;
+  for (auto _ : state) {
+    beta = *run_field_model(e.deck, schedule, e.settings).calculated_beta;
+    benchmark::DoNotOptimize(beta);
+  }
+  state.counters["BETA"] = beta;
+  state.counters["cells"] = e.settings.cells;
+  state.counters["sectors"] = schedule.has_drift ? e.settings.sectors : 1;
+}
+
+void BM_DriftTestAroundTheWell(benchmark::State& state) {
+  run_drift_example(state, drift_example().drifted);
+}
+BENCHMARK(BM_DriftTestAroundTheWell)->Unit(benchmark::kMillisecond);
+
+void BM_DriftTestRadialWithoutDrift(benchmark::State& state) {
+  run_drift_example(state, drift_example().still);
+}
+BENCHMARK(BM_DriftTestRadialWithoutDrift)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace swctt

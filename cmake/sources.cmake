@@ -77,6 +77,7 @@ set(SWCTT_COMMAND_SOURCES
 )
 set(SWCTT_CLI_SOURCES
   src/cli/csv_tables.cpp
+  src/cli/field_chart.cpp
   src/cli/field_outputs.cpp
   src/cli/field_run.cpp
   src/cli/response_chart.cpp
@@ -227,6 +228,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/convergence_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/cli/field_outputs_test.cpp
   tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
   tests/command/python_command_test.cpp

@@ -193,7 +193,9 @@ std::vector<UncertainInput> uncertain_of(const py::handle& items) {
     const std::string name = upper_case(py::str(key).cast<std::string>());
     if (py::isinstance<py::str>(value)) {
       const std::string text = value.cast<std::string>();
-      inputs.push_back({name, parse_distribution(text, name + "=" + text)});
+      std::string item = name;
+      item.append("=").append(text);
+      inputs.push_back({name, parse_distribution(text, item)});
     } else if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
       const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
       if (pair.size() != 2) throw py::value_error("uncertain: a pair (MEAN, SD)");

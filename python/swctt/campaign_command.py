@@ -41,6 +41,8 @@ def main(argv=None):
         parser().error("--threads: a whole number from 1 to 1024")
     client = None
     try:
+        # A file that cannot run is refused before a cluster is reached.
+        campaign_module.load(args.file)
         if args.scheduler:
             import distributed
             try:

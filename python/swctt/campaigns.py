@@ -47,8 +47,8 @@ RECORD_SUFFIX = "-campaign.json"
 
 TEST_KEYS = {"name", "deck", "data", "schedule", "fit", "design"}
 DEFAULT_KEYS = {"seed", "fit", "design"}
-# Keywords of fit() the campaign sets itself.
-RESERVED_FIT_KEYS = {"deck", "data", "out", "threads", "schedule"}
+# Keywords of fit() and design() the campaign sets itself.
+RESERVED_KEYS = {"deck", "data", "out", "threads", "schedule"}
 NAME_PATTERN = re.compile(r"[A-Za-z0-9_-][A-Za-z0-9._-]*")
 # The one-sided 95 % point of the normal distribution, for the P5 and P95
 # of a linearised fit.
@@ -63,7 +63,7 @@ class CampaignError(ValueError):
 
 
 def _swctt():
-    import swctt  # the compiled module, imported where the fit runs
+    import swctt  # the package, imported where the tests run (a worker too)
     return swctt
 
 
@@ -92,9 +92,10 @@ def _mapping(value, where):
 
 def load(file):
     """Reads a campaign file: a list of tests, each a dict with its 'name',
-    'deck', 'data', 'schedule' (or None), merged fit 'options' with its
-    'seed', and the 'input_hash' of everything that decides its results.
-    Raises CampaignError naming the file and what is wrong."""
+    'kind' ('fit', or 'design' for a planned test), 'deck', 'data' (None for
+    a design), 'schedule' (or None), merged 'options' with its 'seed', and
+    the 'input_hash' of everything that decides its results. Raises
+    CampaignError naming the file and what is wrong."""
     import yaml
     path = pathlib.Path(file)
     try:
@@ -133,6 +134,8 @@ def load(file):
             raise CampaignError(f"{where}: name is letters, digits, '.', '_' and '-' "
                                 f"(not starting with '.'), not {name!r}")
         where = f"campaign '{file}': test '{name}'"
+        if name in (TABLE_CSV, TABLE_JSON, CHART_SVG):
+            raise CampaignError(f"{where}: the name of the campaign's own {name}")
         if name in names:
             raise CampaignError(f"{where}: a second test of that name")
         names.add(name)
@@ -144,7 +147,7 @@ def load(file):
                 raise CampaignError(f"{where}: no {key} (a path)")
         options = dict(shared[kind])
         options.update(_mapping(entry.get(kind), f"{where}: {kind}"))
-        reserved = RESERVED_FIT_KEYS & set(options)
+        reserved = RESERVED_KEYS & set(options)
         if reserved:
             raise CampaignError(f"{where}: {kind}: '{sorted(reserved)[0]}' is the campaign's own")
         options.setdefault("seed", _derived_seed(campaign_seed, name))
@@ -186,18 +189,25 @@ def write_atomically(path, data):
             fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except BlockingIOError:
             raise CampaignError(f"'{path}' is in use by another run") from None
-        os.ftruncate(fd, 0)
-        view = memoryview(data)
-        while view:
-            view = view[os.write(fd, view):]
-        os.fsync(fd)
-        os.replace(temporary, path)
-    except BaseException:
-        with contextlib.suppress(OSError):
-            os.unlink(temporary)
-        raise
+        try:
+            os.ftruncate(fd, 0)
+            view = memoryview(data)
+            while view:
+                view = view[os.write(fd, view):]
+            os.fsync(fd)
+            os.replace(temporary, path)
+        except BaseException:
+            with contextlib.suppress(OSError):
+                os.unlink(temporary)
+            raise
     finally:
         os.close(fd)
+    # The rename itself, on disk.
+    folder = os.open(path.parent, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(folder)
+    finally:
+        os.close(folder)
 
 
 # --- one test ---------------------------------------------------------------
@@ -505,12 +515,28 @@ def _cell(value):
     return str(value)
 
 
+def _model_error_text(diagnostics):
+    """The residuals' tests in a line: per tracer systematic or not, with the
+    p-values of the runs test, the lag-1 autocorrelation and the trend;
+    then the diagnostics' warnings."""
+    if not isinstance(diagnostics, dict) or "residual_tests" not in diagnostics:
+        return _cell(diagnostics)
+    parts = []
+    for t in diagnostics["residual_tests"]:
+        figures = ", ".join(f"{what} p {_figure(t.get(key))}" for what, key in
+                            (("runs", "runs_p"), ("lag-1", "lag1_p"), ("trend", "trend_p")))
+        parts.append(f"{t.get('label')}: {'systematic' if t.get('systematic') else 'random'} "
+                     f"({figures})")
+    return " | ".join(parts + list(diagnostics.get("warnings", [])))
+
+
 def write_tables(out, file, rows, not_run, client, wall):
     text = io.StringIO()
     writer = csv.writer(text, lineterminator="\n")
     writer.writerow(TABLE_COLUMNS)
     for row in rows:
-        writer.writerow([_cell(row[column]) for column in TABLE_COLUMNS])
+        writer.writerow([_model_error_text(row[column]) if column == "model_error"
+                         else _cell(row[column]) for column in TABLE_COLUMNS])
     tests = {row["test"]: row["status"] for row in rows}
     document = {
         "program": "swctt", "version": getattr(_swctt(), "__version__", ""),

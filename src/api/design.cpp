@@ -18,7 +18,7 @@ namespace {
 // result set, as the command's.
 std::optional<ResultSet> open_design_files(const DesignOptions& options) {
   if (options.prefix.empty()) return std::nullopt;
-  const std::vector<NamedPath> paths = design_result_paths(options.prefix);
+  const std::vector<NamedPath> paths = design_result_paths(options.prefix, options.png);
   std::vector<NamedPath> outputs = paths;
   std::optional<ResultSet> files(std::in_place, options.prefix + kManifestSuffix);
   outputs.push_back({"result-set manifest", files->manifest()});
@@ -44,7 +44,7 @@ DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& optio
   ThreadPool calling_thread(1);
   const DesignOutcome outcome = run_design(request, pool != nullptr ? *pool : calling_thread);
   if (files) {
-    const std::vector<std::string> contents = design_file_contents(outcome);
+    const std::vector<std::string> contents = design_file_contents(outcome, options.png);
     for (std::size_t i = 0; i < files->size(); ++i) (*files)[i].write(contents[i]);
     files->commit();
   }

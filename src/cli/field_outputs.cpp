@@ -29,6 +29,11 @@ Json balance_json(const FieldBalance& b) {
       {"in_place_B", b.in_place_B}, {"in_place_C", b.in_place_C}};
 }
 
+Json lost_json(const FieldBalance& b) {
+  const LostShares lost = lost_shares(b);
+  return Json{{"C_share", lost.C}, {"A_and_B_share", lost.A_and_B}};
+}
+
 std::string beta_and_sor(double beta, double PARTK) {
   const std::optional<double> sor = field_sor(beta, PARTK);
   return significant_text(beta, 7) + " (" +
@@ -71,13 +76,14 @@ void write_field_layers_rows(std::ostream& out, int number, const FieldResult& r
 nlohmann::ordered_json field_data_set_json(int number_in_deck, const FieldResult& r) {
   Json layers = Json::array();
   for (const FieldLayerResult& layer : r.layers) {
-    layers.push_back(
-        Json{{"LAYER", layer.inputs.LAYER},
-             {"dispersivity_ft", layer.dispersivity},
-             {"BETA", layer.BETA},
-             {"cells", layer.grid.cells},
-             {"cell_water_ft3", layer.grid.dv},
-             {"balance", layer.balances.empty() ? Json() : balance_json(layer.balances.back())}});
+    layers.push_back(Json{
+        {"LAYER", layer.inputs.LAYER},
+        {"dispersivity_ft", layer.dispersivity},
+        {"BETA", layer.BETA},
+        {"cells", layer.grid.cells},
+        {"cell_water_ft3", layer.grid.dv},
+        {"balance", layer.balances.empty() ? Json() : balance_json(layer.balances.back())},
+        {"lost_beyond_grid", layer.balances.empty() ? Json() : lost_json(layer.balances.back())}});
   }
   Json response = Json::array();
   for (const FieldStep& s : r.response) {
@@ -96,6 +102,8 @@ nlohmann::ordered_json field_data_set_json(int number_in_deck, const FieldResult
   return Json{
       {"data_set", number_in_deck},
       {"cover_concentration", r.cover_concentration},
+      {"around_the_well",
+       r.sectors > 0 ? Json{{"sectors", r.sectors}, {"subdivision", r.subdivision}} : Json()},
       {"layers", layers},
       {"response", response},
       {"moments", {{"SUMA", r.SUMA}, {"SUMQA", r.SUMQA}, {"SUMB", r.SUMB}, {"SUMQB", r.SUMQB}}},
@@ -106,6 +114,49 @@ nlohmann::ordered_json field_data_set_json(int number_in_deck, const FieldResult
       {"implied_sor",
        {{"calculated", number(field_sor(r.calculated_beta, PARTK))},
         {"continued", number(field_sor(r.continued_beta, PARTK))}}}};
+}
+
+std::optional<std::string> around_the_well_text(const FieldResult& r) {
+  if (r.sectors == 0 || r.layers.empty()) return std::nullopt;
+  return "around the well: " + std::to_string(r.layers[0].grid.cells) + " cells x " +
+         std::to_string(r.sectors) + " sectors per layer, the drift moving parts of 1/" +
+         std::to_string(r.subdivision * r.subdivision) +
+         " of a cell; what leaves the grid is counted as lost";
+}
+
+std::vector<std::string> lost_tracer_notes(int number_in_deck, const FieldResult& r) {
+  std::vector<std::string> notes;
+  for (const FieldLayerResult& layer : r.layers) {
+    if (layer.balances.empty()) continue;
+    const LostShares lost = lost_shares(layer.balances.back());
+    if (!(lost.C > kNotedLostShare || lost.A_and_B > kNotedLostShare)) continue;
+    notes.push_back("data set " + std::to_string(number_in_deck) + " layer " +
+                    std::to_string(layer.inputs.LAYER) + ": " + percent_text(lost.C) +
+                    " of the cover tracer and " + percent_text(lost.A_and_B) +
+                    " of the ester with its alcohol left the model's grid and are lost to the "
+                    "response");
+  }
+  return notes;
+}
+
+std::optional<std::string> drift_reach_warning(const DeckValues& deck, const Schedule& schedule) {
+  std::optional<std::size_t> farthest;
+  DriftReach most;
+  for (std::size_t i = 0; i < deck.layers.size(); ++i) {
+    const DriftReach r = drift_reach(deck, i, schedule);
+    if (r.carried > kWarnedDriftReach * r.radius &&
+        (!farthest || r.carried * most.radius > most.carried * r.radius)) {
+      farthest = i;
+      most = r;
+    }
+  }
+  if (!farthest) return std::nullopt;
+  return "the drift carries the bank of layer " + std::to_string(deck.layers[*farthest].LAYER) +
+         " " + significant_text(most.carried, 3) + " ft, " +
+         percent_text(most.carried / most.radius) + " of its radius of " +
+         significant_text(most.radius, 3) +
+         " ft (more than a third): the interpretation leans on the model's form of the drift, a "
+         "uniform flow";
 }
 
 std::string field_beta_text(const FieldResult& r) {

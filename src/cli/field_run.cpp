@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/field_chart.h"
 #include "cli/field_outputs.h"
 #include "command/version.h"
 #include "driver/deck_values.h"
@@ -14,7 +15,7 @@
 
 namespace swctt {
 
-int run_field_scripted(const ScriptedOptions& o, std::ostream& out) {
+int run_field_scripted(const ScriptedOptions& o, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<DeckFile> deck_file = open_input(o.deck, "deck");
   std::vector<NamedPath> outputs;
   if (o.csv_prefix) {
@@ -22,6 +23,7 @@ int run_field_scripted(const ScriptedOptions& o, std::ostream& out) {
     outputs.push_back({"CSV file", *o.csv_prefix + "-layers.csv"});
   }
   if (o.json) outputs.push_back({"JSON file", *o.json});
+  if (o.plot) outputs.push_back({"SVG file", *o.plot});
   check_distinct_outputs({{"input deck", o.deck, deck_file->identity()}}, outputs);
   const std::vector<DeckValues> data_sets = read_deck_values(deck_file->stream(), o.deck);
   const Schedule schedule = read_schedule_file(*o.schedule);
@@ -32,6 +34,21 @@ int run_field_scripted(const ScriptedOptions& o, std::ostream& out) {
     FieldSettings settings;
     settings.production_step = d.data_set.DT;
     results.push_back(run_field_model(d, schedule, settings));
+  }
+  if (o.plot) {
+    // Beside a drifted test, the same test without its drift.
+    std::vector<Chart> charts;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      FieldSettings settings;
+      settings.production_step = data_sets[i].data_set.DT;
+      const std::optional<FieldResult> still =
+          schedule.has_drift
+              ? std::optional(run_field_model(data_sets[i], without_drift(schedule), settings))
+              : std::nullopt;
+      charts.push_back(field_response_chart(results[i], still ? &*still : nullptr, o.deck,
+                                            static_cast<int>(i + 1)));
+    }
+    OutputFile("SVG file", *o.plot).write_and_commit(render_svg(charts));
   }
   if (o.csv_prefix) {
     std::ostringstream response, layers;
@@ -59,6 +76,17 @@ int run_field_scripted(const ScriptedOptions& o, std::ostream& out) {
     out << kFieldModelNote << '\n';
     for (std::size_t i = 0; i < results.size(); ++i) {
       out << "data set " << (i + 1) << ": " << field_beta_text(results[i]) << '\n';
+    }
+    if (const std::optional<std::string> around = around_the_well_text(results.front())) {
+      out << *around << '\n';
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (const std::optional<std::string> w = drift_reach_warning(data_sets[i], schedule)) {
+        err << "swctt: warning: data set " << (i + 1) << ": " << *w << '\n';
+      }
+      for (const std::string& note : lost_tracer_notes(static_cast<int>(i + 1), results[i])) {
+        err << "swctt: note: " << note << '\n';
+      }
     }
   }
   return 0;

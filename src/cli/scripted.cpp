@@ -57,7 +57,7 @@ int run_scripted(const std::vector<std::string>& args, std::ostream& out, std::o
   const ParsedCommandLine<ScriptedOptions> command_line = parse_scripted_options(args, out, err);
   if (!command_line.options) return command_line.status;
   const ScriptedOptions& o = *command_line.options;
-  if (o.schedule) return run_field_scripted(o, out);
+  if (o.schedule) return run_field_scripted(o, out, err);
   ThreadPool pool(run_threads(o.threads, threads_variable));
   const StopSignals signals;
 

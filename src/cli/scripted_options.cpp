@@ -45,8 +45,7 @@ ParsedCommandLine<ScriptedOptions> parse_scripted_options(const std::vector<std:
                  "times are then not used and no report is written (docs/guide/field-model.md)")
       ->type_name("FILE")
       ->check(not_an_option())
-      ->excludes("--report")
-      ->excludes("--plot");
+      ->excludes("--report");
   app.add_flag("--quiet", options.quiet, "print nothing on success");
   app.footer(
       "Example: swctt --deck examples/two_layers.dat --csv out/run --json out/run.json --plot "

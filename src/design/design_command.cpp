@@ -10,7 +10,6 @@
 #include "design/design_text.h"
 #include "fit/model/forward_model.h"
 #include "input/input_file.h"
-#include "output/json_text.h"
 #include "output/output_file.h"
 #include "output/result_set.h"
 #include "parallel/thread_count.h"

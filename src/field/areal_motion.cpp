@@ -95,26 +95,41 @@ void ArealMotion::flow(const SchedulePeriod& p, double Q, double dt, int steps, 
   if (p.drift != 0) spread();
   const int n = computed();
   const double share = 1.0 / n;
-  // Without a drift each sector runs the period through; with one, step by
+  // Without a drift the sectors run the period through; with one, step by
   // step with the drift's move after each.
   const int batch = p.drift == 0 ? steps : 1;
+  const std::span<LayerTracers> computed_sectors(sectors_.data(), static_cast<std::size_t>(n));
   for (int done = 0; done < steps; done += batch) {
-    std::vector<StepFlows> sums(batch);
-    for (int j = 0; j < n; ++j) {
-      int k = 0;
-      op_.flow(sectors_[j], Q, dt, batch, inlet,
-               [&](const StepFlows& f) { add_scaled(sums[k++], f, share); });
-    }
+    StepFlows sum;
+    op_.flow_together(computed_sectors, Q, dt, batch, inlet,
+                      [&](const StepFlows& f, std::size_t j) {
+                        add_scaled(sum, f, share);
+                        if (j + 1 < computed_sectors.size()) return;
+                        if (p.drift == 0) {
+                          each(sum);
+                          sum = StepFlows{};
+                        }
+                      });
     mirror();
     if (p.drift != 0) {
+      const double water = p.drift * dt;
       const DriftLoss loss =
-          drift_step(grid_, sectors_, retardation_, {p.drift, p.drift_direction}, dt);
-      sums[0].outer_A += loss.A;
-      sums[0].outer_B += loss.B;
-      sums[0].outer_C += loss.C;
+          drift_step(sectors_, retardation_, kept_move(water_move_, water, p.drift_direction),
+                     kept_move(ester_move_, water / retardation_, p.drift_direction));
+      sum.outer_A += loss.A;
+      sum.outer_B += loss.B;
+      sum.outer_C += loss.C;
+      each(sum);
     }
-    for (const StepFlows& f : sums) each(f);
   }
+}
+
+DriftMove& ArealMotion::kept_move(std::optional<DriftMove>& kept, double distance,
+                                  double direction) {
+  if (!kept || kept->distance() != distance || kept->direction() != direction) {
+    kept.emplace(grid_, distance, direction);
+  }
+  return *kept;
 }
 
 double ArealMotion::mean(double (TransportOperator::*amount)(const LayerTracers&) const) const {

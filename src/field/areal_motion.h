@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "field/drift.h"
@@ -37,12 +38,16 @@ class ArealMotion final : public LayerMotion {
   int computed() const;
   void mirror();
   double mean(double (TransportOperator::*amount)(const LayerTracers&) const) const;
+  // The move kept in `kept`, made anew for another distance or direction:
+  // every step of a flowing period moves alike.
+  DriftMove& kept_move(std::optional<DriftMove>& kept, double distance, double direction);
 
   TransportOperator& op_;
   SectorGrid grid_;
   double retardation_, RATEK_;
   bool shared_, symmetric_;
   std::vector<LayerTracers> sectors_;
+  std::optional<DriftMove> water_move_, ester_move_;  // of the steps of a flowing period
 };
 
 }  // namespace swctt

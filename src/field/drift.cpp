@@ -13,56 +13,80 @@ constexpr double kDegree = kPi / 180;
 
 using Field = std::vector<std::vector<double>>;
 
-// Where the centre of each part of a cell lands after a move of (dx, dy)
-// (in the frame of the grid's axis): the cell (sector, cell), or cell ==
-// cells beyond the outer face.
-struct Landing {
-  int sector = 0, cell = 0;
-};
-
-class Mover {
- public:
-  Mover(const SectorGrid& g, double dx, double dy)
-      : g_(g), dx_(dx), dy_(dy), width_(2 * kPi / g.sectors) {}
-
-  Landing land(int sector, int cell, int a, int b) const {
-    const int S = g_.subdivision;
-    const double v = g_.grid.dv * (cell + (a + 0.5) / S);
-    const double r = g_.geometry.radius(v);
-    const double phi = width_ * (sector + (b + 0.5) / S);
-    const double x = r * std::cos(phi) + dx_;
-    const double y = r * std::sin(phi) + dy_;
-    // The wellbore holds none of the layer's water: what drifts into it
-    // stays in the first cell.
-    const double moved =
-        std::max(0.0, g_.geometry.G / 2 * (x * x + y * y - g_.geometry.RW * g_.geometry.RW));
-    const int to_cell =
-        static_cast<int>(std::min<double>(g_.grid.cells, std::floor(moved / g_.grid.dv)));
-    double angle = std::atan2(y, x);
-    if (angle < 0) angle += 2 * kPi;
-    const int to_sector = std::min(g_.sectors - 1, static_cast<int>(angle / width_));
-    return {to_sector, to_cell};
-  }
-
- private:
-  const SectorGrid& g_;
-  double dx_, dy_, width_;
-};
-
 }  // namespace
 
-double move_field(const SectorGrid& g, Field& field, double distance, double direction) {
-  if (distance == 0) return 0;
-  const int n = g.grid.cells, sectors = g.sectors, S = g.subdivision;
+DriftMove::DriftMove(const SectorGrid& g, double distance, double direction)
+    : g_(g), distance_(distance), direction_(direction), width_(2 * kPi / g.sectors) {
+  if (distance == 0) return;
+  const int S = g.subdivision;
   const double relative = (direction - g.axis) * kDegree;
   // Along the axis the move is (+-distance, 0) exactly, and mirrored sources
   // land in mirrored cells by construction.
   const double turns = (direction - g.axis) / 180;
-  const bool along_axis = turns == std::round(turns) && sectors % 2 == 0;
-  const double dx = along_axis ? (std::lround(turns) % 2 == 0 ? distance : -distance)
-                               : distance * std::cos(relative);
-  const double dy = along_axis ? 0.0 : distance * std::sin(relative);
-  const Mover mover(g, dx, dy);
+  along_axis_ = turns == std::round(turns) && g.sectors % 2 == 0;
+  dx_ = along_axis_ ? (std::lround(turns) % 2 == 0 ? distance : -distance)
+                    : distance * std::cos(relative);
+  dy_ = along_axis_ ? 0.0 : distance * std::sin(relative);
+  // The parts' radii and directions.
+  for (int cell = 0; cell < g.grid.cells; ++cell) {
+    for (int a = 0; a < S; ++a) {
+      radius_.push_back(g.geometry.radius(g.grid.dv * (cell + (a + 0.5) / S)));
+    }
+  }
+  for (int sector = 0; sector < g.sectors; ++sector) {
+    for (int b = 0; b < S; ++b) {
+      const double phi = width_ * (sector + (b + 0.5) / S);
+      cos_.push_back(std::cos(phi));
+      sin_.push_back(std::sin(phi));
+    }
+  }
+  for (int k = 0; k <= g.sectors; ++k) {
+    edge_x_.push_back(std::cos(width_ * k));
+    edge_y_.push_back(std::sin(width_ * k));
+  }
+  const auto cells = static_cast<std::size_t>(g.sectors) * static_cast<std::size_t>(g.grid.cells);
+  landings_.resize(cells * static_cast<std::size_t>(S * S));
+  known_.assign(cells, false);
+}
+
+DriftMove::Landing DriftMove::land(int sector, int cell, int a, int b) const {
+  const auto at = [S = g_.subdivision](int whole, int part) {
+    return static_cast<std::size_t>(whole) * static_cast<std::size_t>(S) +
+           static_cast<std::size_t>(part);
+  };
+  const double r = radius_[at(cell, a)];
+  const std::size_t k = at(sector, b);
+  const double x = r * cos_[k] + dx_;
+  const double y = r * sin_[k] + dy_;
+  // The wellbore holds none of the layer's water: what drifts into it
+  // stays in the first cell.
+  const double moved =
+      std::max(0.0, g_.geometry.G / 2 * (x * x + y * y - g_.geometry.RW * g_.geometry.RW));
+  const int to_cell =
+      static_cast<int>(std::min<double>(g_.grid.cells, std::floor(moved / g_.grid.dv)));
+  return {sector_of(x, y, sector), to_cell};
+}
+
+int DriftMove::sector_of(double x, double y, int near) const {
+  const int sectors = g_.sectors;
+  if (sectors >= 3) {
+    const double margin = 1e-9 * (std::abs(x) + std::abs(y));
+    for (const int step : {0, -1, 1}) {
+      const int k = (near + step + sectors) % sectors;
+      const auto e = static_cast<std::size_t>(k);
+      const double from = edge_x_[e] * y - edge_y_[e] * x;
+      const double to = edge_x_[e + 1] * y - edge_y_[e + 1] * x;
+      if (from > margin && to < -margin) return k;
+    }
+  }
+  double angle = std::atan2(y, x);
+  if (angle < 0) angle += 2 * kPi;
+  return std::min(sectors - 1, static_cast<int>(angle / width_));
+}
+
+double DriftMove::apply(Field& field) {
+  if (distance_ == 0) return 0;
+  const int n = g_.grid.cells, sectors = g_.sectors, S = g_.subdivision;
   Field moved(sectors, std::vector<double>(n, 0.0));
   double lost = 0;
   const double share = 1.0 / (S * S);
@@ -73,24 +97,34 @@ double move_field(const SectorGrid& g, Field& field, double distance, double dir
       moved[to.sector][to.cell] += part;
     }
   };
-  const int sources = along_axis ? sectors / 2 : sectors;
+  const int sources = along_axis_ ? sectors / 2 : sectors;
   for (int j = 0; j < sources; ++j) {
     const int mirror = sectors - 1 - j;
     for (int i = 0; i < n; ++i) {
       const double part = field[j][i] * share;
-      const double mirror_part = along_axis ? field[mirror][i] * share : 0.0;
+      const double mirror_part = along_axis_ ? field[mirror][i] * share : 0.0;
       if (part == 0 && mirror_part == 0) continue;
-      for (int a = 0; a < S; ++a) {
-        for (int b = 0; b < S; ++b) {
-          const Landing to = mover.land(j, i, a, b);
-          put(to, part);
-          if (along_axis) put({sectors - 1 - to.sector, to.cell}, mirror_part);
+      const auto source =
+          static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i);
+      Landing* to = &landings_[source * static_cast<std::size_t>(S * S)];
+      if (!known_[source]) {
+        for (int a = 0; a < S; ++a) {
+          for (int b = 0; b < S; ++b) to[a * S + b] = land(j, i, a, b);
         }
+        known_[source] = true;
+      }
+      for (int k = 0; k < S * S; ++k) {
+        put(to[k], part);
+        if (along_axis_) put({sectors - 1 - to[k].sector, to[k].cell}, mirror_part);
       }
     }
   }
   field.swap(moved);
-  return lost * g.grid.dv / sectors;
+  return lost * g_.grid.dv / sectors;
+}
+
+double move_field(const SectorGrid& g, Field& field, double distance, double direction) {
+  return DriftMove(g, distance, direction).apply(field);
 }
 
 namespace {
@@ -130,8 +164,9 @@ DriftLoss drift_shut_in(const SectorGrid& g, std::vector<LayerTracers>& sectors,
   Field A0 = take(sectors, &LayerTracers::A);
   Field B = take(sectors, &LayerTracers::B);
   Field C = take(sectors, &LayerTracers::C);
-  loss.C = move_field(g, C, water, drift.direction);
-  loss.B = move_field(g, B, water, drift.direction);
+  DriftMove with_water(g, water, drift.direction);
+  loss.C = with_water.apply(C);
+  loss.B = with_water.apply(B);
   if (RATEK > 0) {
     // B formed in [s, s + h] is R (e^(-k s / R) - e^(-k (s + h) / R)) per
     // unit of A's start; it sits where A was at the middle of that time,
@@ -161,16 +196,15 @@ DriftLoss drift_shut_in(const SectorGrid& g, std::vector<LayerTracers>& sectors,
   return loss;
 }
 
-DriftLoss drift_step(const SectorGrid& g, std::vector<LayerTracers>& sectors, double retardation,
-                     const Drift& drift, double days) {
+DriftLoss drift_step(std::vector<LayerTracers>& sectors, double retardation, DriftMove& water,
+                     DriftMove& ester) {
   DriftLoss loss;
-  const double water = drift.speed * days;
   Field A = take(sectors, &LayerTracers::A);
   Field B = take(sectors, &LayerTracers::B);
   Field C = take(sectors, &LayerTracers::C);
-  loss.A = retardation * move_field(g, A, water / retardation, drift.direction);
-  loss.B = move_field(g, B, water, drift.direction);
-  loss.C = move_field(g, C, water, drift.direction);
+  loss.A = retardation * ester.apply(A);
+  loss.B = water.apply(B);
+  loss.C = water.apply(C);
   give(sectors, &LayerTracers::A, A);
   give(sectors, &LayerTracers::B, B);
   give(sectors, &LayerTracers::C, C);

@@ -47,6 +47,47 @@ struct DriftLoss {
   double A = 0, B = 0, C = 0;
 };
 
+/// One move of the drift on a grid: where each part of every cell lands,
+/// worked out when first needed and kept, so that the same move can be
+/// applied to several fields (B and C in a shut-in, every step of a flowing
+/// period).
+class DriftMove {
+ public:
+  /// A move by `distance` ft toward `direction` degrees.
+  DriftMove(const SectorGrid& g, double distance, double direction);
+
+  /// Moves `field` (one vector of water concentrations per sector); returns
+  /// the amount, in the units of the field's concentrations x ft3, that
+  /// lands beyond the grid. When the move lies along the grid's axis, either
+  /// way, the result is mirror-symmetric exactly.
+  double apply(std::vector<std::vector<double>>& field);
+
+  double distance() const { return distance_; }
+  double direction() const { return direction_; }
+
+ private:
+  // Where the centre of a part lands: the cell (sector, cell), or cell ==
+  // cells beyond the outer face.
+  struct Landing {
+    int sector = 0, cell = 0;
+  };
+  Landing land(int sector, int cell, int a, int b) const;
+  // The sector of the direction of (x, y): the one of its angle's floor in
+  // sector widths. A part mostly lands in its own sector or a neighbour,
+  // found by the sides of their edges where it lies clearly inside; only
+  // near an edge (or farther) is the angle itself computed.
+  int sector_of(double x, double y, int near) const;
+
+  SectorGrid g_;
+  double distance_, direction_, width_;
+  double dx_ = 0, dy_ = 0;  // the move in the frame of the grid's axis
+  bool along_axis_ = false;
+  std::vector<double> radius_, cos_, sin_;  // of the parts' centres
+  std::vector<double> edge_x_, edge_y_;     // the sectors' edges' directions
+  std::vector<Landing> landings_;           // of every part, once known
+  std::vector<bool> known_;                 // per cell of the sectors
+};
+
 /// Moves the field `field` (one vector of water concentrations per sector)
 /// by `distance` ft toward `direction` degrees; returns the amount, in the
 /// units of the field's concentrations x ft3, that lands beyond the grid.
@@ -63,9 +104,9 @@ double move_field(const SectorGrid& g, std::vector<std::vector<double>>& field, 
 DriftLoss drift_shut_in(const SectorGrid& g, std::vector<LayerTracers>& sectors, double retardation,
                         double RATEK, const Drift& drift, double days);
 
-/// One move of every sector's tracers by the drift over `days` (while the
-/// well flows): B and C with the water, A at the drift over `retardation`.
-DriftLoss drift_step(const SectorGrid& g, std::vector<LayerTracers>& sectors, double retardation,
-                     const Drift& drift, double days);
+/// One move of every sector's tracers by the drift (while the well flows):
+/// B and C by `water`, A by `ester` (the water's move over `retardation`).
+DriftLoss drift_step(std::vector<LayerTracers>& sectors, double retardation, DriftMove& water,
+                     DriftMove& ester);
 
 }  // namespace swctt

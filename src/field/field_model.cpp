@@ -27,14 +27,24 @@ double layer_rate(const SchedulePeriod& p, const LayerInputs& layer) {
 // eight standard deviations of the bank's dispersive spread there (the
 // spread of an injection in radial flow, sigma_v^2 = 2 alpha G^2 (R^3 -
 // RW^3) / 3) and 5 % more.
-VolumeGrid layer_grid(const Schedule& schedule, const LayerInputs& layer,
-                      const LayerGeometry& geometry, double dispersivity, int cells,
-                      std::size_t number) {
+// The most water (ft3) the layer holds from the well during the test.
+double water_reach(const Schedule& schedule, const LayerInputs& layer) {
   double water = 0, reach = 0;
   for (const SchedulePeriod& p : schedule.periods) {
     water += layer_rate(p, layer) * p.days;
     reach = std::max(reach, water);
   }
+  return reach;
+}
+
+LayerGeometry layer_geometry(const DeckValues& deck, const LayerInputs& layer) {
+  return {deck.data_set.RW, kFieldTwoPi * layer.H * layer.POR * (1 - double(layer.SOR))};
+}
+
+VolumeGrid layer_grid(const Schedule& schedule, const LayerInputs& layer,
+                      const LayerGeometry& geometry, double dispersivity, int cells,
+                      std::size_t number) {
+  const double reach = water_reach(schedule, layer);
   if (!(reach > 0)) {
     throw Error("schedule " + schedule.name + ": no water is injected into layer " +
                 std::to_string(number) + " (FFLOW " + std::to_string(layer.FFLOW) + ")");
@@ -100,7 +110,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   result.dispersivity = layer_dispersivity(schedule, index, deck.layers.size(), layer.XLMIX);
   const double SOR = layer.SOR;
   result.BETA = double(d.PARTK) * SOR / (1 - SOR);
-  const LayerGeometry geometry{d.RW, kFieldTwoPi * layer.H * layer.POR * (1 - SOR)};
+  const LayerGeometry geometry = layer_geometry(deck, layer);
   result.grid =
       layer_grid(schedule, layer, geometry, result.dispersivity, settings.cells, index + 1);
   TransportOperator op(geometry, result.grid, 1 + result.BETA, layer.RATEK, result.dispersivity);
@@ -182,6 +192,10 @@ FieldResult run_field_model(const DeckValues& deck, const Schedule& schedule,
   FieldResult r;
   r.inputs = deck.data_set;
   r.cover_concentration = schedule.cover_concentration.value_or(deck.data_set.CINJ);
+  if (schedule.has_drift) {
+    r.sectors = settings.sectors;
+    r.subdivision = settings.subdivision;
+  }
   double clock = 0;
   for (std::size_t i = schedule.production_start(); i < schedule.periods.size(); ++i) {
     const SchedulePeriod& p = schedule.periods[i];
@@ -216,6 +230,24 @@ FieldResult run_field_model(const DeckValues& deck, const Schedule& schedule,
   }
   compute_betas(r);
   return r;
+}
+
+DriftReach drift_reach(const DeckValues& deck, std::size_t index, const Schedule& schedule) {
+  const LayerInputs& layer = deck.layers.at(index);
+  double x = 0, y = 0;
+  for (const SchedulePeriod& p : schedule.periods) {
+    const double turn = p.drift_direction * kFieldTwoPi / 360;
+    x += p.drift * p.days * std::cos(turn);
+    y += p.drift * p.days * std::sin(turn);
+  }
+  return {std::hypot(x, y), layer_geometry(deck, layer).radius(water_reach(schedule, layer))};
+}
+
+LostShares lost_shares(const FieldBalance& b) {
+  const auto share = [](double lost, double injected) {
+    return injected > 0 ? lost / injected : 0.0;
+  };
+  return {share(b.outer_C, b.injected_C), share(b.outer_A + b.outer_B, b.injected_A)};
 }
 
 namespace {

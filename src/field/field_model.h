@@ -74,6 +74,9 @@ struct ProducingWindow {
 struct FieldResult {
   DataSetInputs inputs;
   double cover_concentration = 0;
+  /// Around the well (a drift named): each layer's grid in `sectors`, the
+  /// drift moving parts of 1 / subdivision^2 of a cell; 0 along one radius.
+  int sectors = 0, subdivision = 0;
   std::vector<FieldLayerResult> layers;
   std::vector<FieldStep> response;
   std::vector<ProducingWindow> producing;
@@ -102,6 +105,31 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t layer,
 /// run (no water injected into a layer, a production step of 0 days).
 FieldResult run_field_model(const DeckValues& deck, const Schedule& schedule,
                             const FieldSettings& settings);
+
+/// How far the drift carries the bank of layer `index` (from 0) of `deck`:
+/// the water's net drift over the test (ft, the periods' drifts x their
+/// days added as vectors) against the radius the injected water reaches
+/// (ft, from the well's centre).
+struct DriftReach {
+  double carried = 0, radius = 0;
+};
+DriftReach drift_reach(const DeckValues& deck, std::size_t index, const Schedule& schedule);
+
+/// A drift that carries the bank farther than this share of its radius
+/// makes the interpretation lean on the model's form of the drift.
+inline constexpr double kWarnedDriftReach = 1.0 / 3;
+
+/// The shares of what was injected into a layer that left its grid by the
+/// end of a test (through its outer face or carried off it by the drift) and
+/// are lost to the response: the cover tracer's, and the ester's with the
+/// alcohol formed from it.
+struct LostShares {
+  double C = 0, A_and_B = 0;
+};
+LostShares lost_shares(const FieldBalance& b);
+
+/// A share of a tracer lost beyond the grid worth a note.
+inline constexpr double kNotedLostShare = 0.01;
 
 /// The produced water's concentrations of A, B and C at `TIME` days since
 /// the production start, the layers mixed by their production; none outside

@@ -164,6 +164,13 @@ Schedule read_schedule_file(const std::string& path) {
   return parse_schedule(read_input(path, "schedule").text, path);
 }
 
+Schedule without_drift(const Schedule& schedule) {
+  Schedule still = schedule;
+  still.has_drift = false;
+  for (SchedulePeriod& p : still.periods) p.drift = p.drift_direction = 0;
+  return still;
+}
+
 Schedule deck_schedule(const DataSetInputs& d, const std::string& name) {
   Schedule schedule;
   schedule.name = name;

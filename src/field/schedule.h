@@ -54,6 +54,9 @@ Schedule parse_schedule(const std::string& text, const std::string& name);
 /// "schedule '<path>' cannot be opened: <reason>".
 Schedule read_schedule_file(const std::string& path);
 
+/// The same test with no drift in any period: the field model along one radius.
+Schedule without_drift(const Schedule& schedule);
+
 /// The deck's own test as a schedule: the slug (A and C) at QITOT for TINJ,
 /// chase water to TFLOW, the soak TSOAK and production at QPTOT for TPROD;
 /// the dispersivity XLMIX / 2 of each layer and C at CINJ. Periods of no

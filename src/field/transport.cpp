@@ -1,5 +1,6 @@
 #include "field/transport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -37,7 +38,6 @@ TransportOperator::TransportOperator(const LayerGeometry& geometry, const Volume
   face_radius_.resize(n + 1);
   for (std::size_t j = 0; j <= n; ++j) face_radius_[j] = geometry.radius(grid.dv * double(j));
   flux_.assign(n + 1, 0.0);
-  for (std::vector<double>* v : {&rhs_, &rhs2_, &source_}) v->assign(n, 0.0);
 }
 
 LayerTracers TransportOperator::empty_layer() const {
@@ -101,9 +101,7 @@ void TransportOperator::build(DispersionSystem& system, double s, double k, doub
 namespace {
 
 // The right-hand side of a Crank-Nicolson step of `c`.
-void right_hand_side(const DispersionSystem& m, const std::vector<double>& c,
-                     std::vector<double>& rhs) {
-  const std::size_t n = c.size();
+void right_hand_side(const DispersionSystem& m, const double* c, double* rhs, std::size_t n) {
   if (n == 1) {
     rhs[0] = m.keep[0] * c[0];
     return;
@@ -115,33 +113,61 @@ void right_hand_side(const DispersionSystem& m, const std::vector<double>& c,
   rhs[n - 1] = m.left[n - 1] * c[n - 2] + m.keep[n - 1] * c[n - 1];
 }
 
-// Solves the factored system for `rhs` into `c`.
-void solve(const DispersionSystem& m, std::vector<double>& rhs, std::vector<double>& c) {
-  const std::size_t n = c.size();
-  for (std::size_t i = 1; i < n; ++i) rhs[i] -= m.factor[i] * rhs[i - 1];
-  c[n - 1] = rhs[n - 1] * m.pivot[n - 1];
-  for (std::size_t i = n - 1; i-- > 0;) c[i] = (rhs[i] + m.right[i] * c[i + 1]) * m.pivot[i];
+// Solves the factored system for each right-hand side `rhs[j]` into `c[j]`,
+// the eliminations side by side (each one's steps depend on its last, so
+// together they keep the processor busy).
+void solve(const DispersionSystem& m, const std::vector<double*>& rhs,
+           const std::vector<double*>& c, std::size_t n) {
+  const std::size_t count = rhs.size();
+  for (std::size_t i = 1; i < n; ++i) {
+    const double factor = m.factor[i];
+    for (std::size_t j = 0; j < count; ++j) rhs[j][i] -= factor * rhs[j][i - 1];
+  }
+  for (std::size_t j = 0; j < count; ++j) c[j][n - 1] = rhs[j][n - 1] * m.pivot[n - 1];
+  for (std::size_t i = n - 1; i-- > 0;) {
+    const double right = m.right[i], pivot = m.pivot[i];
+    for (std::size_t j = 0; j < count; ++j) c[j][i] = (rhs[j][i] + right * c[j][i + 1]) * pivot;
+  }
 }
 
 }  // namespace
 
-void TransportOperator::disperse(LayerTracers& t, const DispersionSystem& A,
+void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionSystem& A,
                                  const DispersionSystem& water) {
-  const std::size_t n = t.A.size();
+  const std::size_t n = static_cast<std::size_t>(grid_.cells), count = sets.size();
   const bool disperses = dispersivity_ > 0;
   if (!disperses && RATEK_ == 0) return;
+  for (std::vector<double>* v : {&source_, &rhs_A_, &rhs_B_, &rhs_C_}) v->resize(count * n);
+  const auto at = [n](std::vector<double>& v, std::size_t j) { return v.data() + j * n; };
   // B gains what A loses: k dt (A_old + A_new) / 2, the decay of A's own
   // Crank-Nicolson step.
-  source_ = t.A;
-  right_hand_side(A, t.A, rhs_);
-  solve(A, rhs_, t.A);
-  right_hand_side(water, t.B, rhs2_);
-  for (std::size_t i = 0; i < n; ++i) rhs2_[i] += A.decay * (source_[i] + t.A[i]);
-  solve(water, rhs2_, t.B);
-  if (disperses) {
-    right_hand_side(water, t.C, rhs_);
-    solve(water, rhs_, t.C);
+  systems_.clear();
+  levels_.clear();
+  for (std::size_t j = 0; j < count; ++j) {
+    std::copy(sets[j].A.begin(), sets[j].A.end(), at(source_, j));
+    right_hand_side(A, sets[j].A.data(), at(rhs_A_, j), n);
+    systems_.push_back(at(rhs_A_, j));
+    levels_.push_back(sets[j].A.data());
   }
+  solve(A, systems_, levels_, n);
+  systems_.clear();
+  levels_.clear();
+  for (std::size_t j = 0; j < count; ++j) {
+    double* rhs = at(rhs_B_, j);
+    const double* old_A = at(source_, j);
+    right_hand_side(water, sets[j].B.data(), rhs, n);
+    for (std::size_t i = 0; i < n; ++i) rhs[i] += A.decay * (old_A[i] + sets[j].A[i]);
+    systems_.push_back(rhs);
+    levels_.push_back(sets[j].B.data());
+  }
+  if (disperses) {
+    for (std::size_t j = 0; j < count; ++j) {
+      right_hand_side(water, sets[j].C.data(), at(rhs_C_, j), n);
+      systems_.push_back(at(rhs_C_, j));
+      levels_.push_back(sets[j].C.data());
+    }
+  }
+  solve(water, systems_, levels_, n);
 }
 
 StepFlows TransportOperator::advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet) {

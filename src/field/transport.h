@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace swctt {
@@ -89,16 +90,28 @@ class TransportOperator {
   /// steps of dispersion between two advections are taken as one.
   template <class Each>
   void flow(LayerTracers& t, double Q, double dt, int steps, const Inlet& inlet, Each&& each) {
+    flow_together(std::span<LayerTracers>(&t, 1), Q, dt, steps, inlet,
+                  [&](const StepFlows& f, std::size_t) { each(f); });
+  }
+
+  /// The same steps for several sets of tracers on this grid at once (the
+  /// sectors of a layer), each moved exactly as flow() moves it alone (their
+  /// eliminations interleaved, which is what makes it faster);
+  /// `each(flows, index)` is called for every set in order after each step.
+  template <class Each>
+  void flow_together(std::span<LayerTracers> sets, double Q, double dt, int steps,
+                     const Inlet& inlet, Each&& each) {
     prepare(Q, dt);
-    disperse(t, half_A_, half_water_);
+    flows_.resize(sets.size());
+    disperse(sets, half_A_, half_water_);
     for (int k = 0; k < steps; ++k) {
-      const StepFlows f = advect_all(t, Q, dt, inlet);
+      for (std::size_t j = 0; j < sets.size(); ++j) flows_[j] = advect_all(sets[j], Q, dt, inlet);
       if (k + 1 < steps) {
-        disperse(t, whole_A_, whole_water_);
+        disperse(sets, whole_A_, whole_water_);
       } else {
-        disperse(t, half_A_, half_water_);
+        disperse(sets, half_A_, half_water_);
       }
-      each(f);
+      for (std::size_t j = 0; j < sets.size(); ++j) each(flows_[j], j);
     }
   }
 
@@ -120,7 +133,8 @@ class TransportOperator {
   void build(DispersionSystem& system, double s, double k, double dt, double Q) const;
   // A step of dispersion and hydrolysis: A first, then B with what A lost,
   // and C.
-  void disperse(LayerTracers& t, const DispersionSystem& A, const DispersionSystem& water);
+  void disperse(std::span<LayerTracers> sets, const DispersionSystem& A,
+                const DispersionSystem& water);
   StepFlows advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet);
   // Advects one tracer with retardation `s`; returns the amounts through the
   // well face (signed: positive into the layer) and the outer face (positive
@@ -136,8 +150,11 @@ class TransportOperator {
   std::vector<double> face_radius_;  ///< radius of faces 0..cells
   double prepared_Q_ = 0, prepared_dt_ = 0;
   DispersionSystem half_A_, half_water_, whole_A_, whole_water_;
-  // Scratch of one step, kept to avoid allocation.
-  std::vector<double> flux_, rhs_, rhs2_, source_;
+  // Scratch of one step, kept to avoid allocation: the face fluxes, and per
+  // set of tracers A's old levels and the right-hand sides of A, B and C.
+  std::vector<double> flux_, source_, rhs_A_, rhs_B_, rhs_C_;
+  std::vector<double*> systems_, levels_;
+  std::vector<StepFlows> flows_;
 };
 
 }  // namespace swctt

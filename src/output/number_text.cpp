@@ -38,6 +38,8 @@ std::string fixed_text(double value, int decimals) {
   return std::string(buffer.data(), result.ptr);
 }
 
+std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
+
 std::string interval_text(double low, double high) {
   return significant_text(low, 5) + " .. " + significant_text(high, 5);
 }
@@ -52,7 +54,5 @@ double shortest_double(float value) {
   if (parsed.ec != std::errc()) return static_cast<double>(value);
   return result;
 }
-
-std::string percent_text(double share) { return significant_text(100 * share, 3) + " %"; }
 
 }  // namespace swctt

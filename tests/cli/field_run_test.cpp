@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/xml_check.h"
 #include "support/run_program.h"
 
 namespace swctt::test {
@@ -88,6 +89,68 @@ TEST(FieldRun, RefusesWhatDoesNotApplyAndNamesABadEntry) {
   EXPECT_EQ(three.status, 1);
   EXPECT_NE(three.err.find("dispersivity lists 3 values for a deck of 2 layers"), std::string::npos)
       << three.err;
+}
+
+// The example test drifts 0.5 ft/day over its 5-day shut-in: the run says it
+// modelled the layer around the well, counts what left the grid (the grid
+// reaches past the drifted bank, so nothing), and charts the test beside the
+// same test without its drift.
+TEST(FieldRun, WithADriftRunsAroundTheWellAndChartsTheTestWithoutIt) {
+  TempDir dir;
+  dir.write("deck.dat", read_file(source_file("examples/drift_test.dat")));
+  dir.write("drift.yaml", read_file(source_file("examples/drift_test.yaml")));
+  dir.write("still.yaml", kSchedule);
+  const auto run = run_with_pipes(
+      swctt_binary(),
+      {"--deck", "deck.dat", "--schedule", "drift.yaml", "--json", "d.json", "--plot", "d.svg"}, "",
+      dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("around the well: 300 cells x 36 sectors per layer"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err, "");  // nothing lost worth a note
+  const nlohmann::json json = nlohmann::json::parse(dir.read("d.json"));
+  const nlohmann::json& set = json["data_sets"][0];
+  EXPECT_EQ(set["around_the_well"]["sectors"], 36);
+  EXPECT_EQ(set["around_the_well"]["subdivision"], 4);
+  const nlohmann::json& lost = set["layers"][0]["lost_beyond_grid"];
+  EXPECT_GE(lost["C_share"].get<double>(), 0);
+  EXPECT_LT(lost["C_share"].get<double>(), 1e-6);
+  EXPECT_LT(lost["A_and_B_share"].get<double>(), 1e-6);
+
+  EXPECT_EQ(test::xml_problems(dir.path() / "d.svg"), "");
+  EXPECT_EQ(test::render_problems(dir.path() / "d.svg"), "");
+  const std::string svg = dir.read("d.svg");
+  for (const char* label :
+       {"C, cover tracer, drifted", "B, alcohol, drifted", "C, cover tracer, without drift",
+        "B, alcohol, without drift", "around the well: 300 cells x 36 sectors per layer"}) {
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+
+  // Six times the drift carries the bank 15 ft of the 25.9 ft that 750 bbl
+  // reach in the layer (10 ft, porosity 0.25, SOR 0.2).
+  std::string far = read_file(source_file("examples/drift_test.yaml"));
+  far.replace(far.find("drift: 0.5"), 10, "drift: 3");
+  dir.write("far.yaml", far);
+  const auto carried = run_with_pipes(
+      swctt_binary(), {"--deck", "deck.dat", "--schedule", "far.yaml"}, "", dir.path());
+  ASSERT_EQ(carried.status, 0) << carried.err;
+  EXPECT_NE(carried.err.find("swctt: warning: data set 1: the drift carries the bank of layer 1 15 "
+                             "ft, 57.9 % of its radius of 25.9 ft (more than a third)"),
+            std::string::npos)
+      << carried.err;
+
+  // Without a drift: along one radius, and nothing to chart beside the test.
+  const auto still = run_with_pipes(
+      swctt_binary(),
+      {"--deck", "deck.dat", "--schedule", "still.yaml", "--json", "s.json", "--plot", "s.svg"}, "",
+      dir.path());
+  ASSERT_EQ(still.status, 0) << still.err;
+  EXPECT_EQ(still.out.find("around the well"), std::string::npos);
+  EXPECT_TRUE(
+      nlohmann::json::parse(dir.read("s.json"))["data_sets"][0]["around_the_well"].is_null());
+  const std::string still_svg = dir.read("s.svg");
+  EXPECT_NE(still_svg.find("C, cover tracer"), std::string::npos);
+  EXPECT_EQ(still_svg.find("without drift"), std::string::npos);
 }
 
 }  // namespace

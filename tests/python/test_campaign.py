@@ -149,6 +149,11 @@ def test_local_campaign_fits_every_test_and_records_the_failure(local_run, campa
     assert [r["test"] for r in table] == [row["test"] for row in rows]
     for r, row in zip(table, rows):
         assert r["status"] == row["status"]
+        if row["status"] == "ok":  # white noise: the residuals' tests find nothing
+            assert [t["systematic"] for t in row["model_error"]["residual_tests"]] == [False] * 2
+            assert re.fullmatch(r"CA: random \(runs p [0-9.e-]+, lag-1 p [0-9.e-]+, trend p "
+                                r"[0-9.e-]+\) \| CB: random \(.*\)", r["model_error"]), r
+
         if row["sor_p50"] is not None:
             assert float(r["sor_p5"]) == row["sor_p5"] and float(r["sor_p95"]) == row["sor_p95"]
     chart = ElementTree.parse(out / "campaign.svg").getroot()
@@ -272,6 +277,8 @@ def test_campaign_files_that_cannot_run(tmp_path):
         ("tests:\n - {name: ../a, deck: d.dat, data: m.csv}\n", "name is letters"),
         ("tests:\n - {name: a, deck: d.dat, data: m.csv}\n - {name: a, deck: d.dat, data: m.csv}\n",
          "a second test of that name"),
+        ("tests:\n - {name: campaign.csv, deck: d.dat, data: m.csv}\n",
+         "the name of the campaign's own campaign.csv"),
         ("tests:\n - {name: a, deck: d.dat, data: m.csv, fit: {out: x}}\n",
          "'out' is the campaign's own"),
         ("tests:\n - {name: a, deck: missing.dat, data: m.csv}\n",
@@ -417,3 +424,32 @@ def test_a_planned_test_is_designed_with_its_files(tmp_path):
         assert (tmp_path / "out" / "P-1" / f"P-1{suffix}").read_bytes() == \
             (tmp_path / f"alone{suffix}").read_bytes()
     assert record["rows"][0]["check_warnings"][0].startswith("data set 1: partial-step: ")
+
+
+def test_a_table_that_another_run_writes_is_refused_and_left_alone(tmp_path):
+    import fcntl
+    target = tmp_path / "campaign.csv"
+    target.write_text("earlier\n")
+    campaigns.write_atomically(target, "first\n")  # a temporary left by nobody is taken over
+    assert target.read_text() == "first\n"
+    temporary = tmp_path / ".campaign.csv.swctt-part"
+    with open(temporary, "w") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        with pytest.raises(CampaignError, match="is in use by another run"):
+            campaigns.write_atomically(target, "second\n")
+        assert temporary.exists()
+    assert target.read_text() == "first\n"
+
+
+def test_the_installed_program_finds_the_installed_package(tmp_path):
+    build = pathlib.Path(swctt.__file__).resolve().parents[2]  # build/python/swctt/__init__.py
+    for component in ("program", "python"):
+        install = subprocess.run(["cmake", "--install", str(build), "--component", component,
+                                  "--prefix", str(tmp_path)], capture_output=True, text=True,
+                                 check=False)
+        assert install.returncode == 0, install.stderr
+    environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    process = subprocess.run([str(tmp_path / "bin" / "swctt"), "campaign", "--help"],
+                             capture_output=True, text=True, env=environment, check=False)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.startswith("usage: swctt campaign FILE [--out DIR] [--scheduler ADDRESS]")

@@ -85,8 +85,7 @@ def test_a_rate_log_as_a_mapping_places_the_samples(clean):
     assert sor(result) == pytest.approx(sor(clean), abs=1e-9)
 
 
-def test_reading_keywords_are_checked_as_the_commands_options():
-    """The command's messages, in the keywords' terms."""
+def test_reading_keywords_are_checked_as_the_commands_options_in_their_own_terms():
     cases = [
         (dict(separator="|"), "separator=: '|' is not one of ',', ';' or 'tab'"),
         (dict(below_detection="drop"), "below_detection=: 'drop' is not one of missing, zero, "
@@ -99,4 +98,4 @@ def test_reading_keywords_are_checked_as_the_commands_options():
     for keywords, message in cases:
         with pytest.raises(ValueError) as error:
             swctt.fit(FIT_DECK, FIT_DATA, **keywords)
-        assert str(error.value).startswith(message), (keywords, str(error.value))
+        assert str(error.value).startswith(message), keywords

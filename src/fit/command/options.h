@@ -18,10 +18,10 @@ struct FitOptions {
   std::string data;    ///< --data MEASURED.csv
   std::string prefix;  ///< --out PREFIX; default: the data file without its extension
   std::optional<std::string> threads;  ///< --threads N; default SWCTT_THREADS, else every core
-  std::optional<std::string> rates;  ///< --rates FILE: a rate log that places timed samples
-  bool quiet = false;                ///< --quiet: no progress line
-  bool png = false;                  ///< --png: a PNG beside every SVG
-  std::optional<std::string> html;   ///< --html FILE: the report in one HTML file
+  std::optional<std::string> rates;    ///< --rates FILE: a rate log that places timed samples
+  bool quiet = false;                  ///< --quiet: no progress line
+  bool png = false;                    ///< --png: a PNG beside every SVG
+  std::optional<std::string> html;     ///< --html FILE: the report in one HTML file
 };
 
 /// Reads the arguments after "fit" (CLI11) into the spec and checks it on
