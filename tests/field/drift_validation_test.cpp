@@ -15,6 +15,7 @@
 
 #include "api/deck.h"
 #include "field/field_test.h"
+#include "fit/command/command.h"
 #include "fit/data/schedule_volumes.h"
 #include "fit/data/time_axis.h"
 #include "fit/outputs/diagnostics_report.h"
@@ -22,6 +23,7 @@
 #include "state/list_items.h"
 #include "stats/random_draws.h"
 #include "support/fitting.h"
+#include "support/run_program.h"
 
 namespace swctt {
 namespace {
@@ -117,6 +119,38 @@ TEST(DriftValidation, TheFitWithTheDriftFreeRecoversSorAndTheDrift) {
   }
   EXPECT_GE(sor_held, 2);
   EXPECT_GE(drift_held, 2);
+}
+
+// Six times the drift, 3 ft/day: the fit's drift carries the bank 15 ft of
+// the 25.9 ft that 750 bbl reach in the layer (10 ft, porosity 0.25, SOR
+// 0.2), and the fit says it leans on the drift's form.
+TEST(DriftValidation, AFittedDriftBeyondAThirdOfTheBanksRadiusIsWarnedOf) {
+  test::TempDir dir;
+  std::string far = test::read_file(test::source_file("examples/drift_test.yaml"));
+  far.replace(far.find("drift: 0.5"), 10, "drift: 3");
+  dir.write("far.yaml", far);
+  const Schedule schedule = read_schedule_file((dir.path() / "far.yaml").string());
+  const DeckValues truth = with_schedule(truth_deck(), schedule);
+  const FieldResult r = run_field_model(truth, schedule, field_settings(truth));
+  std::ostringstream csv;
+  csv << "TIME,CA,CB,CC\n";
+  for (std::size_t k = 2; k < r.response.size(); k += 5) {
+    const FieldStep& s = r.response[k];
+    csv << double_text(s.TIME - 0.005) << ',' << double_text(*s.CAAVE) << ','
+        << double_text(*s.CBAVE) << ',' << double_text(*s.CCAVE) << '\n';
+  }
+  dir.write("far.csv", csv.str());
+  std::ostringstream out, err;
+  const int status = run_fit_command(
+      {"--deck", test::source_file("examples/drift_test.dat").string(), "--schedule",
+       (dir.path() / "far.yaml").string(), "--data", (dir.path() / "far.csv").string(), "--free",
+       "SOR,DRIFT", "--out", (dir.path() / "fit").string()},
+      out, err);
+  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_NE(out.str().find("warning: the fitted drift: the drift carries the bank of layer 1 15 "
+                           "ft, 57.9 % of its radius of 25.9 ft (more than a third)"),
+            std::string::npos)
+      << out.str();
 }
 
 }  // namespace
