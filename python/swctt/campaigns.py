@@ -145,6 +145,11 @@ def load(file):
         for key in ("deck", "data") if kind == "fit" else ("deck",):
             if not isinstance(entry.get(key), str):
                 raise CampaignError(f"{where}: no {key} (a path)")
+        if entry.get("schedule") is not None:
+            if kind == "design":
+                raise CampaignError(f"{where}: a design plans a test on the deck: no schedule")
+            if not isinstance(entry["schedule"], str):
+                raise CampaignError(f"{where}: schedule is a path, not {entry['schedule']!r}")
         options = dict(shared[kind])
         options.update(_mapping(entry.get(kind), f"{where}: {kind}"))
         reserved = RESERVED_KEYS & set(options)
@@ -339,10 +344,7 @@ def run_test(test, out, threads=1):
 
 
 def _message(error):
-    text = str(error)
-    if isinstance(error, TypeError) and "schedule" in text:
-        return "this swctt's fit takes no schedule: " + text
-    return text or type(error).__name__
+    return str(error) or type(error).__name__
 
 
 def _failed_row(name, message, wall):

@@ -287,6 +287,12 @@ def test_campaign_files_that_cannot_run(tmp_path):
         ("tests:\n - {name: a, deck: d.dat, data: m.csv, design: {}}\n",
          "a design plans a test: no data and no fit"),
         ("tests: [\n", "not valid YAML"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv, schedule: gone.yaml}\n",
+         "test 'a': schedule 'gone.yaml' cannot be read"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv, schedule: [s.yaml]}\n",
+         "schedule is a path, not"),
+        ("tests:\n - {name: a, deck: d.dat, schedule: s.yaml, design: {}}\n",
+         "a design plans a test on the deck: no schedule"),
     ]
     (tmp_path / "d.dat").write_bytes(FIT_DECK.read_bytes())
     (tmp_path / "m.csv").write_text("QCUM,CA\n1,1\n")
@@ -432,6 +438,55 @@ def test_a_planned_test_is_designed_with_its_files(tmp_path):
         assert (tmp_path / "out" / "P-1" / f"P-1{suffix}").read_bytes() == \
             (tmp_path / f"alone{suffix}").read_bytes()
     assert record["rows"][0]["check_warnings"][0].startswith("data set 1: partial-step: ")
+
+
+def test_a_test_with_a_schedule_is_fitted_with_the_field_model(tmp_path):
+    """The field model's validation test (made by it at SOR 0.25 as its
+    schedule says): with its schedule the test is the field model's fit, its
+    files those of swctt.fit(schedule=) to the byte; without it the deck
+    model misfits the same data; a broken schedule fails its test alone; an
+    edited schedule reruns its test on resume."""
+    docs = ROOT / "docs"
+    for name in ("field-model-base.dat", "field-model-measured.csv", "field-model-schedule.yaml"):
+        (tmp_path / name).write_bytes((docs / name).read_bytes())
+    (tmp_path / "broken.yaml").write_text("periods:\n  - {days: 1}\n")
+    options = {"free": "SOR", "bootstrap": 6, "seed": 5}
+    test = {"deck": "field-model-base.dat", "data": "field-model-measured.csv", "fit": options}
+    document = {"tests": [dict(test, name="field", schedule="field-model-schedule.yaml"),
+                          dict(test, name="deck"),
+                          dict(test, name="broken", schedule="broken.yaml")]}
+    campaign_file = tmp_path / "c.yaml"
+    campaign_file.write_text(yaml.safe_dump(document, sort_keys=False))
+    out = tmp_path / "out"
+    rows = {row["test"]: row for row in swctt.campaign(str(campaign_file), out=out,
+                                                       progress=False)}
+
+    alone = swctt.fit(str(tmp_path / "field-model-base.dat"),
+                      str(tmp_path / "field-model-measured.csv"),
+                      schedule=str(tmp_path / "field-model-schedule.yaml"),
+                      out=str(tmp_path / "alone"), **options)
+    field = rows["field"]
+    assert (field["status"], field["sor_p50"]) == ("ok", alone["sor"][0]["p50"])
+    assert field["sor_p5"] < 0.25 < field["sor_p95"]
+    assert field["method"].startswith("Monte Carlo, 6 draws")
+    for suffix in ("-ensemble.csv", "-fit.csv", "-fitted.dat", "-uncertainty.svg"):
+        assert (out / "field" / f"field{suffix}").read_bytes() == \
+            (tmp_path / f"alone{suffix}").read_bytes(), suffix
+    fit = json.loads((out / "field" / "field-fit.json").read_text())
+    assert fit["schedule"] == str(tmp_path / "field-model-schedule.yaml")
+    # The deck model on the field model's data: misfit that the field model has not.
+    misfit = "the model does not describe these data"
+    assert any(misfit in warning for warning in rows["deck"]["warnings"])
+    assert not any(misfit in warning for warning in field["warnings"])
+    broken = rows["broken"]
+    assert broken["status"] == "failed"
+    assert "line 2 column 5: period 1 has no 'rate'" in broken["message"]
+
+    schedule = tmp_path / "field-model-schedule.yaml"
+    schedule.write_text(schedule.read_text().replace("dispersivity: 0.3 ", "dispersivity: 0.2 "))
+    rerun = swctt.campaign(str(campaign_file), out=out, resume=True, progress=False)
+    assert sorted(row["test"] for row in rerun if not row["resumed"]) == ["broken", "field"]
+    assert next(r for r in rerun if r["test"] == "field")["sor_p50"] != field["sor_p50"]
 
 
 def test_a_table_that_another_run_writes_is_refused_and_left_alone(tmp_path):
