@@ -190,6 +190,32 @@ def test_cluster_gives_the_local_results_to_the_bit(local_run, campaign_file, tm
         assert json.load(f)["scheduler"] == cluster.scheduler_address
 
 
+def test_large_loops_run_in_blocks_of_draws_with_the_local_results_to_the_bit(
+        local_run, campaign_file, tmp_path):
+    """Blocks of 5 draws: each test's bootstrap of 12 (W-2's three loops:
+    every source, the noise alone, PARTK alone) runs as 3 tasks of its
+    draws (5, 5 and 2) beside the test's own, which joins them."""
+    out, _ = local_run
+    assert campaigns.draw_blocks({"kind": "fit", "options": {"bootstrap": 12}}, 5) == \
+        [(0, 5), (5, 10), (10, 12)]
+    assert campaigns.draw_blocks({"kind": "fit", "options": {"bootstrap": None}}, 5) == []
+    with start_cluster() as cluster, distributed.Client(cluster) as client:
+        rows = swctt.campaign(str(campaign_file), out=tmp_path, client=client, progress=False,
+                              block_draws=5)
+        log = client.run_on_scheduler(
+            lambda dask_scheduler: [(t[0], t[2]) for t in dask_scheduler.transition_log])
+    assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
+    assert_same_results(out, tmp_path)
+    blocks = {match.groups() for key, finish in log if finish == "memory"
+              for match in [re.fullmatch(r"swctt-draws-(.+)-(\d+)-(\d+)-[0-9a-f]{12}", key)]
+              if match}
+    # W-5 has no bootstrap; W-bad's blocks fail to fit, and the test fails whole.
+    assert blocks == {(f"W-{n}", first, last) for n in (1, 2, 3, 4, "bad")
+                      for first, last in (("0", "5"), ("5", "10"), ("10", "12"))}
+    with pytest.raises(ValueError, match="block_draws"):
+        swctt.campaign(str(campaign_file), out=tmp_path, block_draws=0)
+
+
 def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campaign_file,
                                                                    tmp_path):
     out, _ = local_run
