@@ -216,14 +216,18 @@ def test_large_loops_run_in_blocks_of_draws_with_the_local_results_to_the_bit(
         swctt.campaign(str(campaign_file), out=tmp_path, block_draws=0)
 
 
+# Each test a task; and each bootstrap in blocks of 5 draws, the tasks that
+# start first.
+@pytest.mark.parametrize("block_draws", [campaigns.BLOCK_DRAWS, 5])
 def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campaign_file,
-                                                                   tmp_path):
+                                                                   tmp_path, block_draws):
     out, _ = local_run
     with start_cluster() as cluster, distributed.Client(cluster) as client:
         pids = client.run(os.getpid)
         outcome = {}
         thread = threading.Thread(target=lambda: outcome.update(rows=swctt.campaign(
-            str(campaign_file), out=tmp_path, client=client, progress=False)))
+            str(campaign_file), out=tmp_path, client=client, progress=False,
+            block_draws=block_draws)))
         thread.start()
         victim = None
         deadline = time.monotonic() + 60
@@ -241,7 +245,10 @@ def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campa
             lambda dask_scheduler: [(t[0], t[2]) for t in dask_scheduler.transition_log])
     # The test the killed worker was running ran again elsewhere.
     started = [key for key, finish in log if finish == "processing"]
-    assert any(started.count(key) > 1 for key in started), log
+    again = {key for key in started if started.count(key) > 1}
+    assert again, log
+    if block_draws == 5:  # a block of draws among what ran again
+        assert any(key.startswith("swctt-draws-") for key in again), again
     rows = outcome["rows"]
     assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
     assert_same_results(out, tmp_path)
