@@ -177,9 +177,10 @@ def test_cluster_gives_the_local_results_to_the_bit(local_run, campaign_file, tm
         rows = swctt.campaign(str(campaign_file), out=tmp_path / "py", client=client,
                               progress=False)
         placed = client.run(os.getpid)
-        # The command line, on the same cluster by its scheduler's address.
+        # The command line, on the same cluster by its scheduler's address,
+        # its bootstraps of 12 in blocks of 5 draws.
         process = campaign_command([campaign_file, "--out", tmp_path / "cli", "--scheduler",
-                                    cluster.scheduler_address, "--quiet"])
+                                    cluster.scheduler_address, "--block-draws", "5", "--quiet"])
         _, stderr = process.communicate(timeout=120)
         assert process.returncode == 1, stderr  # W-bad failed
     assert len(set(placed.values())) == 3
@@ -260,6 +261,15 @@ def campaign_command(args, stderr_to=subprocess.PIPE, program=None):
     command = [program, "campaign"] if program else [sys.executable, "-m", "swctt", "campaign"]
     return subprocess.Popen(command + [str(a) for a in args], stdout=subprocess.PIPE,
                             stderr=stderr_to)
+
+
+def test_usage_errors_of_the_command_run_nothing(campaign_file, tmp_path):
+    for args, message in ((["--block-draws", "0"], b"--block-draws: a whole number >= 1"),
+                          (["--threads", "0"], b"--threads: a whole number from 1 to 1024")):
+        process = campaign_command([campaign_file, "--out", tmp_path / "out", *args])
+        _, stderr = process.communicate(timeout=60)
+        assert process.returncode == 2 and message in stderr, stderr
+    assert not (tmp_path / "out").exists()
 
 
 def test_resume_reruns_only_what_is_missing_or_changed(local_run, campaign_file, tmp_path):
