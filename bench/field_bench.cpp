@@ -32,19 +32,38 @@ void BM_ExampleDeckModel(benchmark::State& state) {
 }
 BENCHMARK(BM_ExampleDeckModel)->Unit(benchmark::kMillisecond);
 
-void BM_ExampleFieldModel(benchmark::State& state) {
+// The field model on the example deck's test at `cells` cells and a
+// Courant number of `percent` / 100; the defaults, and the resolution the
+// model used before its speed-up (300 cells at 0.9) for comparison in the
+// same run. BETA_error: against 1600 cells.
+void run_example_field(benchmark::State& state, const FieldSettings& base) {
   const DeckValues& d = example().data_sets[0];
   const Schedule schedule = deck_schedule(d.data_set, "two_layers.dat");
-  FieldSettings settings;
+  FieldSettings settings = base;
   settings.production_step = d.data_set.DT;
   double beta = 0;
   for (auto _ : state) {
     beta = *run_field_model(d, schedule, settings).calculated_beta;
     benchmark::DoNotOptimize(beta);
   }
+  FieldSettings fine = settings;
+  fine.cells = 1600;
   state.counters["BETA"] = beta;
+  state.counters["BETA_error"] = beta - *run_field_model(d, schedule, fine).calculated_beta;
+  state.counters["cells"] = settings.cells;
+  state.counters["courant"] = settings.courant;
 }
+
+void BM_ExampleFieldModel(benchmark::State& state) { run_example_field(state, FieldSettings{}); }
 BENCHMARK(BM_ExampleFieldModel)->Unit(benchmark::kMillisecond);
+
+void BM_ExampleFieldModelAt(benchmark::State& state) {
+  FieldSettings settings;
+  settings.cells = static_cast<int>(state.range(0));
+  settings.courant = double(state.range(1)) / 100;
+  run_example_field(state, settings);
+}
+BENCHMARK(BM_ExampleFieldModelAt)->Args({300, 90})->Unit(benchmark::kMillisecond);
 
 struct DriftExample {
   DeckValues deck;
