@@ -112,21 +112,35 @@ template <std::size_t N>
 void crank_nicolson(const std::array<const DispersionSystem*, N>& m,
                     const std::array<double*, N>& c, const std::array<const double*, N>& source,
                     const std::array<double*, N>& y, std::size_t n) {
+  // Row i of the elimination, from the right-hand side `rhs`.
   std::array<double, N> previous{};
-  for (std::size_t i = 0; i < n; ++i) {
+  const auto eliminate = [&](std::size_t j, std::size_t i, double rhs) {
+    const DispersionSystem& s = *m[j];
+    if (source[j] != nullptr) rhs += source[j][i];
+    const double eliminated = rhs - s.factor[i] * previous[j];
+    previous[j] = eliminated;
+    y[j][i] = eliminated * s.pivot[i];
+  };
+  if (n == 1) {
+    for (std::size_t j = 0; j < N; ++j) {
+      eliminate(j, 0, m[j]->keep[0] * c[j][0]);
+      c[j][0] = y[j][0];
+    }
+    return;
+  }
+  for (std::size_t j = 0; j < N; ++j)
+    eliminate(j, 0, m[j]->keep[0] * c[j][0] + m[j]->right[0] * c[j][1]);
+  for (std::size_t i = 1; i + 1 < n; ++i) {
     for (std::size_t j = 0; j < N; ++j) {
       const DispersionSystem& s = *m[j];
       const double* v = c[j];
-      double rhs = s.keep[i] * v[i];
-      if (i > 0) rhs += s.left[i] * v[i - 1];
-      if (i + 1 < n) rhs += s.right[i] * v[i + 1];
-      if (source[j] != nullptr) rhs += source[j][i];
-      const double eliminated = rhs - s.factor[i] * previous[j];
-      previous[j] = eliminated;
-      y[j][i] = eliminated * s.pivot[i];
+      eliminate(j, i, s.left[i] * v[i - 1] + s.keep[i] * v[i] + s.right[i] * v[i + 1]);
     }
   }
-  for (std::size_t j = 0; j < N; ++j) c[j][n - 1] = y[j][n - 1];
+  for (std::size_t j = 0; j < N; ++j) {
+    eliminate(j, n - 1, m[j]->left[n - 1] * c[j][n - 2] + m[j]->keep[n - 1] * c[j][n - 1]);
+    c[j][n - 1] = y[j][n - 1];
+  }
   for (std::size_t i = n - 1; i-- > 0;) {
     for (std::size_t j = 0; j < N; ++j) c[j][i] = y[j][i] + m[j]->lifted[i] * c[j][i + 1];
   }
