@@ -368,6 +368,7 @@ set(SWCTT_PYTHON_SOURCES
   python/design_binding.cpp
   python/errors.cpp
   python/fit_arrays.cpp
+  python/field_run_objects.cpp
   python/fit_binding.cpp
   python/module.cpp
   python/run_objects.cpp
