@@ -265,6 +265,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/threads_test.cpp
   tests/field/areal_model_test.cpp
   tests/field/drift_test.cpp
+  tests/field/drift_validation_test.cpp
   tests/field/field_model_test.cpp
   tests/field/field_validation_test.cpp
   tests/field/schedule_test.cpp

@@ -225,7 +225,10 @@ def fit(deck: Union[Deck, _Path], data: Any, free: Any, bounds: Any, weights: An
         below_detection: Optional[str], date_order: Optional[str],
         production_start: Optional[str], duplicates: Optional[str], rates: Any,
         schedule: Optional[_Path],
-        progress: Optional[Callable[..., Any]]) -> Tuple[Dict[str, Any], Dict[str, Any]]: ...
+        progress: Optional[Callable[..., Any]],
+        draw_block: Optional[Tuple[int, int]] = ...,
+        given_draws: Optional[List[List[Tuple[List[float], List[float], bool, float, int, str]]]]
+        = ...) -> Any: ...
 def design(deck: Union[Deck, _Path], sor: Optional[float], noise: Union[float, str],
            samples: Optional[int], sample_every: Optional[float], uncertain: Any, free: Any,
            vary: Any, limit: Any, check: int, seed: int, threads: Optional[int],

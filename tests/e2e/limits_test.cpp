@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
@@ -152,6 +154,31 @@ TEST(Signals, OneStopEndsARunWaitingOnAPipe) {
     EXPECT_EQ(dir.read("stderr"), "swctt: stopped by SIGTERM\n");
     if (reader >= 0) ::close(reader);
   }
+}
+
+// A large posterior's step runs a model for each of its walkers, seconds on
+// one thread: a stop ends it at once, not after the step.
+TEST(Signals, OneStopEndsALargePosteriorAtOnce) {
+  TempDir dir;
+  // A time step of 0.003 days makes a model run about 1 ms: 2000 walkers
+  // take about 2.5 s to start, and as long again for each step.
+  std::string deck = read_file(source_file("docs/fit-example-base.dat"));
+  deck.replace(deck.find("0.01 "), 5, "0.003");
+  dir.write("deck.dat", deck);
+  BackgroundProgram fit(
+      swctt_binary(),
+      {"fit", "--deck", "deck.dat", "--data", source_file("docs/fit-example-measured.csv").string(),
+       "--out", "p", "--posterior", "--walkers", "2000", "--steps", "100", "--threads", "1"},
+      dir.path());
+  // Past the walkers' starts, into the sampler's first steps.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  fit.signal(SIGINT);
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(fit.wait(), 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1500));
+  EXPECT_NE(dir.read("stderr").find("swctt fit: stopped by SIGINT\n"), std::string::npos)
+      << dir.read("stderr");
+  EXPECT_FALSE(dir.exists("p-posterior.csv"));
 }
 
 TEST(Signals, AStoppedCheckCleansUpAndSaysSo) {

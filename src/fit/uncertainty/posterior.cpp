@@ -24,8 +24,10 @@ class PosteriorDensity {
  public:
   PosteriorDensity(const ParameterSet& parameters, const Misfit& misfit,
                    const std::vector<UncertainValue>& inputs, const PosteriorSettings& settings)
-      : parameters_(parameters), misfit_(misfit), inputs_(inputs) {
+      : parameters_(parameters), misfit_(misfit), inputs_(inputs), stop_(settings.stop) {
     for (std::size_t w = 0; w < settings.walkers; ++w) {
+      // Many walkers take a while to set up: a stop need not wait for it.
+      check_stop(stop_);
       models_.push_back(std::make_unique<ForwardModel>());
       residuals_.emplace_back(misfit.size());
     }
@@ -41,6 +43,9 @@ class PosteriorDensity {
   }
 
   double operator()(std::size_t walker, const std::vector<double>& theta) const {
+    // A step of many walkers runs a model for each: the stop is checked at
+    // every one, not only between steps.
+    check_stop(stop_);
     const std::size_t p = parameters_.size();
     const std::vector<FreeParameter>& free = parameters_.parameters();
     for (std::size_t j = 0; j < p; ++j) {
@@ -82,6 +87,7 @@ class PosteriorDensity {
   const ParameterSet& parameters_;
   const Misfit& misfit_;
   const std::vector<UncertainValue>& inputs_;
+  const StopSignal* stop_;
   std::vector<TracerTerm> terms_;
   // One per walker: the sampler evaluates different walkers at once, never
   // one walker twice at once.
