@@ -24,6 +24,12 @@ double extrapolated(double boundary, double inner) { return std::max(0.0, 2 * bo
 
 double sum(const std::vector<double>& c) { return std::accumulate(c.begin(), c.end(), 0.0); }
 
+// Whether a tracer is nowhere in the layer (before its slug, or never
+// injected): its steps then leave it so, and are skipped.
+bool absent(const std::vector<double>& c) {
+  return std::all_of(c.begin(), c.end(), [](double v) { return v == 0; });
+}
+
 }  // namespace
 
 double LayerGeometry::radius(double v) const { return std::sqrt(RW * RW + 2 * v / G); }
@@ -173,6 +179,11 @@ void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionS
   double* const yB = rhs_B_.data();
   double* const yC = rhs_C_.data();
   for (LayerTracers& t : sets) {
+    const bool with_C = disperses && !absent(t.C);
+    if (absent(t.A) && absent(t.B)) {
+      if (with_C) crank_nicolson<1>({&water}, {t.C.data()}, {nullptr}, {yC}, n);
+      continue;
+    }
     double* const a = t.A.data();
     double* const b = t.B.data();
     double* const c = t.C.data();
@@ -182,7 +193,7 @@ void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionS
     // A's and C's eliminations outward; then their back substitutions
     // inward, and beside them B's elimination inward, which needs A's new
     // level where it stands; then B's substitution outward.
-    if (disperses) {
+    if (with_C) {
       crank_nicolson<2, false>({&A, &water}, {a, c}, {nullptr, nullptr}, {yA, yC}, n);
     } else {
       crank_nicolson<1, false>({&A}, {a}, {nullptr}, {yA}, n);
@@ -194,12 +205,12 @@ void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionS
       return rhs;
     };
     a[n - 1] = yA[n - 1];
-    if (disperses) c[n - 1] = yC[n - 1];
+    if (with_C) c[n - 1] = yC[n - 1];
     double inward = b_row(n - 1);
     yB[n - 1] = inward * water.inward_pivot[n - 1];
     for (std::size_t i = n - 1; i-- > 0;) {
       a[i] = yA[i] + A.lifted[i] * a[i + 1];
-      if (disperses) c[i] = yC[i] + water.lifted[i] * c[i + 1];
+      if (with_C) c[i] = yC[i] + water.lifted[i] * c[i + 1];
       inward = b_row(i) + water.inward_factor[i] * inward;
       yB[i] = inward * water.inward_pivot[i];
     }
@@ -209,9 +220,14 @@ void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionS
 }
 
 StepFlows TransportOperator::advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet) {
-  const FaceAmounts a = advect(t.A, retardation_, Q, dt, inlet.A);
-  const FaceAmounts b = advect(t.B, 1.0, Q, dt, 0.0);
-  const FaceAmounts c = advect(t.C, 1.0, Q, dt, inlet.C);
+  // Nothing enters or leaves a tracer that is absent and not injected.
+  const auto moved = [&](std::vector<double>& tracer, double s, double entering) {
+    const bool enters = Q > 0 && entering != 0;
+    return enters || !absent(tracer) ? advect(tracer, s, Q, dt, entering) : FaceAmounts{};
+  };
+  const FaceAmounts a = moved(t.A, retardation_, inlet.A);
+  const FaceAmounts b = moved(t.B, 1.0, 0.0);
+  const FaceAmounts c = moved(t.C, 1.0, inlet.C);
   StepFlows f;
   if (Q > 0) {
     f.injected_A = a.well;
