@@ -24,6 +24,12 @@ double extrapolated(double boundary, double inner) { return std::max(0.0, 2 * bo
 
 double sum(const std::vector<double>& c) { return std::accumulate(c.begin(), c.end(), 0.0); }
 
+// Whether a tracer is nowhere in the layer (before its slug, or never
+// injected): its steps then leave it so, and are skipped.
+bool absent(const std::vector<double>& c) {
+  return std::all_of(c.begin(), c.end(), [](double v) { return v == 0; });
+}
+
 }  // namespace
 
 double LayerGeometry::radius(double v) const { return std::sqrt(RW * RW + 2 * v / G); }
@@ -80,7 +86,8 @@ void TransportOperator::build(DispersionSystem& system, double s, double k, doub
   const double decay = 0.5 * k * dt;
   system.decay = decay;
   for (std::vector<double>* v :
-       {&system.left, &system.right, &system.keep, &system.factor, &system.pivot, &system.lifted}) {
+       {&system.left, &system.right, &system.keep, &system.factor, &system.pivot, &system.lifted,
+        &system.inward_factor, &system.inward_pivot, &system.inward_lifted}) {
     v->assign(n, 0.0);
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -98,6 +105,19 @@ void TransportOperator::build(DispersionSystem& system, double s, double k, doub
     system.pivot[i] = 1 / diagonal;
   }
   for (std::size_t i = 0; i + 1 < n; ++i) system.lifted[i] = system.right[i] * system.pivot[i];
+  // The same elimination from the outer cell in, for a sweep that runs
+  // beside another's back substitution.
+  diagonal = s + decay + system.left[n - 1] + system.right[n - 1];
+  system.inward_pivot[n - 1] = 1 / diagonal;
+  for (std::size_t i = n - 1; i-- > 0;) {
+    system.inward_factor[i] = system.right[i] * system.inward_pivot[i + 1];
+    diagonal =
+        s + decay + system.left[i] + system.right[i] - system.inward_factor[i] * system.left[i + 1];
+    system.inward_pivot[i] = 1 / diagonal;
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    system.inward_lifted[i] = system.left[i] * system.inward_pivot[i];
+  }
 }
 
 namespace {
@@ -108,7 +128,7 @@ namespace {
 // substitution. A tracer with a `source[j]` adds it to its right-hand side.
 // The sweeps run side by side: each one's steps wait on its last, so
 // together they keep the processor busy.
-template <std::size_t N>
+template <std::size_t N, bool substitute = true>
 void crank_nicolson(const std::array<const DispersionSystem*, N>& m,
                     const std::array<double*, N>& c, const std::array<const double*, N>& source,
                     const std::array<double*, N>& y, std::size_t n) {
@@ -124,7 +144,7 @@ void crank_nicolson(const std::array<const DispersionSystem*, N>& m,
   if (n == 1) {
     for (std::size_t j = 0; j < N; ++j) {
       eliminate(j, 0, m[j]->keep[0] * c[j][0]);
-      c[j][0] = y[j][0];
+      if (substitute) c[j][0] = y[j][0];
     }
     return;
   }
@@ -139,8 +159,9 @@ void crank_nicolson(const std::array<const DispersionSystem*, N>& m,
   }
   for (std::size_t j = 0; j < N; ++j) {
     eliminate(j, n - 1, m[j]->left[n - 1] * c[j][n - 2] + m[j]->keep[n - 1] * c[j][n - 1]);
-    c[j][n - 1] = y[j][n - 1];
   }
+  if (!substitute) return;
+  for (std::size_t j = 0; j < N; ++j) c[j][n - 1] = y[j][n - 1];
   for (std::size_t i = n - 1; i-- > 0;) {
     for (std::size_t j = 0; j < N; ++j) c[j][i] = y[j][i] + m[j]->lifted[i] * c[j][i + 1];
   }
@@ -154,25 +175,59 @@ void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionS
   const bool disperses = dispersivity_ > 0;
   if (!disperses && RATEK_ == 0) return;
   for (std::vector<double>* v : {&source_, &rhs_A_, &rhs_B_, &rhs_C_}) v->resize(n);
+  double* const yA = rhs_A_.data();
+  double* const yB = rhs_B_.data();
+  double* const yC = rhs_C_.data();
   for (LayerTracers& t : sets) {
+    const bool with_C = disperses && !absent(t.C);
+    if (absent(t.A) && absent(t.B)) {
+      if (with_C) crank_nicolson<1>({&water}, {t.C.data()}, {nullptr}, {yC}, n);
+      continue;
+    }
+    double* const a = t.A.data();
+    double* const b = t.B.data();
+    double* const c = t.C.data();
     // B gains what A loses: k dt (A_old + A_new) / 2, the decay of A's own
     // Crank-Nicolson step.
-    for (std::size_t i = 0; i < n; ++i) source_[i] = A.decay * t.A[i];
-    if (disperses) {
-      crank_nicolson<2>({&A, &water}, {t.A.data(), t.C.data()}, {nullptr, nullptr},
-                        {rhs_A_.data(), rhs_C_.data()}, n);
+    for (std::size_t i = 0; i < n; ++i) source_[i] = A.decay * a[i];
+    // A's and C's eliminations outward; then their back substitutions
+    // inward, and beside them B's elimination inward, which needs A's new
+    // level where it stands; then B's substitution outward.
+    if (with_C) {
+      crank_nicolson<2, false>({&A, &water}, {a, c}, {nullptr, nullptr}, {yA, yC}, n);
     } else {
-      crank_nicolson<1>({&A}, {t.A.data()}, {nullptr}, {rhs_A_.data()}, n);
+      crank_nicolson<1, false>({&A}, {a}, {nullptr}, {yA}, n);
     }
-    for (std::size_t i = 0; i < n; ++i) source_[i] += A.decay * t.A[i];
-    crank_nicolson<1>({&water}, {t.B.data()}, {source_.data()}, {rhs_B_.data()}, n);
+    const auto b_row = [&](std::size_t i) {
+      double rhs = water.keep[i] * b[i] + source_[i] + A.decay * a[i];
+      if (i > 0) rhs += water.left[i] * b[i - 1];
+      if (i + 1 < n) rhs += water.right[i] * b[i + 1];
+      return rhs;
+    };
+    a[n - 1] = yA[n - 1];
+    if (with_C) c[n - 1] = yC[n - 1];
+    double inward = b_row(n - 1);
+    yB[n - 1] = inward * water.inward_pivot[n - 1];
+    for (std::size_t i = n - 1; i-- > 0;) {
+      a[i] = yA[i] + A.lifted[i] * a[i + 1];
+      if (with_C) c[i] = yC[i] + water.lifted[i] * c[i + 1];
+      inward = b_row(i) + water.inward_factor[i] * inward;
+      yB[i] = inward * water.inward_pivot[i];
+    }
+    b[0] = yB[0];
+    for (std::size_t i = 1; i < n; ++i) b[i] = yB[i] + water.inward_lifted[i] * b[i - 1];
   }
 }
 
 StepFlows TransportOperator::advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet) {
-  const FaceAmounts a = advect(t.A, retardation_, Q, dt, inlet.A);
-  const FaceAmounts b = advect(t.B, 1.0, Q, dt, 0.0);
-  const FaceAmounts c = advect(t.C, 1.0, Q, dt, inlet.C);
+  // Nothing enters or leaves a tracer that is absent and not injected.
+  const auto moved = [&](std::vector<double>& tracer, double s, double entering) {
+    const bool enters = Q > 0 && entering != 0;
+    return enters || !absent(tracer) ? advect(tracer, s, Q, dt, entering) : FaceAmounts{};
+  };
+  const FaceAmounts a = moved(t.A, retardation_, inlet.A);
+  const FaceAmounts b = moved(t.B, 1.0, 0.0);
+  const FaceAmounts c = moved(t.C, 1.0, inlet.C);
   StepFlows f;
   if (Q > 0) {
     f.injected_A = a.well;

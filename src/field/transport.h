@@ -70,7 +70,9 @@ struct DispersionSystem {
   std::vector<double> factor;       ///< the elimination's multiplier of each row
   std::vector<double> pivot;        ///< 1 / the eliminated diagonal
   std::vector<double> lifted;       ///< right x pivot: the back substitution's weight
-  double decay = 0;                 ///< k dt / 2: the decay's weight on each level
+  /// The same three of the elimination from the outer cell in.
+  std::vector<double> inward_factor, inward_pivot, inward_lifted;
+  double decay = 0;  ///< k dt / 2: the decay's weight on each level
 };
 
 /// The transport operator of one layer: physics and grid fixed, state handed in.

@@ -269,5 +269,31 @@ TEST(FieldResponse, WellConcentrationsOnlyWhileProducing) {
   EXPECT_NEAR(well_concentrations(r, 0.495)->C, *s.CCAVE, 1e-3 * *s.CCAVE);
 }
 
+TEST(FieldResponse, EachTracerMovesAsIfAloneWhateverTheOthersCarry) {
+  // The slug carrying A alone, C alone or both: each tracer's response is
+  // the same to the last bit, and one not injected is never produced.
+  const DeckValues d = one_layer(4, 0.2f, 0.1f);
+  FieldSettings f;
+  f.production_step = 0.01;
+  const auto run = [&](bool A, bool C) {
+    Schedule s = field_test();
+    s.periods[1].carries_A = A;
+    s.periods[1].carries_C = C;
+    return run_field_model(d, s, f);
+  };
+  const FieldResult both = run(true, true), only_A = run(true, false), only_C = run(false, true);
+  ASSERT_EQ(both.response.size(), only_A.response.size());
+  for (std::size_t k = 0; k < both.response.size(); ++k) {
+    EXPECT_EQ(only_A.response[k].CAQ, both.response[k].CAQ);
+    EXPECT_EQ(only_A.response[k].CBQ, both.response[k].CBQ);
+    EXPECT_EQ(only_A.response[k].CCQ, 0.0);
+    EXPECT_EQ(only_C.response[k].CCQ, both.response[k].CCQ);
+    EXPECT_EQ(only_C.response[k].CAQ, 0.0);
+    EXPECT_EQ(only_C.response[k].CBQ, 0.0);
+  }
+  EXPECT_GT(both.response[50].CCQ, 0);
+  EXPECT_GT(both.response[50].CBQ, 0);
+}
+
 }  // namespace
 }  // namespace swctt
