@@ -1,7 +1,8 @@
 """A campaign of 50 synthetic tests, a bootstrap of 200 each, on the local
 pool and on a LocalCluster of 1, 2 and 4 worker processes (one thread each)
 on the loopback: wall times, the work the tests' fits did, the overhead per
-task, and a Dask round trip of an empty task.
+task, and a Dask round trip of an empty task; then 2 such tests on 4
+workers, each test one task against its bootstrap in blocks of draws.
 
     make bench-campaign
     PYTHONPATH=build/python /usr/bin/python3 bench/campaign_bench.py [TESTS] [DRAWS] [LOCAL_THREADS]
@@ -54,11 +55,31 @@ def comparable(rows):
     return [{k: v for k, v in r.items() if k not in ("wall_time_s", "resumed")} for r in rows]
 
 
-def timed(file, out, client=None, threads=None):
+def timed(file, out, client=None, threads=None, **options):
     started = time.perf_counter()
-    rows = swctt.campaign(str(file), out=out, client=client, progress=False, threads=threads)
+    rows = swctt.campaign(str(file), out=out, client=client, progress=False, threads=threads,
+                          **options)
     wall = time.perf_counter() - started
     return rows, wall
+
+
+def blocks_figures(scratch, draws, tests=2, workers=4):
+    """Few tests with a large bootstrap on more workers than tests: each
+    test one task against its draws in blocks (the campaign's default)."""
+    (scratch / "few").mkdir()
+    file = make_campaign(scratch / "few", tests, draws)
+    figures = {"tests": tests, "bootstrap": draws, "workers": workers,
+               "block_draws": swctt.campaigns.BLOCK_DRAWS}
+    with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                  host="127.0.0.1", dashboard_address=None,
+                                  silence_logs=50) as cluster, distributed.Client(cluster) as client:
+        client.run(lambda: __import__("swctt") and None)
+        whole, figures["whole_tests_wall_s"] = timed(file, scratch / "few-whole", client,
+                                                     block_draws=draws)
+        blocked, figures["blocks_wall_s"] = timed(file, scratch / "few-blocks", client)
+    assert comparable(blocked) == comparable(whole)
+    figures["speed_up"] = figures["whole_tests_wall_s"] / figures["blocks_wall_s"]
+    return figures
 
 
 def main():
@@ -95,6 +116,7 @@ def main():
         one = figures["cluster_1"]["wall_s"]
         for workers in (1, 2, 4):
             figures[f"cluster_{workers}"]["speed_up_over_1"] = one / figures[f"cluster_{workers}"]["wall_s"]
+        figures["few_tests_in_blocks"] = blocks_figures(scratch, draws)
     print(json.dumps(figures, indent=1))
 
 

@@ -32,19 +32,45 @@ void BM_ExampleDeckModel(benchmark::State& state) {
 }
 BENCHMARK(BM_ExampleDeckModel)->Unit(benchmark::kMillisecond);
 
-void BM_ExampleFieldModel(benchmark::State& state) {
+// The field model on the example deck's test at a resolution: the
+// defaults, and others (cells, Courant number in percent, the grid's reach
+// past the bank in spreads) for comparison in the same run. BETA_error:
+// against 1600 cells.
+void run_example_field(benchmark::State& state, const FieldSettings& base) {
   const DeckValues& d = example().data_sets[0];
   const Schedule schedule = deck_schedule(d.data_set, "two_layers.dat");
-  FieldSettings settings;
+  FieldSettings settings = base;
   settings.production_step = d.data_set.DT;
   double beta = 0;
   for (auto _ : state) {
     beta = *run_field_model(d, schedule, settings).calculated_beta;
     benchmark::DoNotOptimize(beta);
   }
+  FieldSettings fine = settings;
+  fine.cells = 1600;
   state.counters["BETA"] = beta;
+  state.counters["BETA_error"] = beta - *run_field_model(d, schedule, fine).calculated_beta;
+  state.counters["cells"] = settings.cells;
+  state.counters["courant"] = settings.courant;
+  state.counters["spreads"] = settings.spreads;
 }
+
+void BM_ExampleFieldModel(benchmark::State& state) { run_example_field(state, FieldSettings{}); }
 BENCHMARK(BM_ExampleFieldModel)->Unit(benchmark::kMillisecond);
+
+void BM_ExampleFieldModelAt(benchmark::State& state) {
+  FieldSettings settings;
+  settings.cells = static_cast<int>(state.range(0));
+  settings.courant = double(state.range(1)) / 100;
+  settings.spreads = double(state.range(2));
+  run_example_field(state, settings);
+}
+// The resolution of the model's first version (300 cells, 0.9, a grid 8
+// spreads past the bank) beside the default.
+BENCHMARK(BM_ExampleFieldModelAt)
+    ->Args({300, 90, 8})
+    ->Args({220, 100, 6})
+    ->Unit(benchmark::kMillisecond);
 
 struct DriftExample {
   DeckValues deck;

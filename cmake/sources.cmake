@@ -266,6 +266,7 @@ set(SWCTT_TEST_SOURCES
   tests/e2e/threads_test.cpp
   tests/field/areal_model_test.cpp
   tests/field/drift_test.cpp
+  tests/field/drift_validation_test.cpp
   tests/field/field_model_test.cpp
   tests/field/field_validation_test.cpp
   tests/field/schedule_test.cpp
@@ -368,6 +369,7 @@ set(SWCTT_PYTHON_SOURCES
   python/design_binding.cpp
   python/errors.cpp
   python/fit_arrays.cpp
+  python/field_run_objects.cpp
   python/fit_binding.cpp
   python/module.cpp
   python/run_objects.cpp

@@ -331,17 +331,39 @@ DataReadTexts reading_texts(const ReadingKeywords& k) {
   return texts;
 }
 
-py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
-              const py::handle& bounds, const py::handle& weights, const py::handle& max_iterations,
-              const py::handle& threads, const py::handle& starts, const py::handle& seed,
-              const py::handle& stages, const py::handle& cover_slug, const py::handle& columns,
-              const py::handle& profile, const py::handle& uncertain, const py::handle& bootstrap,
-              const py::handle& noise, const py::handle& draws, const py::handle& posterior,
-              const py::handle& walkers, const py::handle& steps, const py::handle& residual_sd,
-              const py::handle& out, const py::handle& separator, const py::handle& header_row,
-              const py::handle& below_detection, const py::handle& date_order,
-              const py::handle& production_start, const py::handle& duplicates,
-              const py::handle& rates, const py::handle& schedule_arg, const py::handle& progress) {
+// A draw of a Monte Carlo loop as Python holds it between processes:
+// (inputs, x, ok, cost, optimum, failure), its numbers exact as doubles.
+py::tuple draw_tuple(const EnsembleDraw& draw) {
+  return py::make_tuple(py::cast(draw.inputs), py::cast(draw.x), draw.ok, draw.cost, draw.optimum,
+                        draw.failure);
+}
+
+EnsembleDraw draw_of(const py::handle& item) {
+  const auto t = py::cast<py::tuple>(item);
+  if (t.size() != 6) throw py::value_error("a draw is (inputs, x, ok, cost, optimum, failure)");
+  EnsembleDraw draw;
+  draw.inputs = py::cast<std::vector<double>>(t[0]);
+  draw.x = py::cast<std::vector<double>>(t[1]);
+  draw.ok = py::cast<bool>(t[2]);
+  draw.cost = py::cast<double>(t[3]);
+  draw.optimum = py::cast<std::size_t>(t[4]);
+  draw.failure = py::cast<std::string>(t[5]);
+  return draw;
+}
+
+py::object fit(const py::handle& deck_arg, const py::handle& data, const py::handle& free,
+               const py::handle& bounds, const py::handle& weights,
+               const py::handle& max_iterations, const py::handle& threads,
+               const py::handle& starts, const py::handle& seed, const py::handle& stages,
+               const py::handle& cover_slug, const py::handle& columns, const py::handle& profile,
+               const py::handle& uncertain, const py::handle& bootstrap, const py::handle& noise,
+               const py::handle& draws, const py::handle& posterior, const py::handle& walkers,
+               const py::handle& steps, const py::handle& residual_sd, const py::handle& out,
+               const py::handle& separator, const py::handle& header_row,
+               const py::handle& below_detection, const py::handle& date_order,
+               const py::handle& production_start, const py::handle& duplicates,
+               const py::handle& rates, const py::handle& schedule_arg, const py::handle& progress,
+               const py::handle& draw_block, const py::handle& given_draws) {
   std::optional<std::string> schedule;
   if (!schedule_arg.is_none()) {
     schedule = path_of(schedule_arg);
@@ -407,6 +429,23 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
   }
   FitHooks hooks;
   hooks.pool = shared_pool(thread_count(threads));
+  // A block of the Monte Carlo loops' draws, run here for a join elsewhere;
+  // or the draws of such blocks, joined here.
+  std::vector<std::vector<EnsembleDraw>> given;
+  if (!draw_block.is_none()) {
+    if (!prefix.empty()) throw py::value_error("a block of draws writes no files: out is None");
+    const auto range = py::cast<std::pair<std::size_t, std::size_t>>(draw_block);
+    if (range.first > range.second)
+      throw py::value_error("draw_block is (first, last), first <= last");
+    hooks.draw_block = DrawRange{range.first, range.second};
+  }
+  if (!given_draws.is_none()) {
+    for (const py::handle& loop : given_draws) {
+      std::vector<EnsembleDraw>& loop_draws = given.emplace_back();
+      for (const py::handle& item : loop) loop_draws.push_back(draw_of(item));
+    }
+    hooks.given_draws = &given;
+  }
 
   FitJobResult job;
   watched_call(progress, [&](const CallHooks& call) {
@@ -428,6 +467,15 @@ py::tuple fit(const py::handle& deck_arg, const py::handle& data, const py::hand
     job = in_keyword_terms(
         [&] { return fit_data_set(named, base, std::move(measured), hooks, prefix); });
   });
+  if (hooks.draw_block) {
+    py::list loops;
+    for (const std::vector<EnsembleDraw>& loop_draws : job.block_draws) {
+      py::list block;
+      for (const EnsembleDraw& draw : loop_draws) block.append(draw_tuple(draw));
+      loops.append(block);
+    }
+    return loops;
+  }
   const FitOutcome& outcome = job.outcome;
   nlohmann::json json = fit_json(outcome);
   if (prefix.empty()) json.erase("files");  // none are written
@@ -450,7 +498,8 @@ void bind_fit(py::module_& m) {
         py::arg("draws"), py::arg("posterior"), py::arg("walkers"), py::arg("steps"),
         py::arg("residual_sd"), py::arg("out"), py::arg("separator"), py::arg("header_row"),
         py::arg("below_detection"), py::arg("date_order"), py::arg("production_start"),
-        py::arg("duplicates"), py::arg("rates"), py::arg("schedule"), py::arg("progress"));
+        py::arg("duplicates"), py::arg("rates"), py::arg("schedule"), py::arg("progress"),
+        py::arg("draw_block") = py::none(), py::arg("given_draws") = py::none());
 }
 
 }  // namespace swctt::python

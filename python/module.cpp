@@ -7,6 +7,7 @@
 #include "deck_objects.h"
 #include "design_binding.h"
 #include "errors.h"
+#include "field_run_objects.h"
 #include "fit_binding.h"
 #include "run_objects.h"
 #include "values.h"
@@ -32,6 +33,7 @@ PYBIND11_MODULE(_swctt, m) {
   swctt::python::register_errors(m);
   swctt::python::bind_deck(m);
   swctt::python::bind_run(m);
+  swctt::python::bind_field_run(m);
   swctt::python::bind_fit(m);
   swctt::python::bind_design(m);
 }

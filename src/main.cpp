@@ -49,6 +49,8 @@ std::optional<std::string> threads_variable() {
 
 int dispatch(const std::vector<std::string>& args);
 
+swctt::PythonPlace python_place() { return {SWCTT_PYTHON_INTERPRETER, SWCTT_PYTHON_SITE}; }
+
 // `swctt help NAME`: each command's own help.
 int command_help(std::string_view name) {
   if (name == "console") {
@@ -73,7 +75,10 @@ bool is_console_program(const std::vector<std::string>& args) {
 }
 
 int dispatch(const std::vector<std::string>& args) {
-  if (swctt::wants_help(args)) return swctt::run_help(args, std::cout, std::cerr, command_help);
+  if (swctt::wants_help(args)) {
+    return swctt::run_help(args, std::cout, std::cerr, command_help,
+                           !swctt::package_folder_of_this_program(python_place()).empty());
+  }
   const std::optional<std::string> threads = threads_variable();
   if (!args.empty() && args[0] == "fit") {
     return swctt::run_fit_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads,
@@ -84,7 +89,7 @@ int dispatch(const std::vector<std::string>& args) {
                                      ::isatty(STDERR_FILENO) == 1);
   }
   if (!args.empty() && args[0] == "campaign") {
-    swctt::hand_over_to_python(args, {SWCTT_PYTHON_INTERPRETER, SWCTT_PYTHON_SITE});
+    swctt::hand_over_to_python(args, python_place());
   }
   if (!args.empty() && args[0] == "check") {
     return swctt::run_check_command({args.begin() + 1, args.end()}, std::cout, std::cerr, threads);

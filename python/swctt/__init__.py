@@ -26,24 +26,24 @@ import os
 import threading
 import warnings as _warnings
 from typing import (Any, Callable, Dict, Iterable, List, Mapping, NamedTuple, Optional, Sequence,
-                    Tuple, Union)
+                    Tuple, Union, overload)
 
 from . import _frames, _swctt
-from ._swctt import (DataSet, DataSetRun, Deck, DeckError, Error, FitError, Layer, LayerRun, Run,
-                     RunError)
+from ._swctt import (DataSet, DataSetRun, Deck, DeckError, Error, FieldDataSetRun, FieldRun,
+                     FitError, Layer, LayerRun, Run, RunError)
 
 from .campaigns import campaign
 
 __version__: str = _swctt.__version__
 
-__all__ = ["DataSet", "DataSetRun", "Deck", "DeckError", "DesignWarning", "Error", "FitError",
-           "FitResult", "FitWarning", "Layer", "LayerRun", "Progress", "Run", "RunError",
+__all__ = ["DataSet", "DataSetRun", "Deck", "DeckError", "DesignWarning", "Error",
+           "FieldDataSetRun", "FieldRun", "FitError", "FitResult", "FitWarning", "Layer", "LayerRun", "Progress", "Run", "RunError",
            "RunWarning", "SwcttWarning", "campaign", "design", "fit", "read_deck", "run"]
 
 # The compiled classes and errors show themselves as the package's own
 # (swctt.Deck, swctt.DeckError), the names a user imports them by.
-for _compiled in (DataSet, DataSetRun, Deck, DeckError, Error, FitError, Layer, LayerRun, Run,
-                  RunError):
+for _compiled in (DataSet, DataSetRun, Deck, DeckError, Error, FieldDataSetRun, FieldRun, FitError,
+                  Layer, LayerRun, Run, RunError):
     _compiled.__module__ = __name__
 del _compiled
 
@@ -133,8 +133,19 @@ def read_deck(path_or_text: PathLike, name: Optional[str] = None) -> Deck:
     return _swctt.read_deck(path_or_text, name)
 
 
+@overload
 def run(deck: DeckLike, report: Optional[PathLike] = None, threads: Optional[int] = None, *,
-        progress: Optional[ProgressCallback] = None) -> Run:
+        progress: Optional[ProgressCallback] = None, schedule: None = None) -> Run: ...
+
+
+@overload
+def run(deck: DeckLike, report: None = None, threads: Optional[int] = None, *,
+        progress: None = None, schedule: PathLike) -> FieldRun: ...
+
+
+def run(deck: DeckLike, report: Optional[PathLike] = None, threads: Optional[int] = None, *,
+        progress: Optional[ProgressCallback] = None,
+        schedule: Optional[PathLike] = None) -> Union[Run, FieldRun]:
     """Runs every data set of the deck (a swctt.Deck, or a path or deck text
     as read_deck() takes) in this process, as the console program does.
 
@@ -155,7 +166,21 @@ def run(deck: DeckLike, report: Optional[PathLike] = None, threads: Optional[int
     the program's message when the run fails or the report cannot be
     written (the report then keeps the lines written before the failure, as
     the console program's does), TypeError naming an argument of the wrong
-    type."""
+    type.
+
+    schedule: the path of a schedule file (docs/guide/field-model.md): the
+    field model runs every data set through the schedule's periods, as
+    `swctt --deck FILE --schedule FILE` does, and the result is a
+    swctt.FieldRun: per data set its response per production step (TIME,
+    the days since the production start, QCUM, QSTEP, CAQ, CBQ, CCQ, CAAVE,
+    CBAVE, CCAVE) and the calculated and continued BETA. It writes no report
+    (report= is refused beside it) and runs on the calling thread."""
+    if schedule is not None:
+        if report is not None:
+            raise ValueError("report and schedule: the field model writes no report")
+        if progress is not None:
+            raise ValueError("progress and schedule: the field model's run reports no progress")
+        return _swctt.run_field(deck, schedule)
     result = _swctt.run(deck, report, threads, progress)
     _warn(result.warnings, RunWarning)
     return result

@@ -5,7 +5,7 @@ import argparse
 import sys
 
 USAGE = ("swctt campaign FILE [--out DIR] [--scheduler ADDRESS] [--resume] [--threads N] "
-         "[--quiet]")
+         "[--block-draws N] [--quiet]")
 
 
 def parser():
@@ -27,6 +27,9 @@ def parser():
     p.add_argument("--threads", metavar="N", type=int,
                    help="threads of each fit on a cluster (default 1), or of the local pool "
                         "(default SWCTT_THREADS, else every core)")
+    p.add_argument("--block-draws", metavar="N", type=int,
+                   help="on a cluster, a bootstrap (or draws) of more than N draws runs in "
+                        "blocks of N, each a task (default 50); the same files")
     p.add_argument("--quiet", action="store_true", help="no progress line per test")
     return p
 
@@ -39,6 +42,9 @@ def main(argv=None):
     args = parser().parse_args(argv)
     if args.threads is not None and not 1 <= args.threads <= 1024:
         parser().error("--threads: a whole number from 1 to 1024")
+    if args.block_draws is not None and args.block_draws < 1:
+        parser().error("--block-draws: a whole number >= 1")
+    block_draws = campaign_module.BLOCK_DRAWS if args.block_draws is None else args.block_draws
     client = None
     try:
         # A file that cannot run is refused before a cluster is reached.
@@ -54,7 +60,7 @@ def main(argv=None):
         rows = campaign_module.campaign(args.file, out=args.out, client=client,
                                         resume=args.resume,
                                         progress=False if args.quiet else None,
-                                        threads=args.threads)
+                                        threads=args.threads, block_draws=block_draws)
     except campaign_module.CampaignError as error:
         print(f"swctt campaign: {error}", file=sys.stderr)
         return 1

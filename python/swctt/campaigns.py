@@ -26,6 +26,7 @@ import contextlib
 import csv
 import fcntl
 import hashlib
+import inspect
 import io
 import json
 import math
@@ -145,6 +146,11 @@ def load(file):
         for key in ("deck", "data") if kind == "fit" else ("deck",):
             if not isinstance(entry.get(key), str):
                 raise CampaignError(f"{where}: no {key} (a path)")
+        if entry.get("schedule") is not None:
+            if kind == "design":
+                raise CampaignError(f"{where}: a design plans a test on the deck: no schedule")
+            if not isinstance(entry["schedule"], str):
+                raise CampaignError(f"{where}: schedule is a path, not {entry['schedule']!r}")
         options = dict(shared[kind])
         options.update(_mapping(entry.get(kind), f"{where}: {kind}"))
         reserved = RESERVED_KEYS & set(options)
@@ -295,10 +301,79 @@ def test_prefix(out, name):
     return test_folder(out, name) / name
 
 
-def run_test(test, out, threads=1):
+# --- a test's draws in blocks --------------------------------------------------
+
+# On a cluster, a test whose Monte Carlo loops count more draws than this
+# runs them in blocks of this many, each a task of its own.
+BLOCK_DRAWS = 50
+
+
+def _counted_draws(options):
+    """The draws of each of a fit's Monte Carlo loops when its options count
+    them (the bootstrap's count, or draws); else None."""
+    for key in ("bootstrap", "draws"):
+        value = options.get(key)
+        if isinstance(value, int) and not isinstance(value, bool) and value > 0:
+            return value
+    return None
+
+
+def draw_blocks(test, block_draws=BLOCK_DRAWS):
+    """The blocks (first, last) of a test's draws that run as tasks of their
+    own; none for a design, for draws not counted in its options, or for
+    loops of one block."""
+    count = _counted_draws(test["options"]) if test["kind"] == "fit" else None
+    if count is None or count <= block_draws:
+        return []
+    return [(first, min(first + block_draws, count)) for first in range(0, count, block_draws)]
+
+
+def _extension_fit(test, keywords, **block):
+    """swctt.fit's call of the extension, with a block of draws to run or
+    the blocks' draws to join."""
+    swctt = _swctt()
+    bound = inspect.signature(swctt.fit).bind(test["deck"], test["data"], **keywords)
+    bound.apply_defaults()
+    return swctt._swctt.fit(*bound.arguments.values(), **block)
+
+
+def _fit_keywords(test, threads):
+    keywords = dict(test["options"], threads=threads)
+    if test["schedule"] is not None:
+        keywords["schedule"] = test["schedule"]
+    return keywords
+
+
+def run_block(test, block, threads=1):
+    """Fits a test (as its own task would, to the bit) and runs the draws
+    block = (first, last) of each of its Monte Carlo loops: per loop, the
+    draws. A fit that fails is {"failed": message}: its test, run whole,
+    fails with it."""
+    try:
+        with _swctt()._warnings_kept():
+            return _extension_fit(test, _fit_keywords(test, threads), draw_block=block)
+    except Exception as error:
+        return {"failed": _message(error)}
+
+
+def _joined_fit(test, keywords, blocks):
+    """The fit of a test whose draws ran in `blocks` (run_block's, in
+    order): the same result and files as swctt.fit's, to the bit."""
+    swctt = _swctt()
+    loops = len(blocks[0])
+    given = [[draw for block in blocks for draw in block[loop]] for loop in range(loops)]
+    document, arrays = _extension_fit(test, keywords, given_draws=given)
+    result = swctt.FitResult(document, arrays)
+    swctt._warn(result.warnings, swctt.FitWarning)
+    return result
+
+
+def run_test(test, out, threads=1, blocks=None):
     """Fits one test of a campaign, writes its files under OUT/NAME/NAME and
     its record last, and returns its rows of the campaign table. A test that
-    fails is a row with status 'failed' and the message: it raises nothing."""
+    fails is a row with status 'failed' and the message: it raises nothing.
+    blocks: run_block's results for the test's draw_blocks(), joined here
+    (a failed block: the test runs whole)."""
     swctt = _swctt()
     name = test["name"]
     prefix = test_prefix(out, name)
@@ -308,9 +383,7 @@ def run_test(test, out, threads=1):
         prefix.parent.mkdir(parents=True, exist_ok=True)
         with contextlib.suppress(FileNotFoundError):
             record.unlink()  # no longer complete until this run says so
-        keywords = dict(test["options"], threads=threads, out=str(prefix))
-        if test["schedule"] is not None:
-            keywords["schedule"] = test["schedule"]
+        keywords = dict(_fit_keywords(test, threads), out=str(prefix))
         # The warnings go to the table, not to standard error.
         with swctt._warnings_kept():
             if test["kind"] == "design":
@@ -320,7 +393,10 @@ def run_test(test, out, threads=1):
                 sor_rows, files = _design_rows(result), [
                     str(prefix) + suffix for suffix in ("-design.json", "-design.csv", "-design.svg")]
             else:
-                result = swctt.fit(test["deck"], test["data"], **keywords)
+                if blocks and not any(isinstance(block, dict) for block in blocks):
+                    result = _joined_fit(test, keywords, blocks)
+                else:
+                    result = swctt.fit(test["deck"], test["data"], **keywords)
                 # What `swctt check` says of the deck at the fitted values.
                 check = swctt.run(result["fitted_deck"], threads=threads).data_sets[0].warnings
                 sor_rows = _sor_rows(result)
@@ -339,10 +415,7 @@ def run_test(test, out, threads=1):
 
 
 def _message(error):
-    text = str(error)
-    if isinstance(error, TypeError) and "schedule" in text:
-        return "this swctt's fit takes no schedule: " + text
-    return text or type(error).__name__
+    return str(error) or type(error).__name__
 
 
 def _failed_row(name, message, wall):
@@ -425,15 +498,21 @@ def _run_local(pending, out, threads, done):
             raise
 
 
-def _run_on_cluster(pending, out, client, threads, done):
+def _run_on_cluster(pending, out, client, threads, done, block_draws):
     import distributed
     # Keys of this run alone: a scheduler that still holds an earlier run's
     # result of the same test (for another folder) must not hand it back.
     run = uuid.uuid4().hex[:12]
     futures = {}
     for test in pending:
+        # A large loop's blocks of draws first, each a task; the test's own
+        # task joins them.
+        blocks = [client.submit(run_block, test, block, threads or 1, pure=False,
+                                key=f"swctt-draws-{test['name']}-{block[0]}-{block[1]}-{run}")
+                  for block in draw_blocks(test, block_draws)]
         key = f"swctt-campaign-{test['name']}-{run}"
-        futures[client.submit(run_test, test, out, threads or 1, key=key, pure=False)] = test
+        futures[client.submit(run_test, test, out, threads or 1, blocks or None, key=key,
+                              pure=False)] = test
     try:
         for future in distributed.as_completed(list(futures)):
             name = futures[future]["name"]
@@ -447,7 +526,8 @@ def _run_on_cluster(pending, out, client, threads, done):
         raise
 
 
-def campaign(file, out=None, client=None, resume=False, progress=None, threads=None):
+def campaign(file, out=None, client=None, resume=False, progress=None, threads=None,
+             block_draws=BLOCK_DRAWS):
     """Runs the campaign `file`: every test's fit (its usual files in
     OUT/NAME/), then OUT/campaign.csv, OUT/campaign.json and the chart
     OUT/campaign.svg. out: the folder, by default the file's name without its
@@ -457,8 +537,13 @@ def campaign(file, out=None, client=None, resume=False, progress=None, threads=N
     the tests whose outputs are complete and whose inputs are unchanged.
     progress: a line per test on standard error (default: when it is a
     terminal). threads: the threads of each fit on a cluster (default 1), or
-    of the local pool (default SWCTT_THREADS, else every core). Returns the
+    of the local pool (default SWCTT_THREADS, else every core). block_draws:
+    on a cluster, a test whose bootstrap (or draws) counts more draws than
+    this runs each Monte Carlo loop in blocks of this many draws, each a
+    task, joined by the test's task: the same files to the bit. Returns the
     table's rows (dicts), a row per test and SOR, in the file's order."""
+    if isinstance(block_draws, bool) or not isinstance(block_draws, int) or block_draws < 1:
+        raise ValueError(f"block_draws is a whole number >= 1, not {block_draws!r}")
     tests = load(file)
     out = pathlib.Path(out if out is not None else pathlib.Path(file).stem).resolve()
     out.mkdir(parents=True, exist_ok=True)
@@ -485,7 +570,7 @@ def campaign(file, out=None, client=None, resume=False, progress=None, threads=N
         if client is None:
             _run_local(pending, out, threads, done)
         else:
-            _run_on_cluster(pending, out, client, threads, done)
+            _run_on_cluster(pending, out, client, threads, done, block_draws)
     finally:
         # An interrupted campaign still leaves a table of what is done.
         rows = [row for test in tests for row in results.get(test["name"], [])]

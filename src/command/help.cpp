@@ -9,21 +9,22 @@ namespace swctt {
 namespace {
 
 // Each command's name, how it is called and, below, what it does.
-void write_commands(std::ostream& out) {
+void write_commands(std::ostream& out, bool python_package) {
   std::size_t width = 0;
   for (const CommandSummary& command : kCommands) width = std::max(width, command.name.size());
   const std::string indent(2 + width + 3, ' ');
   for (const CommandSummary& command : kCommands) {
+    if (command.in_python && !python_package) continue;
     out << "  " << command.name << std::string(width - command.name.size() + 3, ' ')
         << command.synopsis << '\n'
         << indent << command.what << '\n';
   }
 }
 
-void write_overview(std::ostream& out) {
+void write_overview(std::ostream& out, bool python_package) {
   out << "swctt " << kVersion << ": simulator of single-well chemical tracer tests\n\n"
       << "Commands (swctt help COMMAND for a command's options):\n";
-  write_commands(out);
+  write_commands(out, python_package);
   out << "\n"
          "  swctt help [COMMAND]   this list, or a command's help\n"
          "  swctt --version        the program's version\n";
@@ -42,10 +43,10 @@ bool wants_help(const std::vector<std::string>& args) {
 }
 
 int run_help(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-             const std::function<int(std::string_view name)>& command_help) {
+             const std::function<int(std::string_view name)>& command_help, bool python_package) {
   // `swctt help`, `swctt --help`, `swctt help help`: the list.
   if (args.size() == 1 || (args.size() == 2 && args[1] == "help")) {
-    write_overview(out);
+    write_overview(out, python_package);
     return 0;
   }
   if (args.size() == 2 && is_command(args[1])) return command_help(args[1]);
@@ -53,7 +54,7 @@ int run_help(const std::vector<std::string>& args, std::ostream& out, std::ostre
       << (args.size() > 2 ? "one command at most, not " + std::to_string(args.size() - 1)
                           : "'" + args[1] + "' is not a command")
       << "\nusage: swctt help [COMMAND]; the commands:\n";
-  write_commands(err);
+  write_commands(err, python_package);
   return 2;
 }
 

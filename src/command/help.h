@@ -14,6 +14,7 @@ struct CommandSummary {
   std::string_view name;      ///< what `swctt help NAME` takes
   std::string_view synopsis;  ///< how it is called
   std::string_view what;      ///< what it does, in a line
+  bool in_python = false;     ///< the Python package's: listed where the program finds it
 };
 
 /// The program's commands and modes, in the order the list shows them.
@@ -29,7 +30,8 @@ inline constexpr std::array<CommandSummary, 6> kCommands{{
     {"design", "swctt design --deck PLAN [OPTIONS]",
      "plans a test for the precision it must reach"},
     {"campaign", "swctt campaign FILE [OPTIONS]",
-     "fits every test of a campaign file, on every core or a Dask cluster (the Python package)"},
+     "fits every test of a campaign file, on every core or a Dask cluster (the Python package)",
+     true},
 }};
 
 /// `swctt --help` (or -h) alone, or `swctt help ...`.
@@ -38,9 +40,10 @@ bool wants_help(const std::vector<std::string>& args);
 /// Prints the commands (`swctt --help`, `swctt help`) or one command's help
 /// (`swctt help COMMAND`), which `command_help(name)` prints, returning its
 /// status. A command that is not one of kCommands is a usage error: status 2,
-/// with the cause and the commands on `err`.
+/// with the cause and the commands on `err`. The Python package's commands
+/// are listed only when `python_package` (the program finds the package).
 int run_help(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-             const std::function<int(std::string_view name)>& command_help);
+             const std::function<int(std::string_view name)>& command_help, bool python_package);
 
 /// `swctt help console`: the console program, which has no options.
 void write_console_help(std::ostream& out);

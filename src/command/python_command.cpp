@@ -26,6 +26,12 @@ std::string package_folder_beside(const std::string& program, const PythonPlace&
   return "";
 }
 
+std::string package_folder_of_this_program(const PythonPlace& place) {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return error ? "" : package_folder_beside(program.string(), place);
+}
+
 void hand_over_to_python(const std::vector<std::string>& command_and_args,
                          const PythonPlace& place) {
   // The environment as it is, with the package's folder first on PYTHONPATH.
@@ -39,9 +45,7 @@ void hand_over_to_python(const std::vector<std::string>& command_and_args,
       environment.push_back(item);
     }
   }
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  const std::string folder = error ? "" : package_folder_beside(program.string(), place);
+  const std::string folder = package_folder_of_this_program(place);
   if (!folder.empty()) python_path = python_path.empty() ? folder : folder + ":" + python_path;
   if (!python_path.empty()) environment.push_back("PYTHONPATH=" + python_path);
 

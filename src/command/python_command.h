@@ -19,6 +19,9 @@ struct PythonPlace {
 /// where it always does).
 std::string package_folder_beside(const std::string& program, const PythonPlace& place);
 
+/// package_folder_beside() of the running program (/proc/self/exe).
+std::string package_folder_of_this_program(const PythonPlace& place);
+
 /// Runs `python3 -m swctt COMMAND ARGS...` in this process's place, with
 /// the package's folder beside the program first on PYTHONPATH. Returns
 /// only when it cannot: throws swctt::Error (status 1) with the reason.

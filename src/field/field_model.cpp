@@ -24,7 +24,7 @@ double layer_rate(const SchedulePeriod& p, const LayerInputs& layer) {
 }
 
 // The grid of a layer: past the farthest the injected water reaches, by
-// eight standard deviations of the bank's dispersive spread there (the
+// `spreads` standard deviations of the bank's dispersive spread there (the
 // spread of an injection in radial flow, sigma_v^2 = 2 alpha G^2 (R^3 -
 // RW^3) / 3) and 5 % more.
 // The most water (ft3) the layer holds from the well during the test.
@@ -42,8 +42,8 @@ LayerGeometry layer_geometry(const DeckValues& deck, const LayerInputs& layer) {
 }
 
 VolumeGrid layer_grid(const Schedule& schedule, const LayerInputs& layer,
-                      const LayerGeometry& geometry, double dispersivity, int cells,
-                      std::size_t number) {
+                      const LayerGeometry& geometry, double dispersivity,
+                      const FieldSettings& settings, std::size_t number) {
   const double reach = water_reach(schedule, layer);
   if (!(reach > 0)) {
     throw Error("schedule " + schedule.name + ": no water is injected into layer " +
@@ -53,7 +53,7 @@ VolumeGrid layer_grid(const Schedule& schedule, const LayerInputs& layer,
   const double spread =
       geometry.G *
       std::sqrt(2 * dispersivity * (R * R * R - geometry.RW * geometry.RW * geometry.RW) / 3);
-  double extent = 1.05 * reach + 8 * spread;
+  double extent = 1.05 * reach + settings.spreads * spread;
   // A drift carries the bank farther: the grid reaches past the farthest it
   // could be carried, with the same margin.
   double carried = 0;
@@ -62,7 +62,7 @@ VolumeGrid layer_grid(const Schedule& schedule, const LayerInputs& layer,
     const double outer = geometry.radius(extent) + 1.05 * carried;
     extent = geometry.G / 2 * (outer * outer - geometry.RW * geometry.RW);
   }
-  return {cells, extent / cells};
+  return {settings.cells, extent / settings.cells};
 }
 
 FieldBalance balance_now(const FieldBalance& totals, const LayerMotion& motion) {
@@ -111,8 +111,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   const double SOR = layer.SOR;
   result.BETA = double(d.PARTK) * SOR / (1 - SOR);
   const LayerGeometry geometry = layer_geometry(deck, layer);
-  result.grid =
-      layer_grid(schedule, layer, geometry, result.dispersivity, settings.cells, index + 1);
+  result.grid = layer_grid(schedule, layer, geometry, result.dispersivity, settings, index + 1);
   TransportOperator op(geometry, result.grid, 1 + result.BETA, layer.RATEK, result.dispersivity);
   std::unique_ptr<LayerMotion> motion;
   if (schedule.has_drift) {

@@ -13,11 +13,15 @@ namespace swctt {
 struct FieldSettings {
   double production_step = 0;  ///< days: the length of a response step (the deck's DT)
   /// Cells of each layer's grid, from the well past the bank: the example
-  /// deck's BETA lies within 5e-5 of the refined limit at 300.
-  int cells = 300;
+  /// deck's BETA lies within 6e-5 of the refined limit at 220.
+  int cells = 220;
   /// The water's largest Courant number |Q| dt / dv of a transport step
   /// (Lax-Wendroff is exact at 1, so the larger the better below it).
-  double courant = 0.9;
+  double courant = 1.0;
+  /// How far the grid reaches past the farthest the injected water does, in
+  /// standard deviations of the bank's dispersive spread there (nothing worth
+  /// counting leaves it at 6).
+  double spreads = 6;
   /// With a drift: sectors around the well, and the parts each cell is cut
   /// into (per side) when the drift moves it.
   int sectors = 36;

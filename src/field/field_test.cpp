@@ -38,4 +38,34 @@ void set_field_dispersivity(DeckValues& deck, int layer, double value) {
   deck.field = std::move(test);
 }
 
+namespace {
+
+// The shut-in periods of the schedule of `deck`'s field test.
+std::vector<std::size_t> shut_ins(const DeckValues& deck) {
+  if (!deck.field) throw Error("the drift is the field model's: give a schedule");
+  std::vector<std::size_t> periods;
+  const Schedule& s = deck.field->schedule;
+  for (std::size_t i = 0; i < s.periods.size(); ++i) {
+    if (s.periods[i].rate == 0) periods.push_back(i);
+  }
+  if (periods.empty()) {
+    throw Error("the drift is the shut-in's: schedule " + s.name + " has no shut-in period");
+  }
+  return periods;
+}
+
+}  // namespace
+
+double field_drift(const DeckValues& deck) {
+  return deck.field->schedule.periods[shut_ins(deck).front()].drift;
+}
+
+void set_field_drift(DeckValues& deck, double value) {
+  const std::vector<std::size_t> periods = shut_ins(deck);
+  auto test = std::make_shared<FieldTest>(*deck.field);
+  for (const std::size_t i : periods) test->schedule.periods[i].drift = value;
+  test->schedule.has_drift = true;
+  deck.field = std::move(test);
+}
+
 }  // namespace swctt

@@ -32,4 +32,14 @@ double field_dispersivity(const DeckValues& deck, int layer);
 /// `deck` has no field test.
 void set_field_dispersivity(DeckValues& deck, int layer, double value);
 
+/// The drift (ft/day) of the shut-in periods of the field test of `deck`:
+/// the first's. Throws swctt::Error when `deck` has no field test or its
+/// schedule no shut-in.
+double field_drift(const DeckValues& deck);
+
+/// `deck` with every shut-in period's drift set to `value` ft/day (their
+/// directions kept) in a copy of its field test, which then runs around the
+/// well. Throws as field_drift().
+void set_field_drift(DeckValues& deck, double value);
+
 }  // namespace swctt

@@ -1,6 +1,7 @@
 #include "field/transport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -79,7 +80,7 @@ void TransportOperator::build(DispersionSystem& system, double s, double k, doub
   const double decay = 0.5 * k * dt;
   system.decay = decay;
   for (std::vector<double>* v :
-       {&system.left, &system.right, &system.keep, &system.factor, &system.pivot}) {
+       {&system.left, &system.right, &system.keep, &system.factor, &system.pivot, &system.lifted}) {
     v->assign(n, 0.0);
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -96,37 +97,52 @@ void TransportOperator::build(DispersionSystem& system, double s, double k, doub
         s + decay + system.left[i] + system.right[i] + system.factor[i] * system.right[i - 1];
     system.pivot[i] = 1 / diagonal;
   }
+  for (std::size_t i = 0; i + 1 < n; ++i) system.lifted[i] = system.right[i] * system.pivot[i];
 }
 
 namespace {
 
-// The right-hand side of a Crank-Nicolson step of `c`.
-void right_hand_side(const DispersionSystem& m, const double* c, double* rhs, std::size_t n) {
+// One Crank-Nicolson step of `N` tracers at once, each `c[j]` with its own
+// system, in place: the right-hand side and the elimination in one forward
+// sweep (into `y[j]`, already divided by the pivot), then the back
+// substitution. A tracer with a `source[j]` adds it to its right-hand side.
+// The sweeps run side by side: each one's steps wait on its last, so
+// together they keep the processor busy.
+template <std::size_t N>
+void crank_nicolson(const std::array<const DispersionSystem*, N>& m,
+                    const std::array<double*, N>& c, const std::array<const double*, N>& source,
+                    const std::array<double*, N>& y, std::size_t n) {
+  // Row i of the elimination, from the right-hand side `rhs`.
+  std::array<double, N> previous{};
+  const auto eliminate = [&](std::size_t j, std::size_t i, double rhs) {
+    const DispersionSystem& s = *m[j];
+    if (source[j] != nullptr) rhs += source[j][i];
+    const double eliminated = rhs - s.factor[i] * previous[j];
+    previous[j] = eliminated;
+    y[j][i] = eliminated * s.pivot[i];
+  };
   if (n == 1) {
-    rhs[0] = m.keep[0] * c[0];
+    for (std::size_t j = 0; j < N; ++j) {
+      eliminate(j, 0, m[j]->keep[0] * c[j][0]);
+      c[j][0] = y[j][0];
+    }
     return;
   }
-  rhs[0] = m.keep[0] * c[0] + m.right[0] * c[1];
+  for (std::size_t j = 0; j < N; ++j)
+    eliminate(j, 0, m[j]->keep[0] * c[j][0] + m[j]->right[0] * c[j][1]);
   for (std::size_t i = 1; i + 1 < n; ++i) {
-    rhs[i] = m.left[i] * c[i - 1] + m.keep[i] * c[i] + m.right[i] * c[i + 1];
+    for (std::size_t j = 0; j < N; ++j) {
+      const DispersionSystem& s = *m[j];
+      const double* v = c[j];
+      eliminate(j, i, s.left[i] * v[i - 1] + s.keep[i] * v[i] + s.right[i] * v[i + 1]);
+    }
   }
-  rhs[n - 1] = m.left[n - 1] * c[n - 2] + m.keep[n - 1] * c[n - 1];
-}
-
-// Solves the factored system for each right-hand side `rhs[j]` into `c[j]`,
-// the eliminations side by side (each one's steps depend on its last, so
-// together they keep the processor busy).
-void solve(const DispersionSystem& m, const std::vector<double*>& rhs,
-           const std::vector<double*>& c, std::size_t n) {
-  const std::size_t count = rhs.size();
-  for (std::size_t i = 1; i < n; ++i) {
-    const double factor = m.factor[i];
-    for (std::size_t j = 0; j < count; ++j) rhs[j][i] -= factor * rhs[j][i - 1];
+  for (std::size_t j = 0; j < N; ++j) {
+    eliminate(j, n - 1, m[j]->left[n - 1] * c[j][n - 2] + m[j]->keep[n - 1] * c[j][n - 1]);
+    c[j][n - 1] = y[j][n - 1];
   }
-  for (std::size_t j = 0; j < count; ++j) c[j][n - 1] = rhs[j][n - 1] * m.pivot[n - 1];
   for (std::size_t i = n - 1; i-- > 0;) {
-    const double right = m.right[i], pivot = m.pivot[i];
-    for (std::size_t j = 0; j < count; ++j) c[j][i] = (rhs[j][i] + right * c[j][i + 1]) * pivot;
+    for (std::size_t j = 0; j < N; ++j) c[j][i] = y[j][i] + m[j]->lifted[i] * c[j][i + 1];
   }
 }
 
@@ -134,40 +150,23 @@ void solve(const DispersionSystem& m, const std::vector<double*>& rhs,
 
 void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionSystem& A,
                                  const DispersionSystem& water) {
-  const std::size_t n = static_cast<std::size_t>(grid_.cells), count = sets.size();
+  const std::size_t n = static_cast<std::size_t>(grid_.cells);
   const bool disperses = dispersivity_ > 0;
   if (!disperses && RATEK_ == 0) return;
-  for (std::vector<double>* v : {&source_, &rhs_A_, &rhs_B_, &rhs_C_}) v->resize(count * n);
-  const auto at = [n](std::vector<double>& v, std::size_t j) { return v.data() + j * n; };
-  // B gains what A loses: k dt (A_old + A_new) / 2, the decay of A's own
-  // Crank-Nicolson step.
-  systems_.clear();
-  levels_.clear();
-  for (std::size_t j = 0; j < count; ++j) {
-    std::copy(sets[j].A.begin(), sets[j].A.end(), at(source_, j));
-    right_hand_side(A, sets[j].A.data(), at(rhs_A_, j), n);
-    systems_.push_back(at(rhs_A_, j));
-    levels_.push_back(sets[j].A.data());
-  }
-  solve(A, systems_, levels_, n);
-  systems_.clear();
-  levels_.clear();
-  for (std::size_t j = 0; j < count; ++j) {
-    double* rhs = at(rhs_B_, j);
-    const double* old_A = at(source_, j);
-    right_hand_side(water, sets[j].B.data(), rhs, n);
-    for (std::size_t i = 0; i < n; ++i) rhs[i] += A.decay * (old_A[i] + sets[j].A[i]);
-    systems_.push_back(rhs);
-    levels_.push_back(sets[j].B.data());
-  }
-  if (disperses) {
-    for (std::size_t j = 0; j < count; ++j) {
-      right_hand_side(water, sets[j].C.data(), at(rhs_C_, j), n);
-      systems_.push_back(at(rhs_C_, j));
-      levels_.push_back(sets[j].C.data());
+  for (std::vector<double>* v : {&source_, &rhs_A_, &rhs_B_, &rhs_C_}) v->resize(n);
+  for (LayerTracers& t : sets) {
+    // B gains what A loses: k dt (A_old + A_new) / 2, the decay of A's own
+    // Crank-Nicolson step.
+    for (std::size_t i = 0; i < n; ++i) source_[i] = A.decay * t.A[i];
+    if (disperses) {
+      crank_nicolson<2>({&A, &water}, {t.A.data(), t.C.data()}, {nullptr, nullptr},
+                        {rhs_A_.data(), rhs_C_.data()}, n);
+    } else {
+      crank_nicolson<1>({&A}, {t.A.data()}, {nullptr}, {rhs_A_.data()}, n);
     }
+    for (std::size_t i = 0; i < n; ++i) source_[i] += A.decay * t.A[i];
+    crank_nicolson<1>({&water}, {t.B.data()}, {source_.data()}, {rhs_B_.data()}, n);
   }
-  solve(water, systems_, levels_, n);
 }
 
 StepFlows TransportOperator::advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet) {

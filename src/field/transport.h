@@ -69,6 +69,7 @@ struct DispersionSystem {
   std::vector<double> keep;         ///< the old level's weight on the right-hand side
   std::vector<double> factor;       ///< the elimination's multiplier of each row
   std::vector<double> pivot;        ///< 1 / the eliminated diagonal
+  std::vector<double> lifted;       ///< right x pivot: the back substitution's weight
   double decay = 0;                 ///< k dt / 2: the decay's weight on each level
 };
 
@@ -95,8 +96,7 @@ class TransportOperator {
   }
 
   /// The same steps for several sets of tracers on this grid at once (the
-  /// sectors of a layer), each moved exactly as flow() moves it alone (their
-  /// eliminations interleaved, which is what makes it faster);
+  /// sectors of a layer), each moved exactly as flow() moves it alone;
   /// `each(flows, index)` is called for every set in order after each step.
   template <class Each>
   void flow_together(std::span<LayerTracers> sets, double Q, double dt, int steps,
@@ -150,10 +150,9 @@ class TransportOperator {
   std::vector<double> face_radius_;  ///< radius of faces 0..cells
   double prepared_Q_ = 0, prepared_dt_ = 0;
   DispersionSystem half_A_, half_water_, whole_A_, whole_water_;
-  // Scratch of one step, kept to avoid allocation: the face fluxes, and per
-  // set of tracers A's old levels and the right-hand sides of A, B and C.
+  // Scratch of one step, kept to avoid allocation: the face fluxes, B's
+  // source from A's hydrolysis and the sweeps of A, B and C.
   std::vector<double> flux_, source_, rhs_A_, rhs_B_, rhs_C_;
-  std::vector<double*> systems_, levels_;
   std::vector<StepFlows> flows_;
 };
 

@@ -105,7 +105,7 @@ TEST(FieldRun, WithADriftRunsAroundTheWellAndChartsTheTestWithoutIt) {
       {"--deck", "deck.dat", "--schedule", "drift.yaml", "--json", "d.json", "--plot", "d.svg"}, "",
       dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("around the well: 300 cells x 36 sectors per layer"), std::string::npos)
+  EXPECT_NE(run.out.find("around the well: 220 cells x 36 sectors per layer"), std::string::npos)
       << run.out;
   EXPECT_EQ(run.err, "");  // nothing lost worth a note
   const nlohmann::json json = nlohmann::json::parse(dir.read("d.json"));
@@ -122,7 +122,7 @@ TEST(FieldRun, WithADriftRunsAroundTheWellAndChartsTheTestWithoutIt) {
   const std::string svg = dir.read("d.svg");
   for (const char* label :
        {"C, cover tracer, drifted", "B, alcohol, drifted", "C, cover tracer, without drift",
-        "B, alcohol, without drift", "around the well: 300 cells x 36 sectors per layer"}) {
+        "B, alcohol, without drift", "around the well: 220 cells x 36 sectors per layer"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/run_program.h"
@@ -43,13 +45,13 @@ TEST(Help, ListsTheCommandsOrPrintsOneCommandsHelp) {
     std::vector<std::string> out;  // parts of standard output
     std::vector<std::string> err;  // parts of standard error
   };
-  const std::vector<std::string> list = {"swctt [DECK]",
-                                         "swctt --deck FILE",
-                                         "swctt check --deck FILE",
-                                         "swctt fit --deck BASE --data MEASURED.csv",
-                                         "swctt design --deck PLAN",
-                                         "swctt campaign FILE",
-                                         "swctt help [COMMAND]"};
+  std::vector<std::string> list = {"swctt [DECK]",
+                                   "swctt --deck FILE",
+                                   "swctt check --deck FILE",
+                                   "swctt fit --deck BASE --data MEASURED.csv",
+                                   "swctt design --deck PLAN",
+                                   "swctt help [COMMAND]"};
+  if (kPythonPackage) list.emplace_back("swctt campaign FILE");
   const Case cases[] = {
       {__LINE__, {"--help"}, 0, list, {}},
       {__LINE__, {"-h"}, 0, list, {}},
@@ -93,6 +95,10 @@ TEST(Help, ListsTheCommandsOrPrintsOneCommandsHelp) {
     if (c.err.empty()) {
       EXPECT_EQ(r.err, "");
     }
+    const std::string list_shown = r.out + r.err;
+    if (!kPythonPackage && contains(list_shown, "swctt help [COMMAND]")) {
+      EXPECT_FALSE(contains(list_shown, "campaign")) << list_shown;
+    }
     EXPECT_FALSE(r.out.starts_with("INPUT FILE NAME")) << "the console prompt";
     EXPECT_FALSE(dir.exists("DUNMOL.OUT"));
   }
@@ -104,11 +110,12 @@ TEST(Help, EveryListedCommandHasAHelpOfItsOwn) {
   ASSERT_EQ(list.status, 0);
   const std::vector<std::string> names = listed_commands(list.out);
   for (const char* name : {"console", "scripted", "check", "fit", "design", "campaign"}) {
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    const bool listed = std::find(names.begin(), names.end(), name) != names.end();
+    // The campaign is the Python package's: listed where the program finds it.
+    EXPECT_EQ(listed, std::string_view(name) != "campaign" || kPythonPackage) << name;
   }
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    if (name == "campaign" && !kPythonPackage) continue;
     const auto help = run_with_pipes(swctt_binary(), {"help", name}, "", dir.path());
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_FALSE(help.out.empty());
@@ -121,6 +128,24 @@ TEST(Help, EveryListedCommandHasAHelpOfItsOwn) {
   // The scripted mode's --help beside its other options.
   EXPECT_EQ(run_with_pipes(swctt_binary(), {"--deck", "deck.dat", "--help"}, "", dir.path()).out,
             run_with_pipes(swctt_binary(), {"help", "scripted"}, "", dir.path()).out);
+}
+
+// The same program in a folder that holds no package beside it: no campaign
+// in its list, though `swctt help campaign` still hands over to Python.
+TEST(Help, TheCampaignIsListedOnlyWhereThePackageIsFound) {
+  TempDir dir;
+  const std::filesystem::path alone = dir.path() / "swctt";
+  std::filesystem::copy_file(swctt_binary(), alone);
+  const auto list = run_with_pipes(alone.string(), {"--help"}, "", dir.path());
+  EXPECT_EQ(list.status, 0) << list.err;
+  const std::vector<std::string> names = listed_commands(list.out);
+  EXPECT_EQ(std::find(names.begin(), names.end(), "campaign"), names.end()) << list.out;
+  EXPECT_NE(std::find(names.begin(), names.end(), "design"), names.end()) << list.out;
+  // Given a package beside it (as a build tree's python/ holds one), it lists it.
+  std::filesystem::create_directories(dir.path() / "python" / "swctt");
+  dir.write("python/swctt/__init__.py", "");
+  const auto found = run_with_pipes(alone.string(), {"--help"}, "", dir.path());
+  EXPECT_TRUE(contains(found.out, "  campaign   swctt campaign FILE")) << found.out;
 }
 
 // docs/reference/commands.md is written from the program's help by

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,16 +49,28 @@ std::vector<fs::path> pages() {
   return pages;
 }
 
+// The targets of the Markdown links "](target)" of a line (a target holds
+// no blank and no closing parenthesis). Without std::regex: GCC's warnings
+// about its internals fail the sanitizers' build.
+std::vector<std::string> link_targets(const std::string& line) {
+  std::vector<std::string> targets;
+  for (std::size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 1)) {
+    const std::size_t from = at + 2;
+    const std::size_t to = line.find_first_of(") \t", from);
+    if (to == std::string::npos || to == from || line[to] != ')') continue;
+    targets.push_back(line.substr(from, to - from));
+  }
+  return targets;
+}
+
 TEST(DocumentationLinks, EveryRelativeLinkLeadsToAPageAndItsHeading) {
-  const std::regex link(R"(\]\(([^)\s]+)\))");
   int links = 0;
   for (const fs::path& page : pages()) {
     std::ifstream in(page);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
       ++number;
-      for (std::sregex_iterator m(line.begin(), line.end(), link), end; m != end; ++m) {
-        const std::string target = (*m)[1];
+      for (const std::string& target : link_targets(line)) {
         if (target.starts_with("http://") || target.starts_with("https://")) continue;
         ++links;
         SCOPED_TRACE(page.string() + ":" + std::to_string(number) + ": " + target);

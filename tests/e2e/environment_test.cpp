@@ -10,12 +10,10 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "output/result_set.h"
 #include "support/run_program.h"
 
 namespace swctt::test {
@@ -82,12 +80,6 @@ RunOutcome run_example(const std::vector<std::string>& args, const std::string& 
   TempDir dir;
   RunOutcome run{run_with_pipes(swctt_binary(), args, input, dir.path()), {}};
   run.files = files_of(dir.path());
-  // A result set's manifest names its generation, new in every run.
-  for (auto& [name, text] : run.files) {
-    if (!name.ends_with(kManifestSuffix)) continue;
-    const std::regex generation(R"("generation": "[^"]*")");
-    text = std::regex_replace(text, generation, R"("generation": "")");
-  }
   return run;
 }
 

@@ -72,8 +72,13 @@ DeckValues engineers_deck(float SOR, float XLMIX) {
 // with normal noise of 2 % of each tracer's peak.
 std::string measured_csv_text(std::uint64_t seed) {
   DeckValues truth = with_schedule(engineers_deck(kSor, 0.5f), field_schedule());
+  // docs/field-model-measured.csv was made at this resolution, finer than
+  // the default the fits use.
   FieldSettings settings;
   settings.production_step = 0.01;
+  settings.cells = 300;
+  settings.courant = 0.9;
+  settings.spreads = 8;
   const FieldResult r = run_field_model(truth, truth.field->schedule, settings);
   double peak[3] = {0, 0, 0};
   for (const FieldStep& s : r.response) {

@@ -177,9 +177,10 @@ def test_cluster_gives_the_local_results_to_the_bit(local_run, campaign_file, tm
         rows = swctt.campaign(str(campaign_file), out=tmp_path / "py", client=client,
                               progress=False)
         placed = client.run(os.getpid)
-        # The command line, on the same cluster by its scheduler's address.
+        # The command line, on the same cluster by its scheduler's address,
+        # its bootstraps of 12 in blocks of 5 draws.
         process = campaign_command([campaign_file, "--out", tmp_path / "cli", "--scheduler",
-                                    cluster.scheduler_address, "--quiet"])
+                                    cluster.scheduler_address, "--block-draws", "5", "--quiet"])
         _, stderr = process.communicate(timeout=120)
         assert process.returncode == 1, stderr  # W-bad failed
     assert len(set(placed.values())) == 3
@@ -190,14 +191,44 @@ def test_cluster_gives_the_local_results_to_the_bit(local_run, campaign_file, tm
         assert json.load(f)["scheduler"] == cluster.scheduler_address
 
 
+def test_large_loops_run_in_blocks_of_draws_with_the_local_results_to_the_bit(
+        local_run, campaign_file, tmp_path):
+    """Blocks of 5 draws: each test's bootstrap of 12 (W-2's three loops:
+    every source, the noise alone, PARTK alone) runs as 3 tasks of its
+    draws (5, 5 and 2) beside the test's own, which joins them."""
+    out, _ = local_run
+    assert campaigns.draw_blocks({"kind": "fit", "options": {"bootstrap": 12}}, 5) == \
+        [(0, 5), (5, 10), (10, 12)]
+    assert campaigns.draw_blocks({"kind": "fit", "options": {"bootstrap": None}}, 5) == []
+    with start_cluster() as cluster, distributed.Client(cluster) as client:
+        rows = swctt.campaign(str(campaign_file), out=tmp_path, client=client, progress=False,
+                              block_draws=5)
+        log = client.run_on_scheduler(
+            lambda dask_scheduler: [(t[0], t[2]) for t in dask_scheduler.transition_log])
+    assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
+    assert_same_results(out, tmp_path)
+    blocks = {match.groups() for key, finish in log if finish == "memory"
+              for match in [re.fullmatch(r"swctt-draws-(.+)-(\d+)-(\d+)-[0-9a-f]{12}", key)]
+              if match}
+    # W-5 has no bootstrap; W-bad's blocks fail to fit, and the test fails whole.
+    assert blocks == {(f"W-{n}", first, last) for n in (1, 2, 3, 4, "bad")
+                      for first, last in (("0", "5"), ("5", "10"), ("10", "12"))}
+    with pytest.raises(ValueError, match="block_draws"):
+        swctt.campaign(str(campaign_file), out=tmp_path, block_draws=0)
+
+
+# Each test a task; and each bootstrap in blocks of 5 draws, the tasks that
+# start first.
+@pytest.mark.parametrize("block_draws", [campaigns.BLOCK_DRAWS, 5])
 def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campaign_file,
-                                                                   tmp_path):
+                                                                   tmp_path, block_draws):
     out, _ = local_run
     with start_cluster() as cluster, distributed.Client(cluster) as client:
         pids = client.run(os.getpid)
         outcome = {}
         thread = threading.Thread(target=lambda: outcome.update(rows=swctt.campaign(
-            str(campaign_file), out=tmp_path, client=client, progress=False)))
+            str(campaign_file), out=tmp_path, client=client, progress=False,
+            block_draws=block_draws)))
         thread.start()
         victim = None
         deadline = time.monotonic() + 60
@@ -215,7 +246,10 @@ def test_a_worker_killed_mid_campaign_loses_and_repeats_nothing(local_run, campa
             lambda dask_scheduler: [(t[0], t[2]) for t in dask_scheduler.transition_log])
     # The test the killed worker was running ran again elsewhere.
     started = [key for key, finish in log if finish == "processing"]
-    assert any(started.count(key) > 1 for key in started), log
+    again = {key for key in started if started.count(key) > 1}
+    assert again, log
+    if block_draws == 5:  # a block of draws among what ran again
+        assert any(key.startswith("swctt-draws-") for key in again), again
     rows = outcome["rows"]
     assert [row["test"] for row in rows] == ["W-1", "W-2", "W-3", "W-bad", "W-4", "W-5"]
     assert_same_results(out, tmp_path)
@@ -227,6 +261,15 @@ def campaign_command(args, stderr_to=subprocess.PIPE, program=None):
     command = [program, "campaign"] if program else [sys.executable, "-m", "swctt", "campaign"]
     return subprocess.Popen(command + [str(a) for a in args], stdout=subprocess.PIPE,
                             stderr=stderr_to)
+
+
+def test_usage_errors_of_the_command_run_nothing(campaign_file, tmp_path):
+    for args, message in ((["--block-draws", "0"], b"--block-draws: a whole number >= 1"),
+                          (["--threads", "0"], b"--threads: a whole number from 1 to 1024")):
+        process = campaign_command([campaign_file, "--out", tmp_path / "out", *args])
+        _, stderr = process.communicate(timeout=60)
+        assert process.returncode == 2 and message in stderr, stderr
+    assert not (tmp_path / "out").exists()
 
 
 def test_resume_reruns_only_what_is_missing_or_changed(local_run, campaign_file, tmp_path):
@@ -287,6 +330,12 @@ def test_campaign_files_that_cannot_run(tmp_path):
         ("tests:\n - {name: a, deck: d.dat, data: m.csv, design: {}}\n",
          "a design plans a test: no data and no fit"),
         ("tests: [\n", "not valid YAML"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv, schedule: gone.yaml}\n",
+         "test 'a': schedule 'gone.yaml' cannot be read"),
+        ("tests:\n - {name: a, deck: d.dat, data: m.csv, schedule: [s.yaml]}\n",
+         "schedule is a path, not"),
+        ("tests:\n - {name: a, deck: d.dat, schedule: s.yaml, design: {}}\n",
+         "a design plans a test on the deck: no schedule"),
     ]
     (tmp_path / "d.dat").write_bytes(FIT_DECK.read_bytes())
     (tmp_path / "m.csv").write_text("QCUM,CA\n1,1\n")
@@ -432,6 +481,55 @@ def test_a_planned_test_is_designed_with_its_files(tmp_path):
         assert (tmp_path / "out" / "P-1" / f"P-1{suffix}").read_bytes() == \
             (tmp_path / f"alone{suffix}").read_bytes()
     assert record["rows"][0]["check_warnings"][0].startswith("data set 1: partial-step: ")
+
+
+def test_a_test_with_a_schedule_is_fitted_with_the_field_model(tmp_path):
+    """The field model's validation test (made by it at SOR 0.25 as its
+    schedule says): with its schedule the test is the field model's fit, its
+    files those of swctt.fit(schedule=) to the byte; without it the deck
+    model misfits the same data; a broken schedule fails its test alone; an
+    edited schedule reruns its test on resume."""
+    docs = ROOT / "docs"
+    for name in ("field-model-base.dat", "field-model-measured.csv", "field-model-schedule.yaml"):
+        (tmp_path / name).write_bytes((docs / name).read_bytes())
+    (tmp_path / "broken.yaml").write_text("periods:\n  - {days: 1}\n")
+    options = {"free": "SOR", "bootstrap": 6, "seed": 5}
+    test = {"deck": "field-model-base.dat", "data": "field-model-measured.csv", "fit": options}
+    document = {"tests": [dict(test, name="field", schedule="field-model-schedule.yaml"),
+                          dict(test, name="deck"),
+                          dict(test, name="broken", schedule="broken.yaml")]}
+    campaign_file = tmp_path / "c.yaml"
+    campaign_file.write_text(yaml.safe_dump(document, sort_keys=False))
+    out = tmp_path / "out"
+    rows = {row["test"]: row for row in swctt.campaign(str(campaign_file), out=out,
+                                                       progress=False)}
+
+    alone = swctt.fit(str(tmp_path / "field-model-base.dat"),
+                      str(tmp_path / "field-model-measured.csv"),
+                      schedule=str(tmp_path / "field-model-schedule.yaml"),
+                      out=str(tmp_path / "alone"), **options)
+    field = rows["field"]
+    assert (field["status"], field["sor_p50"]) == ("ok", alone["sor"][0]["p50"])
+    assert field["sor_p5"] < 0.25 < field["sor_p95"]
+    assert field["method"].startswith("Monte Carlo, 6 draws")
+    for suffix in ("-ensemble.csv", "-fit.csv", "-fitted.dat", "-uncertainty.svg"):
+        assert (out / "field" / f"field{suffix}").read_bytes() == \
+            (tmp_path / f"alone{suffix}").read_bytes(), suffix
+    fit = json.loads((out / "field" / "field-fit.json").read_text())
+    assert fit["schedule"] == str(tmp_path / "field-model-schedule.yaml")
+    # The deck model on the field model's data: misfit that the field model has not.
+    misfit = "the model does not describe these data"
+    assert any(misfit in warning for warning in rows["deck"]["warnings"])
+    assert not any(misfit in warning for warning in field["warnings"])
+    broken = rows["broken"]
+    assert broken["status"] == "failed"
+    assert "line 2 column 5: period 1 has no 'rate'" in broken["message"]
+
+    schedule = tmp_path / "field-model-schedule.yaml"
+    schedule.write_text(schedule.read_text().replace("dispersivity: 0.3 ", "dispersivity: 0.2 "))
+    rerun = swctt.campaign(str(campaign_file), out=out, resume=True, progress=False)
+    assert sorted(row["test"] for row in rerun if not row["resumed"]) == ["broken", "field"]
+    assert next(r for r in rerun if r["test"] == "field")["sor_p50"] != field["sor_p50"]
 
 
 def test_a_table_that_another_run_writes_is_refused_and_left_alone(tmp_path):

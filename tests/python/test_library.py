@@ -26,7 +26,8 @@ PACKAGE = pathlib.Path(swctt.__file__).parent
 
 
 # Results that only the calls make: Python cannot construct them.
-MADE_BY_CALLS = (swctt.Run, swctt.DataSetRun, swctt.LayerRun)
+MADE_BY_CALLS = (swctt.Run, swctt.DataSetRun, swctt.LayerRun, swctt.FieldRun,
+                 swctt.FieldDataSetRun)
 
 
 def public_calls():

@@ -60,6 +60,7 @@ import swctt
 deck = swctt.read_deck("deck.dat")
 deck.data_sets[0].layers[0].SOR = 0.3
 run = swctt.run(deck, report=b"R.OUT", threads=2, progress=lambda p: print(p.done, p.total))
+field = swctt.run(deck, schedule="test.yaml").data_sets[0].CCAVE
 beta: "float | None" = run.data_sets[0].continued_beta
 table = run.to_dataframe()
 result = swctt.fit(deck, {"QCUM": [1.0, 2.0], "CA": [1.0, 0.5]}, bounds={"SOR": (0.1, None)})
@@ -84,7 +85,8 @@ def test_a_users_script_is_type_checked(workplace):
     assert mistyped.returncode == 1
     errors = [line for line in mistyped.stdout.splitlines() if ": error: " in line]
     assert len(errors) == 3, mistyped.stdout
-    assert 'Argument "threads" to "run"' in errors[0]
+    # run() is overloaded (a schedule makes a FieldRun): no variant takes it.
+    assert errors[0].startswith("mistyped.py:3:") and '"run"' in errors[0]
     assert 'Argument "max_iterations" to "fit"' in errors[1]
     assert errors[2].startswith("mistyped.py:5:")
 

@@ -251,7 +251,7 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
                  "fit with the field model: the test's periods, rates, tracers, cover "
                  "concentration and dispersivity from this YAML file (the deck's rates and "
                  "times unused; samples on a time axis stand at the volume its production "
-                 "periods give; DISPERSIVITY may be freed)")
+                 "periods give; DISPERSIVITY and DRIFT may be freed)")
       ->type_name("FILE")
       ->check(not_an_option())
       ->excludes("--rates");

@@ -28,16 +28,23 @@ struct KindName {
   ParameterKind kind;
   std::string_view deck_name;
 };
-constexpr std::array<KindName, 5> kKinds{{
+constexpr std::array<KindName, 6> kKinds{{
     {"SOR", ParameterKind::kSor, "SOR"},
     {"RATEK", ParameterKind::kRatek, "RATEK"},
     {"XLMIX", ParameterKind::kXlmix, "XLMIX"},
     {"FLOW", ParameterKind::kFlow, "FFLOW"},  // FPROD follows in the base deck's proportion
     {"DISPERSIVITY", ParameterKind::kDispersivity, ""},  // the schedule's, no deck value
+    {"DRIFT", ParameterKind::kDrift, ""},                // the schedule's shut-in drift
 }};
 
 // The dispersivity's physical values, ft.
 constexpr ValueRange kDispersivityRange = at_least(0);
+// The drift's, ft/day; its direction is the schedule's.
+constexpr ValueRange kDriftRange = at_least(0);
+// Where a fit of the drift starts when the schedule gives none: at 0 the
+// response does not change with the drift to first order (its sign is the
+// direction's), so the fit would not move.
+constexpr double kDriftStart = 0.1;
 
 // The layer value a free value of the deck changes.
 const LayerQuantity& deck_quantity(ParameterKind kind) {
@@ -68,6 +75,10 @@ void default_bounds(FreeParameter& p, double total_flow) {
       p.lower = 0.001;
       p.upper = kInfinity;
       break;
+    case ParameterKind::kDrift:
+      p.lower = 0;
+      p.upper = kInfinity;
+      break;
     default:
       break;  // the misfit's values bring their own
   }
@@ -85,6 +96,7 @@ constexpr double kLargestReal = std::numeric_limits<float>::max();
 const ValueRange& physical_range(ParameterKind kind) {
   if (is_response_kind(kind)) return response_range(kind);
   if (kind == ParameterKind::kDispersivity) return kDispersivityRange;
+  if (kind == ParameterKind::kDrift) return kDriftRange;
   return deck_quantity(kind).range;
 }
 
@@ -110,6 +122,9 @@ FreeParameter parse_parameter_name(const std::string& name, int layers) {
                     kUsage);
       }
     }
+    if (p.kind == ParameterKind::kDrift && p.layer != 0) {
+      throw Error("'" + name + "': the drift is the test's, not a layer's (DRIFT)", kUsage);
+    }
     if (p.kind == ParameterKind::kFlow && layers < 2) {
       throw Error("'" + name + "': flow fractions are free only in a data set of several layers",
                   kUsage);
@@ -119,10 +134,11 @@ FreeParameter parse_parameter_name(const std::string& name, int layers) {
     }
     return p;
   }
-  throw Error("'" + name +
-                  "' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them "
-                  "with a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)",
-              kUsage);
+  throw Error(
+      "'" + name +
+          "' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them "
+          "with a layer number; DRIFT; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)",
+      kUsage);
 }
 
 ParameterSet::ParameterSet(const std::vector<std::string>& names, const DeckValues& base)
@@ -160,6 +176,16 @@ ParameterSet::ParameterSet(const std::vector<std::string>& names, const DeckValu
                       kUsage);
         }
         q.start = field_dispersivity(base_, index + 1);
+        default_bounds(q, total_flow_);
+        parameters_.push_back(q);
+        continue;
+      }
+      if (q.kind == ParameterKind::kDrift) {
+        if (!base_.field) {
+          throw Error("'" + q.name + "' is the field model's drift: give a schedule", kUsage);
+        }
+        const double drift = field_drift(base_);
+        q.start = drift > 0 ? drift : kDriftStart;
         default_bounds(q, total_flow_);
         parameters_.push_back(q);
         continue;
@@ -295,7 +321,10 @@ std::vector<std::string> ParameterSet::layer_remarks() const {
   for (std::size_t i = 0; i < remarks.size(); ++i) {
     std::string names;
     for (const FreeParameter& p : parameters_) {
-      if (is_response_kind(p.kind) || p.kind == ParameterKind::kDispersivity) continue;
+      if (is_response_kind(p.kind) || p.kind == ParameterKind::kDispersivity ||
+          p.kind == ParameterKind::kDrift) {
+        continue;
+      }
       const bool here =
           p.layer == 0 ? p.kind != ParameterKind::kFlow : p.layer == static_cast<int>(i) + 1;
       const bool last_flow = p.kind == ParameterKind::kFlow && i + 1 == remarks.size();
@@ -365,6 +394,10 @@ void set_value(const FreeParameter& p, float value, const DeckValues& base, Deck
   if (is_response_kind(p.kind)) return;
   if (p.kind == ParameterKind::kDispersivity) {
     set_field_dispersivity(deck, p.layer, value);
+    return;
+  }
+  if (p.kind == ParameterKind::kDrift) {
+    set_field_drift(deck, value);
     return;
   }
   for (std::size_t i = 0; i < deck.layers.size(); ++i) {

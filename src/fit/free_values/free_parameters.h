@@ -21,6 +21,7 @@ enum class ParameterKind {
   kXlmix,         ///< mixing length XLMIX, ft
   kFlow,          ///< a layer's flow fraction: FFLOW, with FPROD in the base deck's proportion
   kDispersivity,  ///< the field model's dispersivity, ft (the schedule's, not the deck's)
+  kDrift,         ///< the field model's drift in the shut-in, ft/day (the schedule's)
   // Values of the misfit alone (response_values.h); the deck is not changed.
   kBackground,  ///< BG_A, BG_B, BG_C: a background added to a tracer's model
   kDilution,    ///< DILUTION: one factor on every tracer's model

@@ -149,7 +149,12 @@ FitJobResult run_fit_job(const FitSpec& spec, const DeckValues& base, MeasuredDa
     if (uncertainty.any()) {
       outcome.uncertainty = assess_uncertainty(
           uncertainty, prepared.parameters, prepared.misfit, *outcome.fit, spec.max_iterations,
-          {pool, hooks.stop, hooks.progress}, other_optima(outcome));
+          {pool, hooks.stop, hooks.progress, hooks.draw_block, hooks.given_draws},
+          other_optima(outcome));
+      if (hooks.draw_block) {
+        job.block_draws = std::move(outcome.uncertainty->block);
+        return job;
+      }
     }
     check_stop(hooks.stop);
     job.curves = fitted_curves(outcome);

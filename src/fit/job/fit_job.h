@@ -44,6 +44,11 @@ struct FitHooks {
   std::function<void(const FitJobPlan&)> ready;       ///< checked, before any run of the fit
   std::function<void(const FitOutcome&)> fitted;      ///< the fit done, before its uncertainty
   std::function<void(const FitJobResult&)> assessed;  ///< and its uncertainty, before the scan
+  /// Set: the fit, then only these draws of its Monte Carlo loops, into
+  /// FitJobResult::block_draws (UncertaintyContext::block).
+  std::optional<DrawRange> draw_block;
+  /// Set: the loops' draws as blocks ran them (UncertaintyContext::given).
+  const std::vector<std::vector<EnsembleDraw>>* given_draws = nullptr;
 };
 
 /// The fit at the measured points, as arrays (one entry per row of the
@@ -97,6 +102,8 @@ struct FitJobResult {
   /// refused: ...", "the data determine nothing: ...", "the fit did not
   /// converge: ..."; none when it is.
   std::optional<std::string> failure;
+  /// With FitHooks::draw_block: per loop, the block's draws.
+  std::vector<std::vector<EnsembleDraw>> block_draws;
 };
 
 /// The fit job that `swctt fit` and Python's fit() run: checks `spec`

@@ -37,7 +37,7 @@ std::vector<std::size_t> cover_stage_values(const ParameterSet& parameters) {
     const bool own = (p.kind == ParameterKind::kBackground || p.kind == ParameterKind::kScale) &&
                      p.tracer == Tracer::kC;
     if (p.kind == ParameterKind::kXlmix || p.kind == ParameterKind::kFlow ||
-        p.kind == ParameterKind::kDispersivity || own ||
+        p.kind == ParameterKind::kDispersivity || p.kind == ParameterKind::kDrift || own ||
         (p.kind == ParameterKind::kDilution && !scale)) {
       stage.push_back(j);
     }

@@ -1,5 +1,7 @@
 #include "fit/outputs/diagnostics_report.h"
 
+#include "cli/field_outputs.h"
+#include "field/field_test.h"
 #include "output/number_text.h"
 
 namespace swctt {
@@ -14,6 +16,14 @@ FitDiagnostics fit_diagnostics(const FitOutcome& outcome) {
   diagnostics.residuals = diagnose_residuals(misfit, residuals, outcome.data);
   const std::vector<std::string>& systematic = diagnostics.residuals.warnings;
   diagnostics.warnings.insert(diagnostics.warnings.end(), systematic.begin(), systematic.end());
+  // A drift that carries the bank far makes the fit lean on the model's
+  // form of the drift.
+  const DeckValues& fitted = outcome.fitted_deck;
+  if (fitted.field && fitted.field->schedule.has_drift) {
+    if (const std::optional<std::string> w = drift_reach_warning(fitted, fitted.field->schedule)) {
+      diagnostics.warnings.push_back("the fitted drift: " + *w);
+    }
+  }
   diagnostics.layer_sors = outcome.layer_sors;
   if (outcome.layer_sors && outcome.layer_sors->prefers_layers) {
     diagnostics.warnings.push_back(outcome.layer_sors->warning);

@@ -1,6 +1,7 @@
 #include "fit/uncertainty/ensemble.h"
 
 #include <optional>
+#include <utility>
 
 #include "fit/model/forward_model.h"
 #include "fit/solving/refit.h"
@@ -59,26 +60,38 @@ void run_draw(const EnsembleSetup& setup, const DrawSources& sources, std::size_
 
 }  // namespace
 
-EnsembleRun run_draws(const EnsembleSetup& setup, const DrawSources& sources, std::size_t count) {
+std::vector<EnsembleDraw> run_draw_block(const EnsembleSetup& setup, const DrawSources& sources,
+                                         DrawRange range) {
   if (sources.noise && setup.bootstrap == nullptr) {
     throw Error("a Monte Carlo loop that varies the data noise needs its bootstrap data");
   }
-  EnsembleRun run;
-  run.sources = sources;
-  run.draws.resize(count);
-  for_each_index(setup.pool, count, [&](std::size_t i) {
+  std::vector<EnsembleDraw> draws(range.last - range.first);
+  for_each_index(setup.pool, draws.size(), [&](std::size_t k) {
     // A stop starts no further draw.
     check_stop(setup.stop);
-    EnsembleDraw& draw = run.draws[i];
+    EnsembleDraw& draw = draws[k];
     try {
-      run_draw(setup, sources, i, draw);
+      run_draw(setup, sources, range.first + k, draw);
     } catch (const Error& error) {
       draw.ok = false;
       draw.failure = error.what();
     }
     if (setup.draw_done) setup.draw_done();
   });
-  std::vector<std::vector<double>> values(setup.best.size());
+  return draws;
+}
+
+EnsembleRun run_draws(const EnsembleSetup& setup, const DrawSources& sources, std::size_t count) {
+  return join_draws(sources, run_draw_block(setup, sources, {0, count}), setup.best.size());
+}
+
+EnsembleRun join_draws(const DrawSources& sources, std::vector<EnsembleDraw> draws,
+                       std::size_t values_count) {
+  EnsembleRun run;
+  run.sources = sources;
+  run.draws = std::move(draws);
+  const std::size_t count = run.draws.size();
+  std::vector<std::vector<double>> values(values_count);
   for (const EnsembleDraw& draw : run.draws) {
     if (!draw.ok) {
       ++run.failed;

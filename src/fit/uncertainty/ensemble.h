@@ -46,6 +46,11 @@ struct EnsembleRun {
   std::size_t changed_optimum = 0;
 };
 
+/// The draws [first, last) of a loop.
+struct DrawRange {
+  std::size_t first = 0, last = 0;
+};
+
 /// What every loop shares: the fit, its data and how to vary them.
 struct EnsembleSetup {
   const ParameterSet* parameters = nullptr;
@@ -72,5 +77,15 @@ struct EnsembleSetup {
 /// that varies all. The draws do not depend on the number of threads. When
 /// `stop` is set no further draw starts, and the loop throws the stop.
 EnsembleRun run_draws(const EnsembleSetup& setup, const DrawSources& sources, std::size_t count);
+
+/// The draws `range` of the loop run_draws runs, each the same to the bit
+/// as there: the loop's draws may run in blocks, anywhere, and be joined.
+std::vector<EnsembleDraw> run_draw_block(const EnsembleSetup& setup, const DrawSources& sources,
+                                         DrawRange range);
+
+/// The loop of `draws` (draw 0 first) of `values` free values: its failed
+/// draws and the spread of the values of the others, as run_draws gives it.
+EnsembleRun join_draws(const DrawSources& sources, std::vector<EnsembleDraw> draws,
+                       std::size_t values);
 
 }  // namespace swctt

@@ -5,11 +5,12 @@
 #include <limits>
 #include <type_traits>
 
+#include "field/field_test.h"
 #include "state/error.h"
 
 namespace swctt {
 
-const char* const kUncertainNames = "PARTK, CINJ, H, POR, FFLOW";
+const char* const kUncertainNames = "PARTK, CINJ, H, POR, FFLOW, DRIFT";
 
 namespace {
 
@@ -50,8 +51,26 @@ std::pair<std::string, int> split_layer(const std::string& name) {
   return {name.substr(0, digits), layer};
 }
 
+// The field model's drift in the shut-in, ft/day, known to a distribution.
+UncertainValue resolve_drift(const UncertainInput& given, const DeckValues& base,
+                             const ParameterSet& free) {
+  if (!base.field) refuse(given.name, "the drift is the field model's: give a schedule");
+  for (const FreeParameter& p : free.parameters()) {
+    if (p.kind == ParameterKind::kDrift)
+      refuse(given.name, "the drift is fitted ('DRIFT' is free)");
+  }
+  constexpr ValueRange kDriftRange = at_least(0);
+  const InputDistribution& d = given.distribution;
+  const bool inside = d.shape() == InputDistribution::Shape::kUniform
+                          ? kDriftRange.contains(d.low()) && kDriftRange.contains(d.high())
+                          : kDriftRange.contains(d.mean());
+  if (!inside) refuse(given.name + "=" + d.text(), range_text("DRIFT", kDriftRange));
+  return {given.name, "DRIFT", 0, d, kDriftRange, field_drift(base)};
+}
+
 UncertainValue resolve(const UncertainInput& given, const DeckValues& base,
                        const ParameterSet& free) {
+  if (given.name == "DRIFT") return resolve_drift(given, base, free);
   const int layers = static_cast<int>(base.layers.size());
   const auto [deck_name, layer] = split_layer(given.name);
   const bool known = layer >= 0 && (find_data_set_quantity(deck_name) != nullptr ||
@@ -140,6 +159,10 @@ std::vector<UncertainValue> resolve_uncertain_values(
 void write_uncertain_value(const UncertainValue& input, double value, const DeckValues& base,
                            DeckValues& deck) {
   const auto real = static_cast<float>(value);
+  if (input.deck_name == "DRIFT") {
+    set_field_drift(deck, value);
+    return;
+  }
   if (input.deck_name == "FFLOW") {
     FreeParameter flow;
     flow.kind = ParameterKind::kFlow;

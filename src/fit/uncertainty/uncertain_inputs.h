@@ -15,9 +15,11 @@ namespace swctt {
 /// known only to a distribution (`--uncertain NAME=MEAN:SD` or
 /// `NAME=LO..HI`): the partition coefficient PARTK above all.
 struct UncertainValue {
-  std::string name;  ///< as named: PARTK, CINJ, H, POR, FFLOW, or a layer's own H2, POR1, FFLOW1
-  std::string deck_name;  ///< the deck's value it sets: PARTK, CINJ, H, POR or FFLOW
-  int layer = 0;          ///< the layer from 1; 0: the data set's value, or every layer's
+  std::string
+      name;  ///< as named: PARTK, CINJ, H, POR, FFLOW, or a layer's own H2, POR1, FFLOW1; DRIFT
+  std::string
+      deck_name;  ///< the deck's value it sets: PARTK, CINJ, H, POR or FFLOW; DRIFT the schedule's
+  int layer = 0;  ///< the layer from 1; 0: the data set's value, or every layer's
   InputDistribution distribution;
   ValueRange range;       ///< the values it can physically mean; draws stay inside
   double deck_value = 0;  ///< the base deck's value

@@ -38,6 +38,44 @@ constexpr std::size_t kMostBytes = std::size_t{1} << 30;
 }
 
 // Refuses counts whose memory no run can hold, before any of it is taken.
+// The sources of uncertainty, each alone: the data noise, then every input.
+std::vector<std::string> source_labels(const UncertaintyRequest& request) {
+  std::vector<std::string> labels;
+  if (request.bootstrap) labels.push_back("data noise");
+  for (const UncertainValue& input : request.inputs) labels.push_back(input.name);
+  return labels;
+}
+
+// The Monte Carlo loops: every source at once, then each alone when there
+// are several.
+std::vector<DrawSources> loops_of(const UncertaintyRequest& request) {
+  std::vector<DrawSources> loops;
+  loops.push_back(
+      {sources_label(request), request.bootstrap, std::vector<bool>(request.inputs.size(), true)});
+  if (source_labels(request).size() > 1) {
+    if (request.bootstrap) {
+      loops.push_back({"data noise", true, std::vector<bool>(request.inputs.size(), false)});
+    }
+    for (std::size_t k = 0; k < request.inputs.size(); ++k) {
+      DrawSources alone{request.inputs[k].name, false,
+                        std::vector<bool>(request.inputs.size(), false)};
+      alone.inputs[k] = true;
+      loops.push_back(alone);
+    }
+  }
+  return loops;
+}
+
+// Loop l of the draws given, which must be all of its draws.
+std::vector<EnsembleDraw> given_loop(const std::vector<std::vector<EnsembleDraw>>& given,
+                                     std::size_t l, std::size_t draws) {
+  if (given[l].size() != draws) {
+    throw Error("loop " + std::to_string(l + 1) + " of the draws given has " +
+                std::to_string(given[l].size()) + " draws, not " + std::to_string(draws));
+  }
+  return given[l];
+}
+
 void check_memory(const UncertaintyRequest& request, std::size_t sampled, std::size_t fitted,
                   const UncertaintySpec& spec) {
   if (request.posterior) {
@@ -131,7 +169,16 @@ UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
     result.skipped = "the fit did not converge";
     return result;
   }
-  if (!request.profiled.empty()) {
+  if (context.block && context.block->last > request.draws) {
+    throw Error("draws " + std::to_string(context.block->first) + " to " +
+                std::to_string(context.block->last) + " asked of a loop of " +
+                std::to_string(request.draws));
+  }
+  if (context.given && context.given->size() != loops_of(request).size()) {
+    throw Error("the draws given are of " + std::to_string(context.given->size()) +
+                " loops, not of this fit's " + std::to_string(loops_of(request).size()));
+  }
+  if (!request.profiled.empty() && !context.block) {
     result.profiles = profile_intervals(parameters, misfit, best, request.profiled, result.level,
                                         max_iterations, context.pool, context.stop);
     for (const ProfileInterval& profile : result.profiles) {
@@ -168,33 +215,24 @@ UncertaintyResult assess_uncertainty(const UncertaintyRequest& request,
     setup.pool = context.pool;
     setup.stop = context.stop;
 
-    // Every source at once, then each alone when there are several.
-    std::vector<DrawSources> loops;
-    DrawSources all{sources_label(request), request.bootstrap,
-                    std::vector<bool>(request.inputs.size(), true)};
-    loops.push_back(all);
-    std::vector<std::string> labels;
-    if (request.bootstrap) labels.push_back("data noise");
-    for (const UncertainValue& input : request.inputs) labels.push_back(input.name);
-    if (labels.size() > 1) {
-      if (request.bootstrap) {
-        loops.push_back({"data noise", true, std::vector<bool>(request.inputs.size(), false)});
+    const std::vector<DrawSources> loops = loops_of(request);
+    if (context.block) {
+      for (const DrawSources& loop : loops) {
+        result.block.push_back(run_draw_block(setup, loop, *context.block));
       }
-      for (std::size_t k = 0; k < request.inputs.size(); ++k) {
-        DrawSources alone{request.inputs[k].name, false,
-                          std::vector<bool>(request.inputs.size(), false)};
-        alone.inputs[k] = true;
-        loops.push_back(alone);
-      }
+      return result;
     }
     if (context.progress) {
       context.progress->start("Monte Carlo", request.draws * loops.size(), "draws");
       setup.draw_done = [&] { context.progress->advance(); };
     }
     EnsembleResult ensemble;
-    ensemble.source_labels = labels;
+    ensemble.source_labels = source_labels(request);
     for (std::size_t l = 0; l < loops.size(); ++l) {
-      EnsembleRun run = run_draws(setup, loops[l], request.draws);
+      EnsembleRun run =
+          context.given == nullptr
+              ? run_draws(setup, loops[l], request.draws)
+              : join_draws(loops[l], given_loop(*context.given, l, request.draws), best.x.size());
       const std::string loop = l == 0 ? "the Monte Carlo loop" : loops[l].label + " alone";
       if (static_cast<double>(run.failed) > kMostFailedDraws * static_cast<double>(request.draws)) {
         // The draws that remain are those the model could run: no fair

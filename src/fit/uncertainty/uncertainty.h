@@ -81,6 +81,9 @@ struct UncertaintyResult {
   /// The draws failed too often (more than kMostFailedDraws of a loop's):
   /// the uncertainty is refused, and `skipped` says why.
   bool refused = false;
+  /// With UncertaintyContext::block: per loop (the loop of every source
+  /// first, then each source alone), the block's draws.
+  std::vector<std::vector<EnsembleDraw>> block;
 };
 
 /// The share of a Monte Carlo loop's draws that may fail: with more, the
@@ -92,6 +95,12 @@ struct UncertaintyContext {
   ThreadPool* pool = nullptr;
   const StopSignal* stop = nullptr;
   Progress* progress = nullptr;  ///< none: no progress shown
+  /// Set: only these draws of every Monte Carlo loop run, into
+  /// UncertaintyResult::block; no profile, no summary, no posterior.
+  std::optional<DrawRange> block;
+  /// Set: every loop's draws as blocks of it ran them (per loop, in
+  /// UncertaintyResult::block's order), taken in place of running them.
+  const std::vector<std::vector<EnsembleDraw>>* given = nullptr;
 };
 
 /// Runs what `request` asks for about the fit `best` of `parameters` to

@@ -243,7 +243,7 @@ TEST_F(FitCommandUncertainty, BadInputIsRefusedWithAClearMessage) {
       {__LINE__,
        {"--uncertain", "PARTX=4:0.3"},
        "--uncertain: 'PARTX': not a value of the deck (the measured values that can be uncertain "
-       "are PARTK, CINJ, H, POR, FFLOW)"},
+       "are PARTK, CINJ, H, POR, FFLOW, DRIFT)"},
       {__LINE__,
        {"--uncertain", "PARTK=4:-0.3"},
        "--uncertain: 'PARTK=4:-0.3': the SD must be positive"},

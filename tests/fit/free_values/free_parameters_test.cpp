@@ -76,16 +76,18 @@ TEST(FreeParameters, UsageErrors) {
       {__LINE__, "", "", "--free: no parameter named"},
       {__LINE__, "PARTK", "",
        "'PARTK' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them with "
-       "a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+       "a layer number; DRIFT; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
       {__LINE__, "SOR0", "",
        "'SOR0' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them with "
-       "a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+       "a layer number; DRIFT; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
       {__LINE__, "BG_D", "",
        "'BG_D' is not a parameter (SOR, RATEK, XLMIX, FLOW, DISPERSIVITY, or one of them with "
-       "a layer number; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
+       "a layer number; DRIFT; BG_A, BG_B, BG_C, DILUTION, SCALE_A, SCALE_B, SCALE_C)"},
       {__LINE__, "BG_B,bg_b", "", "--free: 'BG_B' is named twice"},
       {__LINE__, "SOR,DISPERSIVITY", "",
        "'DISPERSIVITY' is the field model's dispersivity: give a schedule"},
+      {__LINE__, "SOR,DRIFT", "", "'DRIFT' is the field model's drift: give a schedule"},
+      {__LINE__, "DRIFT2", "", "'DRIFT2': the drift is the test's, not a layer's (DRIFT)"},
       {__LINE__, "SOR4", "", "'SOR4': the data set has 3 layers"},
       {__LINE__, "FLOW3", "", "'FLOW3': the last layer's flow fraction follows from the others"},
       {__LINE__, "SOR,SOR", "", "--free: 'SOR' is named twice"},

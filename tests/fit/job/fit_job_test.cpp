@@ -215,7 +215,7 @@ TEST_F(FitJob, ChecksTheSpecAgainstTheDeckAndTheData) {
        },
        2,
        "--uncertain: 'PARTX': not a value of the deck (the measured values that can be uncertain "
-       "are PARTK, CINJ, H, POR, FFLOW)"},
+       "are PARTK, CINJ, H, POR, FFLOW, DRIFT)"},
       // No values of C: a weight on C alone leaves nothing to fit.
       {__LINE__,
        [](FitSpec& s) {

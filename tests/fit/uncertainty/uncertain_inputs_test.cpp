@@ -47,16 +47,18 @@ TEST(UncertainInputs, RefusesWhatCannotBeUncertainWithTheReason) {
   const Case cases[] = {
       {__LINE__, "PARTX=4:0.3", "SOR",
        "--uncertain: 'PARTX': not a value of the deck (the measured values that can be uncertain "
-       "are PARTK, CINJ, H, POR, FFLOW)"},
+       "are PARTK, CINJ, H, POR, FFLOW, DRIFT)"},
+      {__LINE__, "DRIFT=0.5:0.1", "SOR",
+       "--uncertain: 'DRIFT': the drift is the field model's: give a schedule"},
       {__LINE__, "POR0=0.2:0.01", "SOR",
        "--uncertain: 'POR0': not a value of the deck (the measured values that can be uncertain "
-       "are PARTK, CINJ, H, POR, FFLOW)"},
+       "are PARTK, CINJ, H, POR, FFLOW, DRIFT)"},
       {__LINE__, "RW=0.25:0.01", "SOR",
        "--uncertain: 'RW': cannot be uncertain: only the measured values PARTK, CINJ, H, POR, "
-       "FFLOW can (a fitted value is named by --free)"},
+       "FFLOW, DRIFT can (a fitted value is named by --free)"},
       {__LINE__, "SOR=0.25:0.01", "RATEK",
        "--uncertain: 'SOR': cannot be uncertain: only the measured values PARTK, CINJ, H, POR, "
-       "FFLOW can (a fitted value is named by --free)"},
+       "FFLOW, DRIFT can (a fitted value is named by --free)"},
       {__LINE__, "PARTK2=4:0.3", "SOR",
        "--uncertain: 'PARTK2': PARTK is the data set's value, not a layer's"},
       {__LINE__, "H3=10:1", "SOR", "--uncertain: 'H3': the data set has 2 layers"},
