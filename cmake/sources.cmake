@@ -73,6 +73,7 @@ set(SWCTT_COMMAND_SOURCES
   src/command/help.cpp
   src/command/progress_meter.cpp
   src/command/python_command.cpp
+  src/command/standard_output.cpp
   src/command/stop_signals.cpp
 )
 set(SWCTT_CLI_SOURCES

@@ -7,9 +7,7 @@
 // `swctt help` lists them.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -23,6 +21,7 @@
 #include "cli/scripted.h"
 #include "command/help.h"
 #include "command/python_command.h"
+#include "command/standard_output.h"
 #include "command/stop_signals.h"
 #include "design/design_command.h"
 #include "driver/console_program.h"
@@ -106,21 +105,6 @@ int dispatch(const std::vector<std::string>& args) {
   return swctt::run_console_program(first_argument, std::cin, std::cout, terminal, thread_count);
 }
 
-// Output that cannot be written is a failure, not a success whose results
-// are lost: standard output is flushed here and checked, as close_stdout does.
-int finish_standard_output(int status, const char* line_end) {
-  std::cout.flush();
-  errno = 0;
-  const bool failed = std::cout.fail() || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  const int error = errno;
-  if (!failed) return status;
-  std::cerr << "swctt: standard output cannot be written"
-            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << line_end;
-  // A failure to write outweighs a command's own verdict (3, 4), not a
-  // usage error or a stop.
-  return status == 1 || status == 2 || status >= 128 ? status : 1;
-}
-
 // The name a command's failures are said under: "swctt fit" for the fit's,
 // as its usage errors are; "swctt" for the scripted mode's and the console's.
 std::string program_name(const std::vector<std::string>& args) {
@@ -128,6 +112,28 @@ std::string program_name(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == command) return std::string("swctt ") + command;
   }
   return "swctt";
+}
+
+// Output that cannot be written is a failure, not a success whose results
+// are lost: standard output is flushed here and checked, as close_stdout
+// does. A write that a stop signal ended is the stop.
+int finish_standard_output(int status, const swctt::StandardOutputBuffer& buffer,
+                           const std::string& name, const char* line_end) {
+  std::cout.flush();
+  const bool failed = std::cout.fail();
+  if (!failed) return status;
+  try {
+    swctt::check_stop_received();
+  } catch (const swctt::Error& stop) {
+    if (status < 128) std::cerr << name << ": " << stop.what() << line_end;
+    return stop.status();
+  }
+  const int error = buffer.error();
+  std::cerr << "swctt: standard output cannot be written"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << line_end;
+  // A failure to write outweighs a command's own verdict (3, 4), not a
+  // usage error or a stop.
+  return status == 1 || status == 2 || status >= 128 ? status : 1;
 }
 
 int run_command(const std::vector<std::string>& args, const char* line_end) {
@@ -160,5 +166,12 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const char* line_end = is_console_program(args) ? "\r\n" : "\n";
-  return finish_standard_output(run_command(args, line_end), line_end);
+  // Standard output through a buffer that a stop signal can end a wait of.
+  swctt::StandardOutputBuffer standard_output(STDOUT_FILENO);
+  std::streambuf* const stdio_buffer = std::cout.rdbuf(&standard_output);
+  if (::isatty(STDOUT_FILENO) == 1) std::cout.setf(std::ios::unitbuf);
+  const int status = finish_standard_output(run_command(args, line_end), standard_output,
+                                            program_name(args), line_end);
+  std::cout.rdbuf(stdio_buffer);
+  return status;
 }

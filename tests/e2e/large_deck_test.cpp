@@ -152,5 +152,32 @@ TEST(LargeDeck, EveryResultFileOfTenThousandDataSetsInTheMemoryOfOne) {
   expect_peak_within(small, large, 2048);
 }
 
+// A measured file of millions of short rows, far under the size cap, is
+// refused at its 100,001st row in the memory of its text: its rows are
+// never all taken. Kept, their places alone (24 bytes each) would come to
+// more than 100 MB.
+TEST(LargeMeasuredData, AFileOfMillionsOfRowsIsRefusedInTheMemoryOfItsText) {
+  auto data_of = [](std::size_t rows) {
+    std::string text = "QCUM,CA\n";
+    text.reserve(rows * 10);
+    for (std::size_t i = 1; i <= rows; ++i) text += std::to_string(i) + ",1\n";
+    return text;
+  };
+  const std::vector<std::string> args{
+      "fit", "--deck", source_file("docs/fit-example-base.dat").string(), "--data", "m.csv"};
+  TempDir small_dir;
+  small_dir.write("m.csv", data_of(100'001));
+  const Measured small = run_measured(small_dir, args);
+  EXPECT_EQ(small.status, 1);
+
+  TempDir large_dir;
+  const std::string large = data_of(6'000'000);
+  large_dir.write("m.csv", large);
+  const Measured large_run = run_measured(large_dir, args);
+  EXPECT_EQ(large_run.status, 1);
+  // The text (some 55 MB) is read whole; 8 MiB beyond it for the rest.
+  expect_peak_within(small, large_run, static_cast<long>(large.size() / 1024) + 8192);
+}
+
 }  // namespace
 }  // namespace swctt::test

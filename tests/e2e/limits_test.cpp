@@ -156,6 +156,46 @@ TEST(Signals, OneStopEndsARunWaitingOnAPipe) {
   }
 }
 
+// One SIGTERM ends a run whose standard output is a pipe that no one reads,
+// with the stop's status and message alone, though the pipe stays full.
+TEST(Signals, OneStopEndsARunWritingToAFullStandardOutput) {
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    std::string stopped;  ///< the last line on standard error
+  };
+  const Case cases[] = {
+      {__LINE__, {"--deck", "deck.dat", "--report", "r.out"}, "swctt: stopped by SIGTERM\n"},
+      {__LINE__, {"check", "--deck", "deck.dat"}, "swctt check: stopped by SIGTERM\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    // 2000 data sets: their summaries and findings fill a pipe many times.
+    std::string deck = example_deck();
+    std::string more = deck;
+    more.replace(more.find("10    0"), 7, "10    1");
+    std::string decks;
+    for (int i = 0; i < 2000; ++i) decks += more;
+    dir.write("deck.dat", decks + deck);
+    // The program's standard output: a FIFO the test holds open and never reads.
+    ASSERT_EQ(::mkfifo((dir.path() / "stdout").c_str(), 0600), 0);
+    const int reader = ::open((dir.path() / "stdout").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    BackgroundProgram run(swctt_binary(), c.args, dir.path());
+    EXPECT_TRUE(run.wait_until_blocked({"anon_pipe_write", "pipe_write", "pipe_wait"}));
+    run.signal(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.wait(), 143);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+    const std::string err = dir.read("stderr");
+    EXPECT_TRUE(err.ends_with(c.stopped))
+        << err.substr(err.size() - std::min<std::size_t>(err.size(), 300));
+    EXPECT_EQ(err.find("standard output cannot be written"), std::string::npos);
+    ::close(reader);
+  }
+}
+
 // A large posterior's step runs a model for each of its walkers, seconds on
 // one thread: a stop ends it at once, not after the step.
 TEST(Signals, OneStopEndsALargePosteriorAtOnce) {

@@ -77,7 +77,8 @@ DelimitedRow DelimitedText::row(std::size_t i) const {
 }
 
 DelimitedText split_delimited(std::string_view text, const std::string& what,
-                              std::optional<char> separator, int header_row) {
+                              std::optional<char> separator, int header_row, std::size_t most_rows,
+                              const std::string& most_rows_reason) {
   DelimitedText table;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   bool header_seen = false;
@@ -103,6 +104,10 @@ DelimitedText split_delimited(std::string_view text, const std::string& what,
       table.header = {number, split_cells(line, table.separator)};
       header_seen = true;
     } else {
+      if (table.rows.size() == most_rows) {
+        throw Error(what + " line " + std::to_string(number) + ": more than " +
+                    std::to_string(most_rows) + " rows after the header" + most_rows_reason);
+      }
       table.rows.push_back({number, line});
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +43,12 @@ struct DelimitedText {
 /// that the header line holds most of outside quotes (a comma when it holds
 /// none). A cell in double quotes may hold the separator, and a doubled
 /// quote stands for one. Throws swctt::Error naming `what` when there is no
-/// header line.
+/// header line, or as soon as more than `most_rows` rows follow it, naming
+/// the line and the figure, with `most_rows_reason` after it.
 DelimitedText split_delimited(std::string_view text, const std::string& what,
-                              std::optional<char> separator = std::nullopt, int header_row = 0);
+                              std::optional<char> separator = std::nullopt, int header_row = 0,
+                              std::size_t most_rows = SIZE_MAX,
+                              const std::string& most_rows_reason = "");
 
 /// A cell or header as messages show it, in single quotes.
 std::string quoted(std::string_view text);

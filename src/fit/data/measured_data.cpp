@@ -77,8 +77,11 @@ class MeasuredReader {
   }
 
   MeasuredData read(std::string_view text) {
-    table_ = split_delimited(text, "measured data " + shown_name(data_.name), options_.separator,
-                             options_.header_row);
+    table_ = split_delimited(
+        text, "measured data " + shown_name(data_.name), options_.separator, options_.header_row,
+        kMostMeasuredRows,
+        ", the most a fit takes (each costs it about 2 KB of memory): average neighbouring "
+        "samples or keep every n-th");
     read_header();
     if (table_.rows.empty()) fail(table_.lines, "no measured rows after the header");
     if (data_.date_times) read_date_times();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <string>
@@ -95,6 +96,11 @@ struct MeasuredData {
 /// The three measured tracers, in the order the fit takes them.
 inline constexpr Tracer kMeasuredTracers[] = {Tracer::kA, Tracer::kB, Tracer::kC};
 
+/// The most rows a measured response may have: a fit keeps about 2 KB for
+/// each (a fit of 100,000 rows peaks near 210 MB), so any file the reader
+/// accepts fits in well under 1 GB with the file's text.
+inline constexpr std::size_t kMostMeasuredRows = 100'000;
+
 /// Reads a measured response from delimited text as laboratories export it
 /// (see docs/guide/measured-data.md): a header row naming the columns, then
 /// one row per sample. The shape (separator, decimal comma, byte-order mark,
@@ -113,8 +119,9 @@ inline constexpr Tracer kMeasuredTracers[] = {Tracer::kA, Tracer::kB, Tracer::kC
 /// note; A, B or C may be missing, or missing in some rows (blank, NA, NaN,
 /// "-"), or below the detection limit ("<0.5", ND, BDL: read as
 /// `options.below_detection` says, with a note). Rows at the same time or
-/// volume are averaged (a note), or refused. Throws swctt::Error naming the
-/// file, the line and the column.
+/// volume are averaged (a note), or refused. More than kMostMeasuredRows
+/// rows are refused as soon as the reader meets one more. Throws
+/// swctt::Error naming the file, the line and the column.
 MeasuredData read_measured_data(std::istream& in, const std::string& name,
                                 const DataReadOptions& options = {});
 

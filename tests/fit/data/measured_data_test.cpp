@@ -307,5 +307,21 @@ TEST(MeasuredData, AFileThatCannotBeOpenedIsNamed) {
   }
 }
 
+// A response of 100,000 rows is read; one row more is refused at that row,
+// before the rest of the file is split.
+TEST(MeasuredData, RowsUpToTheMostAFitTakes) {
+  auto rows = [](int count) {
+    std::string text = "# logger export\nQCUM,CA\n";
+    for (int i = 1; i <= count; ++i) text += std::to_string(i) + ",1\n";
+    return text;
+  };
+  EXPECT_EQ(read(rows(100000)).points.size(), 100000u);
+  // The header on line 2, so row 100,001 stands on line 100,003.
+  EXPECT_EQ(failure_of(rows(100001) + "not even read,\n"),
+            "measured data 'm.csv' line 100003: more than 100000 rows after the header, the most "
+            "a fit takes (each costs it about 2 KB of memory): average neighbouring samples or "
+            "keep every n-th");
+}
+
 }  // namespace
 }  // namespace swctt
