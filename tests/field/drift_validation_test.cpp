@@ -89,6 +89,9 @@ std::string interval(const FittedValue& v) {
 // interval that holds the truth in at least two of three (a chance of 0.993
 // for intervals as wide as they should be), the drift's too.
 TEST(DriftValidation, TheFitWithTheDriftFreeRecoversSorAndTheDrift) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "six fits of the drifted test around the well: run in the release tree";
+#endif
   // From SOR 0.1 and a schedule without drift (DRIFT then starts at 0.1 ft/day).
   DeckValues start = truth_deck();
   start.layers[0].SOR = 0.1f;
