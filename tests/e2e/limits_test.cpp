@@ -103,6 +103,24 @@ TEST(Limits, ACountWhoseMemoryNoRunCanHoldIsRefused) {
       << r.err;
 }
 
+// A short chain of many walkers: its numbers fit (200,000 x 100 x 3 x 8
+// bytes = 480 MB), the walkers' models, 64 KiB each, do not: 13.1 GB.
+TEST(Limits, WalkersWhoseModelsNoRunCanHoldAreRefused) {
+  TempDir dir;
+  const ProgramResult r =
+      run_with_pipes(swctt_binary(),
+                     {"fit", "--deck", source_file("docs/fit-example-base.dat").string(), "--data",
+                      source_file("docs/fit-example-measured.csv").string(), "--out", "w",
+                      "--posterior", "--walkers", "200000", "--steps", "100"},
+                     "", dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("swctt fit: --walkers 200000: 200000 walkers, each with its own model of "
+                       "some 64 KB, would take 13.1 GB, more than the 1 GiB a run may hold"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(dir.exists("w-fit.json"));
+}
+
 TEST(Limits, AConsoleReplyThatIsNoLineEndsTheProgram) {
   TempDir dir;
   const ProgramResult r = run_with_pipes(

@@ -105,8 +105,9 @@ DelimitedText split_delimited(std::string_view text, const std::string& what,
       header_seen = true;
     } else {
       if (table.rows.size() == most_rows) {
-        throw Error(what + " line " + std::to_string(number) + ": more than " +
-                    std::to_string(most_rows) + " rows after the header" + most_rows_reason);
+        std::string message = what + " line " + std::to_string(number) + ": more than " +
+                              std::to_string(most_rows) + " rows after the header";
+        throw Error(message.append(most_rows_reason));
       }
       table.rows.push_back({number, line});
     }

@@ -90,6 +90,17 @@ void check_memory(const UncertaintyRequest& request, std::size_t sampled, std::s
                         " numbers",
                     bytes);
     }
+    // Each walker runs its own model, whose run state takes some 60 KB
+    // (measured: 14,000 walkers hold 850 MB before the chain grows).
+    constexpr double kWalkerModelBytes = 64 * 1024;
+    const double models = static_cast<double>(request.walkers) * kWalkerModelBytes;
+    if (models > kMostBytes) {
+      refuse_memory("--walkers " + std::to_string(request.walkers),
+                    std::to_string(request.walkers) +
+                        " walkers, each with its own model of some "
+                        "64 KB,",
+                    models);
+    }
   }
   // Each draw keeps its deck's uncertain values and its fitted values, in
   // every loop (all sources, then each alone when there are several).
