@@ -35,21 +35,21 @@ void run_case(benchmark::State& state, bool posterior, const Case& c = {}) {
   ForwardModel model;
   DeckValues base = read_base_deck(dir + c.deck, model);
   MeasuredData data = read_measured_file(dir + c.data);
-  FitSpec spec;
-  spec.deck_name = dir + c.deck;
+  FitSpec asked;
+  asked.deck_name = dir + c.deck;
   if (c.schedule) {
     const Schedule schedule = read_schedule_file(dir + c.schedule);
     place_on_volumes(data, schedule_volumes(schedule));
     base = with_schedule(base, schedule);
-    spec.schedule_name = dir + c.schedule;
+    asked.schedule_name = dir + c.schedule;
   }
-  if (c.free) spec.free = list_items(c.free);
-  spec.uncertainty.uncertain = parse_uncertain_inputs("PARTK=4:0.3");
+  if (c.free) asked.free = list_items(c.free);
+  asked.uncertainty.uncertain = parse_uncertain_inputs("PARTK=4:0.3");
   if (posterior) {
-    spec.uncertainty.posterior = true;
+    asked.uncertainty.posterior = true;
   } else {
-    spec.uncertainty.bootstrap = true;
-    spec.uncertainty.bootstrap_count = 200;
+    asked.uncertainty.bootstrap = true;
+    asked.uncertainty.bootstrap_count = 200;
   }
   const auto threads = static_cast<unsigned>(
       state.range(0) > 0 ? state.range(0) : std::thread::hardware_concurrency());
@@ -58,7 +58,7 @@ void run_case(benchmark::State& state, bool posterior, const Case& c = {}) {
   for (auto _ : state) {
     FitHooks hooks;
     hooks.pool = &pool;
-    const FitJobResult job = fit_data_set(spec, base, data, hooks);
+    const FitJobResult job = fit_data_set(asked, base, data, hooks);
     const UncertaintyResult& u = *job.outcome.uncertainty;
     sd = posterior ? u.posterior->summaries.at(0).sd : u.ensemble->all.summaries.at(0).sd;
   }

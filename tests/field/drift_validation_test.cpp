@@ -22,6 +22,7 @@
 #include "output/number_text.h"
 #include "state/list_items.h"
 #include "stats/random_draws.h"
+#include "support/field_decks.h"
 #include "support/fitting.h"
 #include "support/run_program.h"
 
@@ -43,30 +44,11 @@ const Schedule& drifted() {
   return s;
 }
 
-// Every fifth response step's mean concentrations at its middle time (days
-// since the production start), with normal noise of 2 % of each tracer's peak.
+// The drifted test sampled as a laboratory would send it.
 std::string measured_csv_text(std::uint64_t seed) {
   const DeckValues truth = with_schedule(truth_deck(), drifted());
   const FieldResult r = run_field_model(truth, drifted(), field_settings(truth));
-  double peak[3] = {0, 0, 0};
-  for (const FieldStep& s : r.response) {
-    peak[0] = std::max(peak[0], *s.CAAVE);
-    peak[1] = std::max(peak[1], *s.CBAVE);
-    peak[2] = std::max(peak[2], *s.CCAVE);
-  }
-  RandomStream noise(seed);
-  std::ostringstream csv;
-  csv << "TIME,CA,CB,CC\n";
-  for (std::size_t k = 2; k < r.response.size(); k += 5) {
-    const FieldStep& s = r.response[k];
-    csv << double_text(s.TIME - 0.005);
-    for (int t = 0; t < 3; ++t) {
-      const double value = (t == 0 ? *s.CAAVE : t == 1 ? *s.CBAVE : *s.CCAVE);
-      csv << ',' << double_text(value + 0.02 * peak[t] * noise.normal());
-    }
-    csv << '\n';
-  }
-  return csv.str();
+  return test::sampled_field_csv(r, 0.01, seed);
 }
 
 FitOutcome fit_of(const std::string& free, const DeckValues& start, std::uint64_t seed) {

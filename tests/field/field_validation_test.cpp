@@ -23,6 +23,7 @@
 #include "parallel/thread_pool.h"
 #include "state/list_items.h"
 #include "stats/random_draws.h"
+#include "support/field_decks.h"
 #include "support/fitting.h"
 #include "support/run_program.h"
 #include "support/synthetic_data.h"
@@ -80,26 +81,7 @@ std::string measured_csv_text(std::uint64_t seed) {
   settings.courant = 0.9;
   settings.spreads = 8;
   const FieldResult r = run_field_model(truth, truth.field->schedule, settings);
-  double peak[3] = {0, 0, 0};
-  for (const FieldStep& s : r.response) {
-    peak[0] = std::max(peak[0], *s.CAAVE);
-    peak[1] = std::max(peak[1], *s.CBAVE);
-    peak[2] = std::max(peak[2], *s.CCAVE);
-  }
-  RandomStream noise(seed);
-  std::ostringstream csv;
-  csv << "TIME,CA,CB,CC\n";
-  for (std::size_t k = 2; k < r.response.size(); k += 5) {
-    const FieldStep& s = r.response[k];
-    const double time = s.TIME - 0.005;
-    csv << double_text(time);
-    for (int t = 0; t < 3; ++t) {
-      const double value = (t == 0 ? *s.CAAVE : t == 1 ? *s.CBAVE : *s.CCAVE);
-      csv << ',' << double_text(value + 0.02 * peak[t] * noise.normal());
-    }
-    csv << '\n';
-  }
-  return csv.str();
+  return test::sampled_field_csv(r, settings.production_step, seed);
 }
 
 FitOutcome fit_of(const std::string& free, const DeckValues& start, bool placed_by_schedule,
