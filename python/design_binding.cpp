@@ -65,20 +65,22 @@ std::string noise_text(const py::handle& noise) {
   return number_text(noise, "noise");
 }
 
-std::string single_item(const std::vector<std::string>& items, const char* what) {
-  if (items.size() > 1) throw py::value_error(std::string(what) + ": one item");
-  return items.front();
-}
-
 py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::handle& noise,
                 const py::handle& samples, const py::handle& sample_every,
                 const py::handle& uncertain, const py::handle& free, const py::handle& vary,
                 const py::handle& limit, const py::handle& check, const py::handle& seed,
-                const py::handle& threads, const py::handle& out, const py::handle& progress) {
+                const py::handle& threads, const py::handle& out, const py::handle& schedule,
+                const py::handle& progress) {
   const Deck deck = deck_argument(deck_arg);
   const DeckValues base = first_data_set(deck);
   DesignOptions options;
   options.deck = deck.name;
+  if (!schedule.is_none()) {
+    options.schedule = path_of(schedule);
+    if (!options.schedule) {
+      throw py::type_error("schedule is the path of a schedule file (str, bytes or os.PathLike)");
+    }
+  }
   if (!sor.is_none()) options.sor = number_argument(sor, "sor");
   options.noise = noise_text(noise);
   if (!samples.is_none() && !sample_every.is_none()) {
@@ -97,8 +99,10 @@ py::dict design(const py::handle& deck_arg, const py::handle& sor, const py::han
       throw py::value_error("sample_every is a positive volume (bbl)");
   }
   if (!uncertain.is_none()) {
-    const std::vector<std::string> items = option_items(uncertain, "uncertain", ":");
-    if (!items.empty()) options.uncertain = single_item(items, "uncertain");
+    std::string joined;
+    for (const std::string& item : option_items(uncertain, "uncertain", ":"))
+      joined += (joined.empty() ? "" : ",") + item;
+    if (!joined.empty()) options.uncertain = joined;
   }
   options.free = joined_names(free, "free values");
   options.vary = option_items(vary, "vary", ":");
@@ -134,7 +138,7 @@ void bind_design(py::module_& m) {
   m.def("design", &design, py::arg("deck"), py::arg("sor"), py::arg("noise"), py::arg("samples"),
         py::arg("sample_every"), py::arg("uncertain"), py::arg("free"), py::arg("vary"),
         py::arg("limit"), py::arg("check"), py::arg("seed"), py::arg("threads"), py::arg("out"),
-        py::arg("progress"));
+        py::arg("schedule"), py::arg("progress"));
 }
 
 }  // namespace swctt::python

@@ -347,6 +347,7 @@ def design(deck: DeckLike, sor: Optional[float] = None, noise: Union[float, str]
            vary: Union[None, str, Sequence[str], Mapping[str, Tuple[float, float, float]]] = None,
            limit: Union[None, str, Sequence[str], Mapping[str, float]] = None, check: int = 100,
            seed: int = 1, threads: Optional[int] = None, *, out: Optional[PathLike] = None,
+           schedule: Optional[PathLike] = None,
            progress: Optional[ProgressCallback] = None) -> Dict[str, Any]:
     """Plans a test as `swctt design` does, on the first data set of the
     deck (a swctt.Deck, or a path or deck text), and returns what the
@@ -368,6 +369,11 @@ def design(deck: DeckLike, sor: Optional[float] = None, noise: Union[float, str]
     threads: as run() takes them; the result is the same for any number.
     out: a path prefix; the command's files (PREFIX-design.json,
     -design.csv, -design.svg, one result set) are then written under it.
+    schedule: the path of a schedule file (docs/guide/field-model.md): every
+    run of the design is the field model's through its periods, as `swctt
+    design --schedule FILE` does; vary then takes the periods' 'DAYSn' and
+    'RATEn' in place of the deck's times and rates, free may name 'DRIFT',
+    and uncertain 'DRIFT=MEAN:SD'.
     progress: a callable handed a swctt.Progress as the designs of the grid
     and the simulated tests go on.
 
@@ -378,6 +384,6 @@ def design(deck: DeckLike, sor: Optional[float] = None, noise: Union[float, str]
     of the wrong type, DeckError for a deck that cannot be read, RunError for
     a plan that cannot be run."""
     result = _swctt.design(deck, sor, noise, samples, sample_every, uncertain, free, vary, limit,
-                           check, seed, threads, out, progress)
+                           check, seed, threads, out, schedule, progress)
     _warn(result.get("warnings") or [], DesignWarning)
     return result

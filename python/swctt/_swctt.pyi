@@ -232,4 +232,5 @@ def fit(deck: Union[Deck, _Path], data: Any, free: Any, bounds: Any, weights: An
 def design(deck: Union[Deck, _Path], sor: Optional[float], noise: Union[float, str],
            samples: Optional[int], sample_every: Optional[float], uncertain: Any, free: Any,
            vary: Any, limit: Any, check: int, seed: int, threads: Optional[int],
-           out: Optional[_Path], progress: Optional[Callable[..., Any]]) -> Dict[str, Any]: ...
+           out: Optional[_Path], schedule: Optional[_Path],
+           progress: Optional[Callable[..., Any]]) -> Dict[str, Any]: ...

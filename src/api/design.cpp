@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "design/design_files.h"
+#include "field/field_test.h"
 #include "fit/model/forward_model.h"
 #include "output/result_set.h"
 #include "parallel/thread_pool.h"
@@ -27,6 +28,9 @@ std::optional<ResultSet> open_design_files(const DesignOptions& options) {
   if (::stat(options.deck.c_str(), &info) == 0) {
     inputs.push_back({"plan deck", options.deck, {info.st_dev, info.st_ino}});
   }
+  if (options.schedule && ::stat(options.schedule->c_str(), &info) == 0) {
+    inputs.push_back({"schedule", *options.schedule, {info.st_dev, info.st_ino}});
+  }
   check_distinct_outputs(inputs, outputs);
   for (const NamedPath& p : paths) files->add(p.option, p.path);
   return files;
@@ -39,7 +43,10 @@ DesignOutcome design_data_set(const DeckValues& base, const DesignOptions& optio
   // The plan must run, as the command's reading of it does.
   ForwardModel model;
   model.run_text(deck_text(base), options.deck);
-  const DesignRequest request = design_request(base, options);
+  const DesignRequest request = design_request(
+      options.schedule && !base.field ? with_schedule(base, read_schedule_file(*options.schedule))
+                                      : base,
+      options);
   std::optional<ResultSet> files = open_design_files(options);
   ThreadPool calling_thread(1);
   const DesignOutcome outcome =

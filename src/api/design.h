@@ -9,7 +9,9 @@ class Progress;
 class ThreadPool;
 
 /// `swctt design`: the design of the data set `base` (a
-/// plan's first; named options.deck in messages) as `options` ask.
+/// plan's first; named options.deck in messages) as `options` ask; with
+/// options.schedule (read here unless `base` already carries a field test)
+/// the field model runs it.
 /// design_json(outcome) is then what the command writes to
 /// PREFIX-design.json. Throws swctt::Error as the command does (status 2
 /// for options it cannot take). With options.prefix it also writes the

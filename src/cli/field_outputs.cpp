@@ -119,9 +119,7 @@ nlohmann::ordered_json field_data_set_json(int number_in_deck, const FieldResult
 }
 
 std::string field_model_note(const std::string& schedule) {
-  return "field model: the schedule " + shown_name(schedule) +
-         " gives the test's periods, rates and tracers; " + kUnusedDeckValues +
-         " (DT sets the response step), and no report file is written";
+  return schedule_note(schedule) + " (DT sets the response step), and no report file is written";
 }
 
 std::optional<std::string> around_the_well_text(const FieldResult& r) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "field/field_test.h"
 #include "fit/free_values/free_parameters.h"
 #include "fit/model/forward_model.h"
 #include "output/number_text.h"
@@ -60,18 +61,39 @@ void set_guess(DesignRequest& request, const std::optional<double>& sor) {
 
 void set_uncertain(DesignRequest& request, const std::optional<std::string>& text) {
   if (!text) return;
+  DeckValues& deck = request.plan.deck;
+  const std::string takes =
+      deck.field ? "PARTK and DRIFT only (NAME=MEAN:SD)" : "PARTK only (PARTK=MEAN:SD)";
   for (const UncertainInput& input : parse_uncertain_inputs(*text)) {
-    if (input.name != "PARTK") {
-      throw Error("--uncertain: '" + input.name +
-                      "': the design takes the uncertainty of PARTK only (PARTK=MEAN:SD)",
+    if (input.name == "DRIFT" && !deck.field) {
+      throw Error("--uncertain: 'DRIFT': the drift is the field model's: give --schedule FILE",
                   kUsage);
     }
-    const ValueRange& range = find_data_set_quantity("PARTK")->range;
-    if (!range.contains(input.distribution.mean())) {
-      throw Error("--uncertain: PARTK's mean must be " + range.text(), kUsage);
+    if (input.name != "PARTK" && input.name != "DRIFT") {
+      throw Error("--uncertain: '" + input.name + "': the design takes the uncertainty of " + takes,
+                  kUsage);
     }
-    request.assumptions.partk = input.distribution;
-    request.plan.deck.data_set.PARTK = static_cast<float>(input.distribution.mean());
+    const ValueRange range =
+        input.name == "DRIFT" ? at_least(0) : find_data_set_quantity("PARTK")->range;
+    if (!range.contains(input.distribution.mean())) {
+      throw Error("--uncertain: " + input.name + "'s mean must be " + range.text(), kUsage);
+    }
+    if (input.name == "PARTK") {
+      request.assumptions.partk = input.distribution;
+      deck.data_set.PARTK = static_cast<float>(input.distribution.mean());
+      continue;
+    }
+    for (const std::string& name : request.free_names) {
+      if (name == "DRIFT") {
+        throw Error("--uncertain: 'DRIFT': the drift is fitted ('DRIFT' is free)", kUsage);
+      }
+    }
+    try {
+      set_field_drift(deck, input.distribution.mean());
+    } catch (const Error& error) {
+      throw Error("--uncertain: 'DRIFT': " + std::string(error.what()), kUsage);
+    }
+    request.assumptions.drift = input.distribution;
   }
 }
 
@@ -80,6 +102,7 @@ void set_uncertain(DesignRequest& request, const std::optional<std::string>& tex
 DesignRequest design_request(const DeckValues& base, const DesignOptions& options) {
   DesignRequest request;
   request.deck_name = options.deck;
+  if (base.field) request.schedule_name = base.field->schedule.name;
   request.plan.deck = base;
   request.plan.deck.data_set.MORE = 0;
   request.assumptions.free = options.free;
@@ -93,6 +116,7 @@ DesignRequest design_request(const DeckValues& base, const DesignOptions& option
   }
   for (const std::string& text : options.vary) request.axes.push_back(parse_vary(text));
   check_axes(request.axes);
+  check_axes_fit_plan(request.plan, request.axes);
   const bool sampling_varied =
       std::any_of(request.axes.begin(), request.axes.end(), [](const DesignAxis& a) {
         return a.value == PlanValue::kSamples || a.value == PlanValue::kSampleEvery;

@@ -22,6 +22,9 @@ class ThreadPool;
 /// A design job, read and checked.
 struct DesignRequest {
   std::string deck_name;
+  /// The schedule the field model runs every design by (the plan carries
+  /// it); none: the deck model.
+  std::optional<std::string> schedule_name;
   Design plan;       ///< the first data set with the guess and PARTK's mean written in
   double guess = 0;  ///< the SOR designed for
   DesignAssumptions assumptions;
@@ -33,10 +36,13 @@ struct DesignRequest {
 };
 
 /// The request of `options` for the data set `base` (the plan's first; named
-/// options.deck in messages). Throws swctt::Error (status 2) for a guess
-/// outside [0, 1) or above the fit's bound 0.99, free values without a SOR
-/// or that the fit refuses, an uncertain input other than PARTK, a noise,
-/// sampling, grid or limit the command cannot take.
+/// options.deck in messages); when `base` carries a field test, every run
+/// of the design is the field model's through its schedule. Throws
+/// swctt::Error (status 2) for a guess outside [0, 1) or above the fit's
+/// bound 0.99, free values without a SOR or that the fit refuses, an
+/// uncertain input other than PARTK (and DRIFT with a schedule), a noise,
+/// sampling, grid or limit the command cannot take, or a plan value that
+/// the plan's model does not have (check_axes_fit_plan).
 DesignRequest design_request(const DeckValues& base, const DesignOptions& options);
 
 /// Everything a design job finds.

@@ -14,9 +14,9 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-std::string axis_label(PlanValue value) {
-  const std::string unit = plan_value_unit(value);
-  return std::string(plan_value_name(value)) + (unit.empty() ? "" : " (" + unit + ")");
+std::string axis_label(const DesignAxis& axis) {
+  const std::string unit = plan_value_unit(axis.value);
+  return axis_name(axis) + (unit.empty() ? "" : " (" + unit + ")");
 }
 
 std::vector<std::string> plan_caption(const DesignOutcome& outcome) {
@@ -56,10 +56,10 @@ double simple_bias(const GridDesign& g) {
 
 std::vector<Chart> one_axis_charts(const DesignOutcome& outcome) {
   const DesignGrid& grid = *outcome.grid;
-  const PlanValue value = grid.axes[0].value;
+  const DesignAxis& axis = grid.axes[0];
   Chart error;
-  error.title = "predicted standard error of SOR against " + std::string(plan_value_name(value));
-  error.x_label = axis_label(value);
+  error.title = "predicted standard error of SOR against " + axis_name(axis);
+  error.x_label = axis_label(axis);
   error.y_label = "standard error of SOR";
   // From zero: the height of a point is its error, not its change.
   error.include_zero = true;
@@ -101,8 +101,8 @@ Chart heat_chart(const DesignOutcome& outcome, const std::string& title, const s
   const DesignGrid& grid = *outcome.grid;
   Chart chart;
   chart.title = title;
-  chart.x_label = axis_label(grid.axes[0].value);
-  chart.y_label = axis_label(grid.axes[1].value);
+  chart.x_label = axis_label(grid.axes[0]);
+  chart.y_label = axis_label(grid.axes[1]);
   chart.include_zero = false;
   HeatMap map;
   map.x = grid.axes[0].values;
@@ -173,10 +173,9 @@ Chart response_chart(const DesignOutcome& outcome) {
     chart.series.push_back(curve);
     chart.series.push_back(samples);
   }
-  chart.caption.push_back(e.design.sampling.text() + " of " +
-                          significant_text(planned_production(e.design.deck.data_set), 6) +
-                          " bbl; noise SD CA " + significant_text(e.sd_a, 3) + ", CB " +
-                          significant_text(e.sd_b, 3));
+  chart.caption.push_back(
+      e.design.sampling.text() + " of " + significant_text(planned_production(e.design.deck), 6) +
+      " bbl; noise SD CA " + significant_text(e.sd_a, 3) + ", CB " + significant_text(e.sd_b, 3));
   if (outcome.grid && outcome.grid->best) {
     chart.caption.push_back(
         design_values_text(outcome.grid->axes, outcome.grid->designs[*outcome.grid->best].values));

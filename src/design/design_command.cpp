@@ -8,6 +8,8 @@
 #include "design/design_files.h"
 #include "design/design_html.h"
 #include "design/design_text.h"
+#include "field/field_test.h"
+#include "field/schedule.h"
 #include "fit/model/forward_model.h"
 #include "input/input_file.h"
 #include "output/output_file.h"
@@ -40,6 +42,12 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
     ForwardModel model;
     base = deck_values_of(model.run_text(deck.text, options.deck));
   }
+  std::vector<NamedInput> inputs{{"plan deck", options.deck, deck.identity}};
+  if (options.schedule) {
+    const InputText schedule = read_input(*options.schedule, "schedule");
+    base = with_schedule(base, parse_schedule(schedule.text, *options.schedule));
+    inputs.push_back({"schedule", *options.schedule, schedule.identity});
+  }
   const DesignRequest request = design_request(base, options);
 
   // The files are opened (each locked, an earlier file left as it is) before
@@ -48,7 +56,7 @@ int run_design_command(const std::vector<std::string>& args, std::ostream& out, 
   std::vector<NamedPath> outputs = paths;
   outputs.push_back({"result-set manifest", options.prefix + kManifestSuffix});
   if (options.html) outputs.push_back({"HTML report", *options.html});
-  check_distinct_outputs({{"plan deck", options.deck, deck.identity}}, outputs);
+  check_distinct_outputs(inputs, outputs);
   std::optional<OutputFile> html_file;
   if (options.html) html_file.emplace("HTML report", *options.html);
   ResultSet files(options.prefix + kManifestSuffix);

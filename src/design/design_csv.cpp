@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "design/design_files.h"
+#include "field/field_test.h"
 #include "output/csv_field.h"
 #include "output/number_text.h"
 
@@ -21,8 +22,13 @@ std::string row(const Design& design, const DesignTotals& totals, bool within, b
                 const std::string& failure, const Prediction& prediction, const SimpleBeta& simple,
                 std::size_t free_values) {
   std::string text;
-  for (const PlanValue v : kColumns)
-    text += shortest_text(static_cast<float>(plan_value(v, design))) + ',';
+  if (design.deck.field) {
+    for (const SchedulePeriod& p : design.deck.field->schedule.periods)
+      text += double_text(p.days) + ',' + double_text(p.rate) + ',';
+  } else {
+    for (const PlanValue v : kColumns)
+      text += shortest_text(static_cast<float>(plan_value(v, design))) + ',';
+  }
   text += (design.sampling.every ? cell(*design.sampling.every) : std::string()) + ',';
   text +=
       std::to_string(totals.samples) + ',' + cell(totals.injected) + ',' + cell(totals.days) + ',';
@@ -60,7 +66,13 @@ std::string row(const Design& design, const DesignTotals& totals, bool within, b
 std::string design_csv(const DesignOutcome& outcome) {
   const DesignRequest& r = outcome.request;
   std::string text;
-  for (const PlanValue v : kColumns) text += std::string(plan_value_name(v)) + ',';
+  if (r.plan.deck.field) {
+    // The schedule's periods in place of the deck's durations and rates.
+    for (std::size_t n = 1; n <= r.plan.deck.field->schedule.periods.size(); ++n)
+      text += "DAYS" + std::to_string(n) + ",RATE" + std::to_string(n) + ',';
+  } else {
+    for (const PlanValue v : kColumns) text += std::string(plan_value_name(v)) + ',';
+  }
   text +=
       "sample_every_bbl,samples,injected_bbl,days,within_limits,sor_standard_error,sor_low,sor_"
       "high,";

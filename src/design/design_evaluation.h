@@ -22,6 +22,8 @@ struct DesignAssumptions {
   std::string free = "SOR,RATEK";  ///< the fit's free values (--free)
   NoiseLevel noise;
   std::optional<InputDistribution> partk;  ///< PARTK's uncertainty; none: known exactly
+  /// The shut-in's drift's (ft/day), with a schedule; none: known exactly.
+  std::optional<InputDistribution> drift;
 };
 
 /// One design at its guess: what the fit would see without noise, and the
@@ -39,7 +41,7 @@ struct DesignEvaluation {
 /// Runs `design` at its guess, samples its response, and predicts the
 /// precision of its fit from the Jacobian of the residuals in noise units
 /// (the fit's own difference steps, on `pool` when given) and of PARTK's
-/// uncertainty from their derivative by PARTK. A tracer whose response is 0
+/// and the drift's uncertainty from their derivatives by each. A tracer whose response is 0
 /// everywhere is not sampled. Values the fit would refuse as undetermined
 /// (refuse_undetermined), or no more measured values than free ones (the
 /// fit then gives no intervals), make the prediction undetermined. Throws

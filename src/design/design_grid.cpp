@@ -15,7 +15,7 @@ namespace {
 
 void evaluate(const Design& design, const DesignAssumptions& assumptions, GridDesign& out) {
   const DataSetInputs& d = design.deck.data_set;
-  if (d.TINJ > d.TFLOW) {
+  if (!design.deck.field && d.TINJ > d.TFLOW) {
     out.failure = "the slug (TINJ " + shortest_text(d.TINJ) +
                   " days) is longer than the injection (TFLOW " + shortest_text(d.TFLOW) + " days)";
     return;
@@ -37,7 +37,7 @@ void evaluate(const Design& design, const DesignAssumptions& assumptions, GridDe
 Design grid_design(const Design& plan, const std::vector<DesignAxis>& axes,
                    const std::vector<double>& values) {
   Design design = plan;
-  for (std::size_t k = 0; k < axes.size(); ++k) set_plan_value(axes[k].value, values[k], design);
+  for (std::size_t k = 0; k < axes.size(); ++k) set_axis_value(axes[k], values[k], design);
   return design;
 }
 

@@ -3,6 +3,7 @@
 #include "command/version.h"
 #include "design/design_files.h"
 #include "design/design_text.h"
+#include "field/field_test.h"
 #include "output/json_text.h"
 #include "output/number_text.h"
 #include "output/png_image.h"
@@ -21,14 +22,31 @@ json deck_number(float value) { return shortest_double(value); }
 constexpr PlanValue kPlanValues[] = {PlanValue::kTINJ,  PlanValue::kTFLOW, PlanValue::kTSOAK,
                                      PlanValue::kTPROD, PlanValue::kQITOT, PlanValue::kQPTOT};
 
+json uncertain_json(const std::optional<InputDistribution>& input) {
+  if (!input) return nullptr;
+  const InputDistribution& d = *input;
+  return {{"distribution", d.shape() == InputDistribution::Shape::kNormal ? "normal" : "uniform"},
+          {"text", d.text()},
+          {"mean", d.mean()},
+          {"sd", d.sd()}};
+}
+
 json totals_json(const DesignTotals& t) {
   return {{"injected_bbl", t.injected}, {"days", t.days}, {"samples", t.samples}};
 }
 
 json design_values_json(const Design& design) {
   json values = json::object();
-  for (const PlanValue v : kPlanValues)
-    values[plan_value_name(v)] = deck_number(static_cast<float>(plan_value(v, design)));
+  if (design.deck.field) {
+    // The schedule's periods stand for the deck's durations and rates.
+    json periods = json::array();
+    for (const SchedulePeriod& p : design.deck.field->schedule.periods)
+      periods.push_back({{"days", p.days}, {"rate", p.rate}});
+    values["periods"] = periods;
+  } else {
+    for (const PlanValue v : kPlanValues)
+      values[plan_value_name(v)] = deck_number(static_cast<float>(plan_value(v, design)));
+  }
   values["sampling"] = {
       {"samples", design.sampling.every ? json(nullptr) : json(design.sampling.count)},
       {"sample_every_bbl", design.sampling.every ? json(*design.sampling.every) : json(nullptr)}};
@@ -48,9 +66,11 @@ json prediction_json(const Prediction& p) {
       value["standard_error"] = v.standard_error;
       value["noise_error"] = v.noise_error;
       value["partk_error"] = v.partk_error;
+      value["drift_error"] = v.drift_error;
       value["interval"] = {v.low, v.high};
     } else {
       value["standard_error"] = value["noise_error"] = value["partk_error"] = nullptr;
+      value["drift_error"] = nullptr;
       value["interval"] = nullptr;
     }
     values.push_back(value);
@@ -129,7 +149,7 @@ json check_json(const SimulationCheck& c) {
 json search_json(const DesignGrid& grid) {
   json vary = json::array();
   for (const DesignAxis& axis : grid.axes) {
-    vary.push_back({{"name", plan_value_name(axis.value)},
+    vary.push_back({{"name", axis_name(axis)},
                     {"unit", plan_value_unit(axis.value)},
                     {"values", axis.values}});
   }
@@ -143,7 +163,7 @@ json search_json(const DesignGrid& grid) {
     within += g.within_limits ? 1 : 0;
     json values = json::object();
     for (std::size_t k = 0; k < grid.axes.size(); ++k)
-      values[plan_value_name(grid.axes[k].value)] = g.values[k];
+      values[axis_name(grid.axes[k])] = g.values[k];
     const double error = g.prediction.sor_error();
     designs.push_back(
         {{"values", values},
@@ -182,21 +202,21 @@ json design_json(const DesignOutcome& outcome) {
   j["program"] = "swctt design";
   j["version"] = kVersion;
   j["deck"] = r.deck_name;
+  j["model"] = r.schedule_name ? "field" : "deck";
+  j["schedule"] = r.schedule_name ? json(*r.schedule_name) : json(nullptr);
+  j["note"] = r.schedule_name ? json(schedule_note(*r.schedule_name)) : json(nullptr);
   j["data_set"] = 1;
   j["guess"] = {{"SOR", r.guess}};
   j["free"] = r.free_names;
   j["noise"] = {{"kind", r.assumptions.noise.percent ? "percent of peak" : "absolute"},
                 {"value", r.assumptions.noise.value}};
-  json partk{{"value", deck_number(r.plan.deck.data_set.PARTK)}, {"uncertain", nullptr}};
-  if (r.assumptions.partk) {
-    const InputDistribution& d = *r.assumptions.partk;
-    partk["uncertain"] = {
-        {"distribution", d.shape() == InputDistribution::Shape::kNormal ? "normal" : "uniform"},
-        {"text", d.text()},
-        {"mean", d.mean()},
-        {"sd", d.sd()}};
-  }
+  json partk{{"value", deck_number(r.plan.deck.data_set.PARTK)},
+             {"uncertain", uncertain_json(r.assumptions.partk)}};
   j["partk"] = partk;
+  j["drift"] = r.plan.deck.field && r.assumptions.drift
+                   ? json{{"value", r.assumptions.drift->mean()},
+                          {"uncertain", uncertain_json(r.assumptions.drift)}}
+                   : json(nullptr);
   j["plan"] = {{"values", design_values_json(r.plan)},
                {"totals", totals_json(design_totals(r.plan))}};
   j["search"] = outcome.grid ? search_json(*outcome.grid) : json(nullptr);

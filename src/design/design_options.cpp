@@ -27,6 +27,13 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
       ->required()
       ->type_name("PLAN")
       ->check(not_an_option());
+  app.add_option("--schedule", options.schedule,
+                 "a schedule file of the test's periods (YAML): every run of the design, the "
+                 "grid's and the simulated tests', is the field model's through it; the deck's "
+                 "QITOT, QPTOT, TINJ, TFLOW, TSOAK and TPROD are then not used, and --vary takes "
+                 "the periods' DAYSn and RATEn")
+      ->type_name("FILE")
+      ->check(not_an_option());
   app.add_option("--sor", options.sor,
                  "the SOR to design for, in [0, 0.99] (default: the deck's), written into every "
                  "layer that a free SOR value sets")
@@ -39,7 +46,7 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
   CLI::Option* samples =
       app.add_option("--samples", options.samples,
                      "the number of samples, spread evenly over the produced volume QPTOT x TPROD "
-                     "(default 100)")
+                     "(a schedule's production periods; default 100)")
           ->type_name("N")
           ->check(CLI::Range(1, static_cast<int>(kMostSamples)));
   CLI::Option* every = app.add_option("--sample-every", options.sample_every,
@@ -48,9 +55,10 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
                            ->check(CLI::PositiveNumber);
   samples->excludes(every);
   app.add_option("--uncertain", options.uncertain,
-                 "PARTK's uncertainty, normal MEAN:SD or uniform LO..HI: the fit takes PARTK at "
-                 "its mean, and the precision includes PARTK's share")
-      ->type_name("PARTK=MEAN:SD")
+                 "PARTK's uncertainty, normal MEAN:SD or uniform LO..HI (and with a schedule the "
+                 "shut-in's DRIFT, ft/day; a comma-separated list): the fit takes each at its "
+                 "mean, and the precision includes its share")
+      ->type_name("NAME=MEAN:SD")
       ->check(not_an_option());
   app.add_option("--free", options.free,
                  "the values the fit of the test will fit (default SOR,RATEK), as swctt fit takes "
@@ -59,12 +67,15 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
       ->check(not_an_option());
   app.add_option("--vary", options.vary,
                  "a grid of a plan value, one or two of TINJ, TFLOW, TSOAK, TPROD, QITOT, QPTOT, "
-                 "SAMPLES, SAMPLE_EVERY (at most 10000 designs)")
+                 "SAMPLES, SAMPLE_EVERY (at most 10000 designs); with a schedule, DAYSn and "
+                 "RATEn (period n's days and rate in bbl/day, n from 1 in the file's order) in "
+                 "place of the deck's times and rates")
       ->type_name("NAME=LO:HI:STEP")
       ->check(not_an_option());
   app.add_option("--limit", options.limits,
                  "limits of the design search: INJECTED (the total injected volume QITOT x TFLOW, "
-                 "bbl), DAYS (on the well, TFLOW + TSOAK + TPROD), SAMPLES")
+                 "bbl), DAYS (on the well, TFLOW + TSOAK + TPROD), SAMPLES; with a schedule, "
+                 "its injections' volume and its periods' days")
       ->type_name("NAME=MOST,...")
       ->check(not_an_option());
   app.add_option("--check", options.check,

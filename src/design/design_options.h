@@ -13,6 +13,7 @@ namespace swctt {
 /// What `swctt design` is asked to do, as the command line gives it.
 struct DesignOptions {
   std::string deck;                      ///< --deck PLAN
+  std::optional<std::string> schedule;   ///< --schedule FILE: the field model runs the design
   std::optional<double> sor;             ///< --sor GUESS; default the deck's
   std::string noise = "2";               ///< --noise PCT | SDabs
   std::optional<int> samples;            ///< --samples N (default 100)
@@ -36,8 +37,9 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
 
 /// The one-line usage of `swctt design`.
 inline constexpr const char* kDesignUsage =
-    "usage: swctt design --deck PLAN [--sor GUESS] [--noise PCT|SDabs] [--samples N | "
-    "--sample-every BBL] [--uncertain PARTK=MEAN:SD] [--free LIST] [--vary NAME=LO:HI:STEP ...] "
+    "usage: swctt design --deck PLAN [--schedule FILE] [--sor GUESS] [--noise PCT|SDabs] "
+    "[--samples N | "
+    "--sample-every BBL] [--uncertain NAME=MEAN:SD] [--free LIST] [--vary NAME=LO:HI:STEP ...] "
     "[--limit NAME=MOST,...] [--check N] [--seed S] [--threads N] [--out PREFIX] [--quiet] [--png] "
     "[--html FILE]";
 

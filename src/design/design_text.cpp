@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "field/schedule.h"
 #include "fit/model/model_curve.h"
 #include "output/number_text.h"
 #include "state/shown_text.h"
@@ -20,10 +21,9 @@ constexpr std::size_t kMostPrintedColumns = 12;
 
 std::string figure(double value) { return significant_text(value, 4); }
 
-std::string value_text(PlanValue value, double x) {
-  const std::string unit = plan_value_unit(value);
-  return std::string(plan_value_name(value)) + " " + significant_text(x, 6) +
-         (unit.empty() ? "" : " " + unit);
+std::string value_text(const DesignAxis& axis, double x) {
+  const std::string unit = plan_value_unit(axis.value);
+  return axis_name(axis) + " " + significant_text(x, 6) + (unit.empty() ? "" : " " + unit);
 }
 
 std::string counted(std::size_t n, const char* what) {
@@ -41,14 +41,19 @@ std::string error_cell(const GridDesign& g) {
 void print_plan(std::ostream& out, const DesignOutcome& outcome) {
   const DesignRequest& r = outcome.request;
   const DataSetInputs& d = r.plan.deck.data_set;
+  if (r.schedule_name) out << schedule_note(*r.schedule_name) << '\n';
   out << "design of the first data set of " << shown_name(r.deck_name)
       << " for SOR = " << significant_text(r.guess, 6) << ": " << r.plan.sampling.text() << " of "
-      << significant_text(planned_production(d), 6) << " bbl produced, noise "
+      << significant_text(planned_production(r.plan.deck), 6) << " bbl produced, noise "
       << r.assumptions.noise.text() << ", PARTK ";
   if (r.assumptions.partk) {
     out << r.assumptions.partk->text() << " (the fit takes " << significant_text(d.PARTK, 6) << ")";
   } else {
     out << shortest_text(d.PARTK) << " known exactly";
+  }
+  if (r.assumptions.drift) {
+    out << ", DRIFT " << r.assumptions.drift->text() << " ft/day (the fit takes "
+        << significant_text(r.assumptions.drift->mean(), 6) << ")";
   }
   out << "; the fit of " << r.assumptions.free << '\n';
 }
@@ -58,8 +63,8 @@ void print_grid_table(std::ostream& out, const DesignGrid& grid) {
   const auto best = [&](std::size_t i) { return grid.best && *grid.best == i; };
   if (axes.size() == 1) {
     if (grid.designs.size() > kMostPrintedRows) return;
-    out << "  " << std::left << std::setw(14) << plan_value_name(axes[0].value) << std::setw(14)
-        << "SOR error" << std::setw(16) << "simple SOR bias"
+    out << "  " << std::left << std::setw(14) << axis_name(axes[0]) << std::setw(14) << "SOR error"
+        << std::setw(16) << "simple SOR bias"
         << "limits" << std::right << '\n';
     for (std::size_t i = 0; i < grid.designs.size(); ++i) {
       const GridDesign& g = grid.designs[i];
@@ -74,8 +79,8 @@ void print_grid_table(std::ostream& out, const DesignGrid& grid) {
   const std::size_t rows = axes[0].values.size();
   const std::size_t columns = axes[1].values.size();
   if (rows > kMostPrintedRows || columns > kMostPrintedColumns) return;
-  out << "  SOR error by " << plan_value_name(axes[0].value) << " (rows) and "
-      << plan_value_name(axes[1].value) << " (columns); * beyond the limits, [ ] the best:\n";
+  out << "  SOR error by " << axis_name(axes[0]) << " (rows) and " << axis_name(axes[1])
+      << " (columns); * beyond the limits, [ ] the best:\n";
   out << "  " << std::setw(10) << "";
   for (const double v : axes[1].values) out << std::setw(10) << significant_text(v, 5);
   out << '\n';
@@ -105,9 +110,9 @@ void print_search(std::ostream& out, const DesignOutcome& outcome) {
   out << "design search over ";
   for (std::size_t k = 0; k < grid.axes.size(); ++k) {
     const DesignAxis& axis = grid.axes[k];
-    out << (k ? " x " : "") << plan_value_name(axis.value) << " "
-        << significant_text(axis.values.front(), 6) << " .. "
-        << significant_text(axis.values.back(), 6) << " (" << axis.values.size() << " values)";
+    out << (k ? " x " : "") << axis_name(axis) << " " << significant_text(axis.values.front(), 6)
+        << " .. " << significant_text(axis.values.back(), 6) << " (" << axis.values.size()
+        << " values)";
   }
   out << ": " << grid.designs.size() << " designs";
   if (!grid.limits.empty())
@@ -126,7 +131,8 @@ void print_search(std::ostream& out, const DesignOutcome& outcome) {
       << significant_text(best.totals.days, 6) << ", SAMPLES " << best.totals.samples << ")\n";
 }
 
-void print_prediction(std::ostream& out, const DesignEvaluation& e, bool uncertain) {
+void print_prediction(std::ostream& out, const DesignEvaluation& e,
+                      const DesignAssumptions& assumptions) {
   const Prediction& p = e.prediction;
   out << "predicted precision of the fit (first order, from the model's derivatives at the guess; "
       << counted(e.samples.count(Tracer::kA), "value") << " of CA, " << e.samples.count(Tracer::kB)
@@ -140,9 +146,11 @@ void print_prediction(std::ostream& out, const DesignEvaluation& e, bool uncerta
         << std::left << significant_text(v.value, 6) << std::right << "standard error "
         << std::setw(9) << std::left << significant_text(v.standard_error, 3) << std::right
         << "  95 % interval " << interval_text(v.low, v.high);
-    if (uncertain) {
-      out << "   (noise " << significant_text(v.noise_error, 3) << ", PARTK "
-          << significant_text(v.partk_error, 3) << ")";
+    if (assumptions.partk || assumptions.drift) {
+      out << "   (noise " << significant_text(v.noise_error, 3);
+      if (assumptions.partk) out << ", PARTK " << significant_text(v.partk_error, 3);
+      if (assumptions.drift) out << ", DRIFT " << significant_text(v.drift_error, 3);
+      out << ")";
     }
     out << '\n';
   }
@@ -198,7 +206,7 @@ std::string design_values_text(const std::vector<DesignAxis>& axes,
                                const std::vector<double>& values) {
   std::string text;
   for (std::size_t k = 0; k < axes.size(); ++k) {
-    text += (k ? ", " : "") + value_text(axes[k].value, values[k]);
+    text += (k ? ", " : "") + value_text(axes[k], values[k]);
   }
   return text;
 }
@@ -207,7 +215,7 @@ void print_design(std::ostream& out, const DesignOutcome& outcome) {
   print_plan(out, outcome);
   if (outcome.grid) print_search(out, outcome);
   if (!outcome.chosen) return;
-  print_prediction(out, *outcome.chosen, outcome.request.assumptions.partk.has_value());
+  print_prediction(out, *outcome.chosen, outcome.request.assumptions);
   print_simple(out, outcome.chosen->simple);
   if (outcome.check) print_check(out, *outcome.check);
 }
@@ -223,9 +231,8 @@ std::vector<std::string> design_shape_warnings(const DesignOutcome& outcome) {
       const bool low = best.values[a] == values.front();
       if (!low && best.values[a] != values.back()) continue;
       warnings.push_back("the best design lies on the edge of the grid searched (" +
-                         std::string(plan_value_name(grid.axes[a].value)) + " = " +
-                         significant_text(best.values[a], 6) + ", its " +
-                         (low ? "lowest" : "highest") +
+                         axis_name(grid.axes[a]) + " = " + significant_text(best.values[a], 6) +
+                         ", its " + (low ? "lowest" : "highest") +
                          " value): a better design may lie beyond it; widen the grid");
     }
   }
@@ -240,7 +247,9 @@ std::vector<std::string> design_shape_warnings(const DesignOutcome& outcome) {
       if (share <= kTailShareAtEnd) continue;
       warnings.push_back(std::string("production ends with ") + tracer_name(tracer) + " at " +
                          percent_text(share) + " of its peak: the tail is cut off and the " +
-                         "test's BETA rests on an extrapolation; produce longer (TPROD)");
+                         "test's BETA rests on an extrapolation; produce longer (" +
+                         (outcome.request.schedule_name ? "the last production period" : "TPROD") +
+                         ")");
     }
   }
   return warnings;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "field/field_test.h"
 #include "input/whole_numbers.h"
 #include "output/number_text.h"
 #include "state/error.h"
@@ -53,10 +54,17 @@ const char* limit_name(LimitKind kind) { return entry(kind).name; }
 DesignTotals design_totals(const Design& design) {
   const DataSetInputs& d = design.deck.data_set;
   DesignTotals totals;
-  totals.injected = static_cast<double>(d.QITOT) * static_cast<double>(d.TFLOW);
-  totals.days =
-      static_cast<double>(d.TFLOW) + static_cast<double>(d.TSOAK) + static_cast<double>(d.TPROD);
-  totals.samples = sample_count(design.sampling, planned_production(d));
+  if (design.deck.field) {
+    for (const SchedulePeriod& p : design.deck.field->schedule.periods) {
+      if (p.rate > 0) totals.injected += p.rate * p.days;
+      totals.days += p.days;
+    }
+  } else {
+    totals.injected = static_cast<double>(d.QITOT) * static_cast<double>(d.TFLOW);
+    totals.days =
+        static_cast<double>(d.TFLOW) + static_cast<double>(d.TSOAK) + static_cast<double>(d.TPROD);
+  }
+  totals.samples = sample_count(design.sampling, planned_production(design.deck));
   return totals;
 }
 

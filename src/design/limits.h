@@ -9,8 +9,8 @@ namespace swctt {
 
 /// What a rig's limit caps.
 enum class LimitKind {
-  kInjected,  ///< INJECTED: the total injected volume, QITOT x TFLOW, bbl
-  kDays,      ///< DAYS: the days on the well, TFLOW + TSOAK + TPROD
+  kInjected,  ///< INJECTED: the total injected volume, QITOT x TFLOW (a schedule's injections), bbl
+  kDays,      ///< DAYS: the days on the well, TFLOW + TSOAK + TPROD (a schedule's periods)
   kSamples,   ///< SAMPLES: the number of samples
 };
 

@@ -4,13 +4,19 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
+#include "field/field_test.h"
 #include "fit/free_values/free_parameters.h"
 #include "input/whole_numbers.h"
 #include "state/deck_quantities.h"
 #include "state/error.h"
 #include "state/list_items.h"
+#include "state/shown_text.h"
 
 namespace swctt {
 
@@ -24,7 +30,7 @@ struct PlanValueName {
   float DataSetInputs::*field;  ///< null for the sampling
 };
 
-constexpr std::array<PlanValueName, 8> kPlanValues{{
+constexpr std::array<PlanValueName, 10> kPlanValues{{
     {PlanValue::kTINJ, "TINJ", &DataSetInputs::TINJ},
     {PlanValue::kTFLOW, "TFLOW", &DataSetInputs::TFLOW},
     {PlanValue::kTSOAK, "TSOAK", &DataSetInputs::TSOAK},
@@ -33,6 +39,8 @@ constexpr std::array<PlanValueName, 8> kPlanValues{{
     {PlanValue::kQPTOT, "QPTOT", &DataSetInputs::QPTOT},
     {PlanValue::kSamples, "SAMPLES", nullptr},
     {PlanValue::kSampleEvery, "SAMPLE_EVERY", nullptr},
+    {PlanValue::kPeriodDays, "DAYS", nullptr},
+    {PlanValue::kPeriodRate, "RATE", nullptr},
 }};
 
 const PlanValueName& entry(PlanValue value) {
@@ -43,10 +51,26 @@ const PlanValueName& entry(PlanValue value) {
 std::string names_list() {
   std::string list;
   for (const PlanValueName& e : kPlanValues) {
+    if (is_period_value(e.value)) continue;
     if (!list.empty()) list += ", ";
     list += e.name;
   }
-  return list;
+  return list + "; with a schedule, DAYSn or RATEn (period n's days or rate)";
+}
+
+// Splits "DAYS3" into the entry of DAYS and 3; none for a name that is not a
+// period's value with a number of at least 1.
+std::optional<std::pair<const PlanValueName*, std::size_t>> period_name(const std::string& name) {
+  for (const PlanValueName& e : kPlanValues) {
+    if (!is_period_value(e.value) || !name.starts_with(e.name)) continue;
+    const std::string digits = name.substr(e.name.size());
+    if (digits.empty() || digits.size() > 6 ||
+        digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') {
+      return std::nullopt;
+    }
+    return std::make_pair(&e, static_cast<std::size_t>(std::stoul(digits)));
+  }
+  return std::nullopt;
 }
 
 [[noreturn]] void malformed(const std::string& text) {
@@ -64,7 +88,8 @@ double grid_number(const std::string& part, const std::string& text) {
 ValueRange range_of(const PlanValueName& e) {
   if (e.value == PlanValue::kSamples)
     return between(1, true, static_cast<double>(kMostSamples), true);
-  if (e.value == PlanValue::kSampleEvery) return above(0);
+  if (e.value == PlanValue::kSampleEvery || e.value == PlanValue::kPeriodDays) return above(0);
+  if (e.value == PlanValue::kPeriodRate) return kAnyValue;
   return find_data_set_quantity(e.name)->range;
 }
 
@@ -72,10 +97,21 @@ ValueRange range_of(const PlanValueName& e) {
 
 const char* plan_value_name(PlanValue value) { return entry(value).name.data(); }
 
+bool is_period_value(PlanValue value) {
+  return value == PlanValue::kPeriodDays || value == PlanValue::kPeriodRate;
+}
+
+std::string axis_name(const DesignAxis& axis) {
+  std::string name = plan_value_name(axis.value);
+  if (is_period_value(axis.value)) name += std::to_string(axis.period);
+  return name;
+}
+
 const char* plan_value_unit(PlanValue value) {
   switch (value) {
     case PlanValue::kQITOT:
     case PlanValue::kQPTOT:
+    case PlanValue::kPeriodRate:
       return "bbl/day";
     case PlanValue::kSamples:
       return "";
@@ -106,13 +142,28 @@ void set_plan_value(PlanValue which, double value, Design& design) {
   }
 }
 
+void set_axis_value(const DesignAxis& axis, double value, Design& design) {
+  if (!is_period_value(axis.value)) {
+    set_plan_value(axis.value, value, design);
+    return;
+  }
+  if (!design.deck.field) throw Error(axis_name(axis) + " is a schedule's period value", kUsage);
+  auto test = std::make_shared<FieldTest>(*design.deck.field);
+  SchedulePeriod& period = test->schedule.periods.at(axis.period - 1);
+  (axis.value == PlanValue::kPeriodDays ? period.days : period.rate) = value;
+  design.deck.field = std::move(test);
+}
+
 DesignAxis parse_vary(const std::string& text) {
   const auto equals = text.find('=');
   if (equals == std::string::npos) malformed(text);
   std::string name = upper_case(text.substr(0, equals));
   std::replace(name.begin(), name.end(), '-', '_');
-  const auto found = std::find_if(kPlanValues.begin(), kPlanValues.end(),
-                                  [&](const PlanValueName& e) { return e.name == name; });
+  const PlanValueName* found = std::find_if(
+      kPlanValues.begin(), kPlanValues.end(),
+      [&](const PlanValueName& e) { return !is_period_value(e.value) && e.name == name; });
+  std::size_t period = 0;
+  if (const auto numbered = period_name(name)) std::tie(found, period) = *numbered;
   if (found == kPlanValues.end()) {
     throw Error("--vary: '" + text.substr(0, equals) +
                     "' is not a value of the plan that a design " + "may change: one of " +
@@ -140,6 +191,7 @@ DesignAxis parse_vary(const std::string& text) {
   }
   DesignAxis axis;
   axis.value = found->value;
+  axis.period = period;
   for (int i = 0; i < static_cast<int>(count); ++i) {
     const double value = lo + i * step;
     if (axis.value == PlanValue::kSamples) {
@@ -159,9 +211,8 @@ DesignAxis parse_vary(const std::string& text) {
 void check_axes(const std::vector<DesignAxis>& axes) {
   if (axes.size() > 2) throw Error("--vary: at most two values at a time", kUsage);
   if (axes.size() == 2) {
-    if (axes[0].value == axes[1].value) {
-      throw Error(std::string("--vary: ") + plan_value_name(axes[0].value) + " is varied twice",
-                  kUsage);
+    if (axes[0].value == axes[1].value && axes[0].period == axes[1].period) {
+      throw Error("--vary: " + axis_name(axes[0]) + " is varied twice", kUsage);
     }
     const auto sampling = [](const DesignAxis& a) {
       return a.value == PlanValue::kSamples || a.value == PlanValue::kSampleEvery;
@@ -178,6 +229,46 @@ void check_axes(const std::vector<DesignAxis>& axes) {
     throw Error("--vary: the grid has " + std::to_string(static_cast<long long>(size)) +
                     " designs, more than " + std::to_string(kMostDesigns),
                 kUsage);
+  }
+}
+
+void check_axes_fit_plan(const Design& plan, const std::vector<DesignAxis>& axes) {
+  const FieldTest* field = plan.deck.field.get();
+  for (const DesignAxis& axis : axes) {
+    const std::string name = axis_name(axis);
+    if (!field) {
+      if (!is_period_value(axis.value)) continue;
+      throw Error("--vary: " + name + " is a period of a schedule: give --schedule FILE", kUsage);
+    }
+    if (entry(axis.value).field != nullptr) {
+      throw Error("--vary: " + name +
+                      " is the deck's, which the schedule replaces: vary a period's length "
+                      "(DAYSn, days) or rate (RATEn, bbl/day), n counted from 1 as the periods "
+                      "stand in " +
+                      shown_name(field->schedule.name),
+                  kUsage);
+    }
+    if (!is_period_value(axis.value)) continue;
+    const std::vector<SchedulePeriod>& periods = field->schedule.periods;
+    if (axis.period > periods.size()) {
+      throw Error("--vary: " + name + ": the schedule " + shown_name(field->schedule.name) +
+                      " has " + std::to_string(periods.size()) +
+                      (periods.size() == 1 ? " period" : " periods"),
+                  kUsage);
+    }
+    if (axis.value != PlanValue::kPeriodRate) continue;
+    const double rate = periods[axis.period - 1].rate;
+    const auto refused = [&](const std::string& why) {
+      throw Error("--vary: " + name + ": period " + std::to_string(axis.period) + " " + why,
+                  kUsage);
+    };
+    if (rate == 0) refused("is a shut-in: its rate stays 0 (vary its days)");
+    const bool kept = std::all_of(axis.values.begin(), axis.values.end(),
+                                  [&](double r) { return rate > 0 ? r > 0 : r < 0; });
+    if (!kept) {
+      refused(rate > 0 ? "injects: its rate must stay positive (bbl/day)"
+                       : "produces: its rate must stay negative (bbl/day), as the schedule has it");
+    }
   }
 }
 

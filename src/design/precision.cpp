@@ -37,7 +37,8 @@ Prediction undetermined_prediction(const std::vector<std::string>& names,
 
 Prediction predict_precision(const std::vector<std::string>& names,
                              const std::vector<double>& values, const std::vector<double>& jacobian,
-                             const std::vector<double>& partk_column, double partk_sd) {
+                             const std::vector<double>& partk_column, double partk_sd,
+                             const std::vector<double>& drift_column, double drift_sd) {
   const auto p = static_cast<Eigen::Index>(names.size());
   if (p == 0 || jacobian.size() % names.size() != 0 || values.size() != names.size()) {
     throw Error("the Jacobian of a design does not match its free values");
@@ -53,16 +54,21 @@ Prediction predict_precision(const std::vector<std::string>& names,
   const Eigen::LLT<Eigen::MatrixXd> llt(A);
   if (llt.info() != Eigen::Success) return prediction;
   const Eigen::MatrixXd noise = llt.solve(Eigen::MatrixXd::Identity(p, p));
-  Eigen::VectorXd shift = Eigen::VectorXd::Zero(p);
-  if (partk_sd > 0 && static_cast<Eigen::Index>(partk_column.size()) == m) {
-    const Eigen::Map<const Eigen::VectorXd> jk(partk_column.data(), m);
-    shift = llt.solve(J.transpose() * jk);
-  }
-  const Eigen::MatrixXd covariance = noise + shift * shift.transpose() * (partk_sd * partk_sd);
+  // The shift of the fitted values that an input off by one unit causes.
+  const auto shift_of = [&](const std::vector<double>& column, double sd) -> Eigen::VectorXd {
+    if (!(sd > 0) || static_cast<Eigen::Index>(column.size()) != m) return Eigen::VectorXd::Zero(p);
+    const Eigen::Map<const Eigen::VectorXd> jk(column.data(), m);
+    return llt.solve(J.transpose() * jk);
+  };
+  const Eigen::VectorXd shift = shift_of(partk_column, partk_sd);
+  const Eigen::VectorXd drift_shift = shift_of(drift_column, drift_sd);
+  const Eigen::MatrixXd covariance = noise + shift * shift.transpose() * (partk_sd * partk_sd) +
+                                     drift_shift * drift_shift.transpose() * (drift_sd * drift_sd);
   for (Eigen::Index j = 0; j < p; ++j) {
     PredictedValue& v = prediction.values[static_cast<std::size_t>(j)];
     v.noise_error = std::sqrt(noise(j, j));
     v.partk_error = std::fabs(shift(j)) * partk_sd;
+    v.drift_error = std::fabs(drift_shift(j)) * drift_sd;
     v.standard_error = std::sqrt(covariance(j, j));
     v.low = v.value - kNormal95 * v.standard_error;
     v.high = v.value + kNormal95 * v.standard_error;

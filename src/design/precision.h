@@ -17,6 +17,7 @@ struct PredictedValue {
   double standard_error = 0;  ///< of the noise and PARTK together
   double noise_error = 0;     ///< the share of the measurement noise
   double partk_error = 0;     ///< the share of PARTK's uncertainty (0 when it is known)
+  double drift_error = 0;     ///< the share of the drift's uncertainty (0 when it is known)
   double low = 0, high = 0;   ///< the 95 % interval, value -+ kNormal95 x standard_error
 };
 
@@ -40,11 +41,13 @@ struct Prediction {
 /// with PARTK of standard deviation `partk_sd` held at its mean by the fit,
 /// G G^T partk_sd^2 on top, G = (J^T J)^-1 J^T j_K and j_K (m values) the
 /// derivative of the residuals by PARTK: the shift of the fitted values that
-/// a PARTK off by one unit causes. `names` and `values` name the columns.
-/// Not determined when J^T J is not positive definite.
+/// a PARTK off by one unit causes; the same for the drift, of standard
+/// deviation `drift_sd` (independent of PARTK). `names` and `values` name
+/// the columns. Not determined when J^T J is not positive definite.
 Prediction predict_precision(const std::vector<std::string>& names,
                              const std::vector<double>& values, const std::vector<double>& jacobian,
-                             const std::vector<double>& partk_column, double partk_sd);
+                             const std::vector<double>& partk_column, double partk_sd,
+                             const std::vector<double>& drift_column = {}, double drift_sd = 0);
 
 /// A prediction of values that the plan does not determine, saying `why`:
 /// each value without its errors.

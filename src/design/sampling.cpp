@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "field/field_test.h"
 #include "fit/model/model_curve.h"
 #include "output/number_text.h"
 
@@ -13,8 +14,15 @@ std::string Sampling::text() const {
   return std::to_string(count) + (count == 1 ? " sample" : " samples");
 }
 
-double planned_production(const DataSetInputs& plan) {
-  return static_cast<double>(plan.QPTOT) * static_cast<double>(plan.TPROD);
+double planned_production(const DeckValues& plan) {
+  if (!plan.field) {
+    return static_cast<double>(plan.data_set.QPTOT) * static_cast<double>(plan.data_set.TPROD);
+  }
+  double produced = 0;
+  for (const SchedulePeriod& p : plan.field->schedule.periods) {
+    if (p.rate < 0) produced -= p.rate * p.days;
+  }
+  return produced;
 }
 
 std::size_t sample_count(const Sampling& sampling, double produced) {

@@ -27,8 +27,9 @@ struct Sampling {
 /// residuals outgrows what a design search holds in memory.
 inline constexpr std::size_t kMostSamples = 10000;
 
-/// The produced volume the plan asks for: QPTOT x TPROD, bbl.
-double planned_production(const DataSetInputs& plan);
+/// The produced volume the plan asks for, bbl: QPTOT x TPROD, or with a
+/// schedule its production periods' rates over their days.
+double planned_production(const DeckValues& plan);
 
 /// The number of samples of `produced` bbl: `count`, or the whole stretches
 /// of `every` in it.

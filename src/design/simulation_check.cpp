@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "field/field_test.h"
 #include "fit/free_values/free_parameters.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/misfit.h"
@@ -22,16 +23,29 @@ struct Draw {
   std::int64_t forward_runs = 0;
 };
 
+// A drift of the distribution, drawn again while it is negative (the
+// normal truncated at 0, as the fit's uncertain drift is).
+double drift_draw(const InputDistribution& drift, RandomStream& random) {
+  constexpr int kMostRedraws = 1000;
+  for (int i = 0; i < kMostRedraws; ++i) {
+    const double value = drift.draw(random);
+    if (value >= 0) return value;
+  }
+  throw Error("the drift's distribution " + drift.text() + " gives no drift of at least 0");
+}
+
 Draw simulated_test(const DesignEvaluation& design, const DesignAssumptions& assumptions,
                     RandomStream& random) {
   Draw draw;
   ForwardModel model;
   DeckValues truth = design.design.deck;
   if (assumptions.partk) truth.data_set.PARTK = static_cast<float>(assumptions.partk->draw(random));
+  if (assumptions.drift) set_field_drift(truth, drift_draw(*assumptions.drift, random));
   std::vector<double> volumes;
   for (const MeasuredPoint& p : design.samples.points) volumes.push_back(p.volume);
   try {
-    const DataSetResult& run = assumptions.partk ? model.run(truth) : design.run;
+    const DataSetResult& run =
+        assumptions.partk || assumptions.drift ? model.run(truth) : design.run;
     ++draw.forward_runs;
     MeasuredData data = sampled_response(run, volumes, design.samples.has_a, design.samples.has_b);
     data.name = "simulated test";

@@ -43,12 +43,13 @@ struct SimulationCheck {
 };
 
 /// `draws` synthetic tests of the evaluated design, each its response at the
-/// guess (with PARTK drawn from its distribution, when uncertain) sampled
+/// guess (with PARTK and the drift drawn from their distributions, when
+/// uncertain) sampled
 /// as planned plus normal noise of the design's level, then fitted as the
 /// test would be (the staged fit from the guess, with PARTK at its mean;
 /// weights "peak" for noise relative to the peaks, "none" for absolute
 /// noise). Draw i takes the numbers of RandomStream(seed, kDesignTests, i):
-/// PARTK first, then the noise of each sample. The draws run on `pool`
+/// PARTK first, then the drift, then the noise of each sample. The draws run on `pool`
 /// (each fit on its own thread) and the result does not depend on the number
 /// of threads. `done` is called after each draw, from any thread; a stop
 /// signal starts no further draw and throws the stop.

@@ -108,6 +108,11 @@ class ScheduleReading {
 
 }  // namespace
 
+std::string schedule_note(const std::string& name) {
+  return "field model: the schedule " + shown_name(name) +
+         " gives the test's periods, rates and tracers; " + kUnusedDeckValues;
+}
+
 std::size_t Schedule::production_start() const {
   for (std::size_t i = 0; i < periods.size(); ++i) {
     if (periods[i].rate < 0) return i;

@@ -12,6 +12,11 @@ namespace swctt {
 inline constexpr const char* kUnusedDeckValues =
     "the deck's QITOT, QPTOT, TINJ, TFLOW, TSOAK and TPROD are not used";
 
+/// The note of a command run by the field model through the schedule named
+/// `name`: "field model: the schedule 'NAME' gives the test's periods, rates
+/// and tracers; " and kUnusedDeckValues.
+std::string schedule_note(const std::string& name);
+
 /// Where an entry stands in the schedule file, for messages (from 1).
 struct SchedulePlace {
   int line = 0, column = 0;

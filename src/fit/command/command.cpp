@@ -79,8 +79,7 @@ int run_fit_command(const std::vector<std::string>& args, std::ostream& out, std
     base = with_schedule(base, *schedule);
     spec.schedule_name = *options.schedule;
     if (!options.quiet) {
-      out << "field model: the schedule " << shown_name(*options.schedule)
-          << " gives the test's periods, rates and tracers; " << kUnusedDeckValues << '\n';
+      out << schedule_note(*options.schedule) << '\n';
     }
   }
   std::vector<NamedInput> inputs{{"base deck", options.deck, deck.identity},
