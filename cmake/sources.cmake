@@ -244,6 +244,7 @@ set(SWCTT_TEST_SOURCES
   tests/cli/scripted_warnings_test.cpp
   tests/command/help_test.cpp
   tests/design/design_command_test.cpp
+  tests/design/field_design_test.cpp
   tests/design/parallel_design_test.cpp
   tests/design/plan_values_test.cpp
   tests/design/precision_test.cpp

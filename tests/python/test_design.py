@@ -65,3 +65,38 @@ def test_out_writes_the_commands_files(tmp_path):
     with pytest.raises(swctt.Error, match="plan deck"):
         swctt.design(str(plan), check=0, out=tmp_path / "p")
     assert plan.read_bytes() == FIT_DECK.read_bytes()
+
+
+FIELD_DECK = FIT_DECK.parent / "field-model-base.dat"
+FIELD_SCHEDULE = FIT_DECK.parent / "field-model-schedule.yaml"
+
+
+def test_schedule_runs_the_field_model_as_the_command_does(tmp_path):
+    """schedule= gives what `swctt design --schedule` writes, the periods'
+    values varied in place of the deck's, and refuses the deck's by name."""
+    args = ["--sor", "0.25", "--samples", "40", "--check", "4", "--vary", "DAYS4=2:6:2",
+            "--uncertain", "PARTK=4:0.2"]
+    process = run_program(["design", "--deck", FIELD_DECK, "--schedule", FIELD_SCHEDULE,
+                           "--out", tmp_path / "plan", *args], tmp_path)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.startswith(b"field model: the schedule ")
+    with open(tmp_path / "plan-design.json", encoding="utf-8") as f:
+        expected = json.load(f)
+    result = swctt.design(str(FIELD_DECK), sor=0.25, samples=40, check=4, vary={"DAYS4": (2, 6, 2)},
+                          uncertain={"PARTK": (4, 0.2)}, schedule=FIELD_SCHEDULE)
+    assert result == expected
+    assert result["model"] == "field"
+    assert "TSOAK" in result["note"]
+    # 700 x 1 + 350 x 2.5 bbl produced, the shut-in's days as the grid has them.
+    assert result["design"]["totals"]["samples"] == 40
+    assert [d["values"] for d in result["search"]["designs"]] == [{"DAYS4": 2.0}, {"DAYS4": 4.0},
+                                                                  {"DAYS4": 6.0}]
+    periods = result["plan"]["values"]["periods"]
+    assert [p["days"] for p in periods] == [0.3, 0.5, 0.5, 4, 1, 0.3, 2.5]
+    assert sum(-p["rate"] * p["days"] for p in periods if p["rate"] < 0) == 1575
+    with pytest.raises(ValueError, match="TSOAK is the deck's, which the schedule replaces"):
+        swctt.design(FIELD_DECK, vary="TSOAK=1:3:1", check=0, schedule=FIELD_SCHEDULE)
+    with pytest.raises(ValueError, match="period 5 produces"):
+        swctt.design(FIELD_DECK, vary="RATE5=100:200:100", check=0, schedule=FIELD_SCHEDULE)
+    with pytest.raises(TypeError, match="schedule is the path"):
+        swctt.design(FIELD_DECK, check=0, schedule=3)
