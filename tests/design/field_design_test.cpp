@@ -4,6 +4,7 @@
 // it: the deck's own test as a schedule, a longer shut-in, a drift freed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -397,6 +398,35 @@ TEST(FieldDesignCheck, PredictedErrorMatchesTheSpreadOfSimulatedFits) {
     // Coverage of the 95 % interval: the binomial SD over 100 is 2.2 %.
     EXPECT_GE(v.within_interval, 0.89);
     EXPECT_LE(v.within_interval, 1.0);
+  }
+}
+
+TEST(FieldDesignCheck, WithTheDriftFreeThePredictedErrorsHoldAroundTheWell) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "forty fits around the well: run in the release tree";
+#endif
+  // At the default resolution: on a coarse grid around the well the drift
+  // moves parts of cells by whole cells, and the response's slope in the
+  // drift at the fit's small difference step is not the slope over the
+  // drift's spread (at 100 cells x 16 sectors DRIFT's spread is 1.7 times
+  // its predicted error, while SOR's still matches).
+  DesignOptions options = options_for("SOR,RATEK,DRIFT");
+  options.samples = 60;
+  options.check = 40;
+  options.seed = 11;
+  ThreadPool pool(std::min(all_cores(), 8u));
+  const DesignOutcome outcome = run_design(design_request(field_plan(kDriftedTest), options), pool);
+  ASSERT_TRUE(outcome.check);
+  EXPECT_EQ(outcome.check->fitted, 40u) << outcome.check->first_failure;
+  for (const CheckedValue& v : outcome.check->values) {
+    SCOPED_TRACE(v.name);
+    // The sample SD of 40 normal values has a relative SD of 1 / sqrt(2 x
+    // 39) = 11 %: 35 % is more than three of those.
+    EXPECT_NEAR(v.ratio, 1, 0.35) << "predicted " << v.predicted_error << ", simulated "
+                                  << v.simulated_sd;
+    EXPECT_NEAR(v.mean, v.truth, 3 * std::max(v.predicted_error, v.simulated_sd) / std::sqrt(40.0));
+    // The binomial SD of a share of 0.95 over 40 is 3.4 %.
+    EXPECT_GE(v.within_interval, 0.85);
   }
 }
 
