@@ -3,6 +3,7 @@
 // a console reply longer than 20 characters is cut as they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,52 @@ TEST(DocumentedExamples, TheScriptedRunPrintsWhatThePagesShow) {
     for (const std::string& line : lines_of(r.out)) printed.push_back(line);
     EXPECT_EQ(printed, example.printed);
     EXPECT_TRUE(dir.exists("out/run.json"));
+  }
+}
+
+// The design guide's examples on the field model: each command after "$
+// ./build/swctt design" with --schedule, and the lines shown after it ("..."
+// stands for lines left out), up to the next command or the block's end.
+std::vector<PageExample> field_design_examples(const std::string& page) {
+  const std::string command = "    $ ./build/swctt design ";
+  std::ifstream in(source_file(page));
+  std::vector<PageExample> examples;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(command) && line.find("--schedule") != std::string::npos) {
+      examples.push_back({words_of(line.substr(line.find("./build/swctt") + 13)), {}});
+      inside = true;
+    } else if (inside && line.starts_with("    ") && !line.starts_with("    $")) {
+      if (line.find_first_not_of(' ') != line.find("...")) {
+        examples.back().printed.push_back(line.substr(4));
+      }
+    } else {
+      inside = false;
+    }
+  }
+  return examples;
+}
+
+TEST(DocumentedExamples, TheFieldModelsDesignsPrintWhatTheGuideShows) {
+  const std::vector<PageExample> examples = field_design_examples("docs/guide/design.md");
+  ASSERT_GE(examples.size(), 3u);
+  TempDir dir;
+  fs::create_symlink(source_file("examples"), dir.path() / "examples");
+  fs::create_symlink(source_file("docs"), dir.path() / "docs");
+  fs::create_directory(dir.path() / "out");
+  for (const PageExample& example : examples) {
+    std::string shown;
+    for (const std::string& word : example.args) shown += word + " ";
+    SCOPED_TRACE(shown);
+    const auto r = run_with_pipes(swctt_binary(), example.args, "", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The shown lines, in their order, among those printed.
+    const std::vector<std::string> printed = lines_of(r.out);
+    auto next = printed.begin();
+    for (const std::string& line : example.printed) {
+      next = std::find(next, printed.end(), line);
+      ASSERT_NE(next, printed.end()) << "not printed (in this order): " << line << "\n" << r.out;
+    }
   }
 }
 
