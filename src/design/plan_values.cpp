@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -68,7 +69,9 @@ std::optional<std::pair<const PlanValueName*, std::size_t>> period_name(const st
         digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') {
       return std::nullopt;
     }
-    return std::make_pair(&e, static_cast<std::size_t>(std::stoul(digits)));
+    std::size_t period = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), period);
+    return std::make_pair(&e, period);
   }
   return std::nullopt;
 }
@@ -258,9 +261,10 @@ void check_axes_fit_plan(const Design& plan, const std::vector<DesignAxis>& axes
     }
     if (axis.value != PlanValue::kPeriodRate) continue;
     const double rate = periods[axis.period - 1].rate;
-    const auto refused = [&](const std::string& why) {
-      throw Error("--vary: " + name + ": period " + std::to_string(axis.period) + " " + why,
-                  kUsage);
+    const auto refused = [&](const char* why) {
+      std::string message = "--vary: " + name + ": period " + std::to_string(axis.period) + " ";
+      message += why;
+      throw Error(message, kUsage);
     };
     if (rate == 0) refused("is a shut-in: its rate stays 0 (vary its days)");
     const bool kept = std::all_of(axis.values.begin(), axis.values.end(),
