@@ -262,6 +262,14 @@ std::vector<std::string> design_warnings(const DesignOutcome& outcome) {
                                     : "SOR is undetermined by this plan: " +
                                           outcome.chosen->prediction.undetermined);
   }
+  if (const std::optional<InputDistribution>& drift = outcome.request.assumptions.drift;
+      drift && drift->mean() < drift->sd()) {
+    // The response is even in the drift about no drift: its slope there is 0.
+    warnings.push_back("the drift's mean (" + significant_text(drift->mean(), 3) +
+                       " ft/day) is below its SD (" + significant_text(drift->sd(), 3) +
+                       "): to first order a drift near 0 changes nothing, so its share of the "
+                       "error is understated; give the expected drift as the mean, or free DRIFT");
+  }
   const std::vector<std::string> design = design_shape_warnings(outcome);
   warnings.insert(warnings.end(), design.begin(), design.end());
   if (!outcome.check) return warnings;

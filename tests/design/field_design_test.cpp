@@ -12,6 +12,7 @@
 
 #include "design/design.h"
 #include "design/design_files.h"
+#include "design/design_text.h"
 #include "field/field_test.h"
 #include "fit/data/schedule_volumes.h"
 #include "parallel/thread_count.h"
@@ -353,6 +354,17 @@ TEST(FieldDesign, AnUnknownDriftCannotMakeSorsErrorSmaller) {
                 1e-12 * v.standard_error * v.standard_error);
     EXPECT_EQ(v.partk_error, 0);
   }
+  EXPECT_TRUE(design_warnings(uncertain).empty());
+  // About no drift the response is even in it: its first-order share is
+  // nothing, and the design says the share is understated.
+  DesignOptions about_none = options_for();
+  about_none.uncertain = "DRIFT=0:0.3";
+  const std::vector<std::string> warnings =
+      design_warnings(run_design(design_request(plan, about_none), pool));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("the drift's mean (0 ft/day) is below its SD (0.3)"),
+            std::string::npos)
+      << warnings[0];
   // The drift held at its mean leaves the noise's share as it was.
   EXPECT_NEAR(uncertain.chosen->prediction.values[0].noise_error, error, 1e-12);
   EXPECT_GT(uncertain.chosen->prediction.values[1].drift_error, 0);
