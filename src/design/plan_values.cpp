@@ -130,7 +130,8 @@ double plan_value(PlanValue value, const Design& design) {
   if (e.field != nullptr) return design.deck.data_set.*e.field;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (value == PlanValue::kSamples) return design.sampling.every ? nan : design.sampling.count;
-  return design.sampling.every.value_or(nan);
+  if (value == PlanValue::kSampleEvery) return design.sampling.every.value_or(nan);
+  return nan;  // a period's: its axis names which
 }
 
 void set_plan_value(PlanValue which, double value, Design& design) {

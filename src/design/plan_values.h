@@ -41,7 +41,8 @@ bool is_period_value(PlanValue value);
 const char* plan_value_unit(PlanValue value);
 
 /// The value of `value` in `design`; for the sampling, the count or the
-/// stretch it does not use is NaN.
+/// stretch it does not use is NaN, and NaN for a period's value (its axis
+/// names the period).
 double plan_value(PlanValue value, const Design& design);
 
 /// Writes `value` into `design` (a deck value rounded to a real; a sample
