@@ -372,8 +372,8 @@ def design(deck: DeckLike, sor: Optional[float] = None, noise: Union[float, str]
     schedule: the path of a schedule file (docs/guide/field-model.md): every
     run of the design is the field model's through its periods, as `swctt
     design --schedule FILE` does; vary then takes the periods' 'DAYSn' and
-    'RATEn' in place of the deck's times and rates, free may name 'DRIFT',
-    and uncertain 'DRIFT=MEAN:SD'.
+    'RATEn' in place of the deck's times and rates, and 'DRIFT'; free may
+    name 'DRIFT', and uncertain 'DRIFT=MEAN:SD'.
     progress: a callable handed a swctt.Progress as the designs of the grid
     and the simulated tests go on.
 

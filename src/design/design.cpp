@@ -117,6 +117,17 @@ DesignRequest design_request(const DeckValues& base, const DesignOptions& option
   for (const std::string& text : options.vary) request.axes.push_back(parse_vary(text));
   check_axes(request.axes);
   check_axes_fit_plan(request.plan, request.axes);
+  const bool drift_varied =
+      std::any_of(request.axes.begin(), request.axes.end(),
+                  [](const DesignAxis& a) { return a.value == PlanValue::kDrift; });
+  const bool drift_free = std::find(request.free_names.begin(), request.free_names.end(),
+                                    "DRIFT") != request.free_names.end();
+  if (drift_varied && (drift_free || request.assumptions.drift)) {
+    throw Error(std::string("--vary: DRIFT: the drift is ") +
+                    (drift_free ? "fitted ('DRIFT' is free)" : "uncertain (--uncertain)") +
+                    ": a grid of drifts is of a drift the fit takes as known",
+                kUsage);
+  }
   const bool sampling_varied =
       std::any_of(request.axes.begin(), request.axes.end(), [](const DesignAxis& a) {
         return a.value == PlanValue::kSamples || a.value == PlanValue::kSampleEvery;

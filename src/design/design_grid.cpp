@@ -32,6 +32,57 @@ void evaluate(const Design& design, const DesignAssumptions& assumptions, GridDe
   }
 }
 
+// The SOR error of a candidate design: none beyond the limits or undetermined.
+std::optional<double> candidate_error(const GridDesign& g) {
+  const double error = g.prediction.sor_error();
+  if (!g.within_limits || !g.evaluated || !std::isfinite(error)) return std::nullopt;
+  return error;
+}
+
+std::optional<std::size_t> best_design(const DesignGrid& grid) {
+  const auto drift = std::find_if(grid.axes.begin(), grid.axes.end(),
+                                  [](const DesignAxis& a) { return a.value == PlanValue::kDrift; });
+  // Each design of the other axis with its drifts, in grid order: with the
+  // drift the first axis, the other axis's value k has designs k, k + n, ...
+  std::vector<std::vector<std::size_t>> groups;
+  if (drift == grid.axes.end()) {
+    for (std::size_t i = 0; i < grid.designs.size(); ++i) groups.push_back({i});
+  } else {
+    const std::size_t drifts = drift->values.size();
+    const std::size_t others = grid.designs.size() / drifts;
+    const bool first = drift == grid.axes.begin();
+    for (std::size_t k = 0; k < others; ++k) {
+      std::vector<std::size_t>& group = groups.emplace_back();
+      for (std::size_t d = 0; d < drifts; ++d)
+        group.push_back(first ? d * others + k : k * drifts + d);
+    }
+  }
+  std::optional<std::size_t> best;
+  double least = 0;
+  for (const std::vector<std::size_t>& group : groups) {
+    std::optional<std::size_t> worst;
+    double largest = 0;
+    bool candidate = true;
+    for (const std::size_t i : group) {
+      const std::optional<double> error = candidate_error(grid.designs[i]);
+      if (!error) {
+        candidate = false;
+        break;
+      }
+      if (!worst || *error > largest) {
+        worst = i;
+        largest = *error;
+      }
+    }
+    if (!candidate) continue;
+    if (!best || largest < least) {
+      best = worst;
+      least = largest;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 Design grid_design(const Design& plan, const std::vector<DesignAxis>& axes,
@@ -86,12 +137,7 @@ DesignGrid search_designs(const Design& plan, const std::vector<DesignAxis>& axe
   } else {
     for (std::size_t i = 0; i < grid.designs.size(); ++i) one(i);
   }
-  for (std::size_t i = 0; i < grid.designs.size(); ++i) {
-    const GridDesign& g = grid.designs[i];
-    const double error = g.prediction.sor_error();
-    if (!g.within_limits || !g.evaluated || !std::isfinite(error)) continue;
-    if (!grid.best || error < grid.designs[*grid.best].prediction.sor_error()) grid.best = i;
-  }
+  grid.best = best_design(grid);
   return grid;
 }
 

@@ -36,7 +36,10 @@ struct DesignGrid {
   std::vector<GridDesign> designs;
   /// The design within the limits whose SOR error is the smallest (the first
   /// in grid order of equal ones); none when no design within the limits
-  /// determines SOR.
+  /// determines SOR. Over a grid of drifts, a design holds for all of them:
+  /// the best is the design whose largest error over the drifts is the
+  /// smallest (one that some drift leaves undetermined is not a candidate),
+  /// at its worst drift.
   std::optional<std::size_t> best;
 };
 

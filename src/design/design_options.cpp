@@ -69,7 +69,8 @@ ParsedCommandLine<DesignOptions> parse_design_options(const std::vector<std::str
                  "a grid of a plan value, one or two of TINJ, TFLOW, TSOAK, TPROD, QITOT, QPTOT, "
                  "SAMPLES, SAMPLE_EVERY (at most 10000 designs); with a schedule, DAYSn and "
                  "RATEn (period n's days and rate in bbl/day, n from 1 in the file's order) in "
-                 "place of the deck's times and rates")
+                 "place of the deck's times and rates, and DRIFT (the shut-in's, ft/day: the "
+                 "best design is then the one whose largest error over the drifts is least)")
       ->type_name("NAME=LO:HI:STEP")
       ->check(not_an_option());
   app.add_option("--limit", options.limits,

@@ -129,6 +129,11 @@ void print_search(std::ostream& out, const DesignOutcome& outcome) {
       << figure(best.prediction.sor_error()) << " (INJECTED "
       << significant_text(best.totals.injected, 6) << " bbl, DAYS "
       << significant_text(best.totals.days, 6) << ", SAMPLES " << best.totals.samples << ")\n";
+  for (const DesignAxis& axis : grid.axes) {
+    if (axis.value != PlanValue::kDrift) continue;
+    out << "  (over the drifts: the design whose largest SOR error is the least, at the drift "
+           "where it is largest)\n";
+  }
 }
 
 void print_prediction(std::ostream& out, const DesignEvaluation& e,
@@ -227,7 +232,8 @@ std::vector<std::string> design_shape_warnings(const DesignOutcome& outcome) {
     const GridDesign& best = grid.designs[*grid.best];
     for (std::size_t a = 0; a < grid.axes.size(); ++a) {
       const std::vector<double>& values = grid.axes[a].values;
-      if (values.size() < 2) continue;
+      // The drift is the reservoir's: the best design stands at its worst.
+      if (values.size() < 2 || grid.axes[a].value == PlanValue::kDrift) continue;
       const bool low = best.values[a] == values.front();
       if (!low && best.values[a] != values.back()) continue;
       warnings.push_back("the best design lies on the edge of the grid searched (" +

@@ -31,7 +31,7 @@ struct PlanValueName {
   float DataSetInputs::*field;  ///< null for the sampling
 };
 
-constexpr std::array<PlanValueName, 10> kPlanValues{{
+constexpr std::array<PlanValueName, 11> kPlanValues{{
     {PlanValue::kTINJ, "TINJ", &DataSetInputs::TINJ},
     {PlanValue::kTFLOW, "TFLOW", &DataSetInputs::TFLOW},
     {PlanValue::kTSOAK, "TSOAK", &DataSetInputs::TSOAK},
@@ -42,6 +42,7 @@ constexpr std::array<PlanValueName, 10> kPlanValues{{
     {PlanValue::kSampleEvery, "SAMPLE_EVERY", nullptr},
     {PlanValue::kPeriodDays, "DAYS", nullptr},
     {PlanValue::kPeriodRate, "RATE", nullptr},
+    {PlanValue::kDrift, "DRIFT", nullptr},
 }};
 
 const PlanValueName& entry(PlanValue value) {
@@ -52,11 +53,11 @@ const PlanValueName& entry(PlanValue value) {
 std::string names_list() {
   std::string list;
   for (const PlanValueName& e : kPlanValues) {
-    if (is_period_value(e.value)) continue;
+    if (is_period_value(e.value) || e.value == PlanValue::kDrift) continue;
     if (!list.empty()) list += ", ";
     list += e.name;
   }
-  return list + "; with a schedule, DAYSn or RATEn (period n's days or rate)";
+  return list + "; with a schedule, DAYSn or RATEn (period n's days or rate) and DRIFT";
 }
 
 // Splits "DAYS3" into the entry of DAYS and 3; none for a name that is not a
@@ -93,6 +94,7 @@ ValueRange range_of(const PlanValueName& e) {
     return between(1, true, static_cast<double>(kMostSamples), true);
   if (e.value == PlanValue::kSampleEvery || e.value == PlanValue::kPeriodDays) return above(0);
   if (e.value == PlanValue::kPeriodRate) return kAnyValue;
+  if (e.value == PlanValue::kDrift) return at_least(0);
   return find_data_set_quantity(e.name)->range;
 }
 
@@ -120,6 +122,8 @@ const char* plan_value_unit(PlanValue value) {
       return "";
     case PlanValue::kSampleEvery:
       return "bbl";
+    case PlanValue::kDrift:
+      return "ft/day";
     default:
       return "days";
   }
@@ -131,6 +135,7 @@ double plan_value(PlanValue value, const Design& design) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (value == PlanValue::kSamples) return design.sampling.every ? nan : design.sampling.count;
   if (value == PlanValue::kSampleEvery) return design.sampling.every.value_or(nan);
+  if (value == PlanValue::kDrift && design.deck.field) return field_drift(design.deck);
   return nan;  // a period's: its axis names which
 }
 
@@ -141,6 +146,8 @@ void set_plan_value(PlanValue which, double value, Design& design) {
   } else if (which == PlanValue::kSamples) {
     design.sampling.every.reset();
     design.sampling.count = static_cast<int>(std::lround(value));
+  } else if (which == PlanValue::kDrift) {
+    set_field_drift(design.deck, value);
   } else {
     design.sampling.every = value;
   }
@@ -241,8 +248,18 @@ void check_axes_fit_plan(const Design& plan, const std::vector<DesignAxis>& axes
   for (const DesignAxis& axis : axes) {
     const std::string name = axis_name(axis);
     if (!field) {
+      if (axis.value == PlanValue::kDrift) {
+        throw Error("--vary: DRIFT is the field model's drift: give --schedule FILE", kUsage);
+      }
       if (!is_period_value(axis.value)) continue;
       throw Error("--vary: " + name + " is a period of a schedule: give --schedule FILE", kUsage);
+    }
+    if (axis.value == PlanValue::kDrift) {
+      try {
+        field_drift(plan.deck);
+      } catch (const Error& error) {
+        throw Error("--vary: DRIFT: " + std::string(error.what()), kUsage);
+      }
     }
     if (entry(axis.value).field != nullptr) {
       throw Error("--vary: " + name +

@@ -10,7 +10,9 @@ namespace swctt {
 
 /// A value of a test's design that `--vary` may change: one of the plan's
 /// durations or rates, or its sampling; with a schedule, a period's length
-/// (DAYSn) or rate (RATEn) in place of the deck's durations and rates.
+/// (DAYSn) or rate (RATEn) in place of the deck's durations and rates, and
+/// the shut-in's drift (DRIFT): not the planner's to choose, but the
+/// reservoir's, over which a design must hold.
 enum class PlanValue {
   kTINJ,
   kTFLOW,
@@ -22,6 +24,7 @@ enum class PlanValue {
   kSampleEvery,
   kPeriodDays,
   kPeriodRate,
+  kDrift,
 };
 
 /// One candidate test: the first data set's values and the sampling.
@@ -73,8 +76,9 @@ DesignAxis parse_vary(const std::string& text);
 /// Checks that the axes fit the plan: with a schedule, no deck duration or
 /// rate (the schedule's periods stand for them) and periods the schedule
 /// has, whose rates keep their sign (an injection's stays positive, a
-/// production's negative, and a shut-in's rate is not varied); without one,
-/// no period value. Throws swctt::Error (status 2).
+/// production's negative, and a shut-in's rate is not varied), and a drift
+/// only of a schedule with a shut-in; without one, no period value and no
+/// drift. Throws swctt::Error (status 2).
 void check_axes_fit_plan(const Design& plan, const std::vector<DesignAxis>& axes);
 
 /// The most designs a grid may hold.

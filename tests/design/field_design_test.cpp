@@ -158,6 +158,10 @@ TEST(PeriodPlanValues, RefusedWhereThePlanHasNoSuchPeriodOrItWouldChangeItsKind)
        "days) or rate (RATEn, bbl/day)"},
       {__LINE__, "QPTOT=100:300:100", true, "QPTOT is the deck's, which the schedule replaces"},
       {__LINE__, "DAYS3=1:2:1", false, "--vary: DAYS3 is a period of a schedule: give --schedule"},
+      {__LINE__, "DRIFT=0:1:0.5", true, ""},
+      {__LINE__, "DRIFT=-1:1:1", true, "DRIFT must be >= 0"},
+      {__LINE__, "DRIFT=0:1:0.5", false,
+       "--vary: DRIFT is the field model's drift: give --schedule"},
       {__LINE__, "TSOAK=1:3:1", false, ""},
   };
   for (const Case& c : cases) {
@@ -170,6 +174,37 @@ TEST(PeriodPlanValues, RefusedWhereThePlanHasNoSuchPeriodOrItWouldChangeItsKind)
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
   }
+}
+
+TEST(PeriodPlanValues, ADriftIsTheShutInsAndNotOfADriftTheFitTakesAsUnknown) {
+  Design unstopped;
+  unstopped.deck = field_plan(R"(periods:
+  - {days: 0.5, rate: 500, tracers: [A, C]}
+  - {days: 3, rate: -500}
+)");
+  EXPECT_NE(usage_error([&] {
+              check_axes_fit_plan(unstopped, {parse_vary("DRIFT=0:1:1")});
+            }).find("--vary: DRIFT: the drift is the shut-in's: schedule test.yaml has no shut-in"),
+            std::string::npos);
+  DesignOptions free = options_for("SOR,DRIFT");
+  free.vary = {"DRIFT=0:1:1"};
+  EXPECT_NE(usage_error([&] {
+              design_request(field_plan(kDriftedTest), free);
+            }).find("--vary: DRIFT: the drift is fitted ('DRIFT' is free)"),
+            std::string::npos);
+  DesignOptions uncertain = options_for();
+  uncertain.vary = {"DRIFT=0:1:1"};
+  uncertain.uncertain = "DRIFT=0.5:0.1";
+  EXPECT_NE(usage_error([&] {
+              design_request(field_plan(kDriftedTest), uncertain);
+            }).find("--vary: DRIFT: the drift is uncertain"),
+            std::string::npos);
+  Design design;
+  design.deck = field_plan(kStoppedTest);
+  set_plan_value(PlanValue::kDrift, 0.75, design);
+  EXPECT_EQ(plan_value(PlanValue::kDrift, design), 0.75);
+  EXPECT_TRUE(design.deck.field->schedule.has_drift);
+  EXPECT_EQ(design.deck.field->schedule.periods[4].drift, 0.75) << "the stop is a shut-in too";
 }
 
 TEST(PeriodPlanValues, ADesignChangesItsOwnCopyOfTheSchedule) {
@@ -368,6 +403,46 @@ TEST(FieldDesign, AnUnknownDriftCannotMakeSorsErrorSmaller) {
   // The drift held at its mean leaves the noise's share as it was.
   EXPECT_NEAR(uncertain.chosen->prediction.values[0].noise_error, error, 1e-12);
   EXPECT_GT(uncertain.chosen->prediction.values[1].drift_error, 0);
+}
+
+TEST(FieldDesign, OverAGridOfDriftsTheBestDesignHoldsForEveryDrift) {
+  // The drift is the reservoir's: a shut-in is as good as its error at the
+  // drift that hurts it most, and the best shut-in is the one whose worst
+  // error is least, reported at that drift.
+  DesignOptions options = options_for();
+  options.vary = {"DAYS3=1:7:3", "DRIFT=0:1:0.5"};
+  ThreadPool pool(3);
+  const DesignOutcome outcome =
+      run_design(design_request(field_plan(kDriftedTest, coarse_areal()), options), pool);
+  ASSERT_TRUE(outcome.grid);
+  const std::vector<GridDesign>& designs = outcome.grid->designs;
+  ASSERT_EQ(designs.size(), 9u);
+  std::size_t best = 0;
+  double least = 0;
+  for (std::size_t row = 0; row < 3; ++row) {
+    std::size_t worst = 3 * row;
+    for (std::size_t i = 3 * row; i < 3 * row + 3; ++i) {
+      ASSERT_TRUE(std::isfinite(designs[i].prediction.sor_error())) << i;
+      if (designs[i].prediction.sor_error() > designs[worst].prediction.sor_error()) worst = i;
+    }
+    if (row == 0 || designs[worst].prediction.sor_error() < least) {
+      best = worst;
+      least = designs[worst].prediction.sor_error();
+    }
+  }
+  ASSERT_TRUE(outcome.grid->best);
+  EXPECT_EQ(*outcome.grid->best, best);
+  EXPECT_EQ(field_drift(outcome.chosen->design.deck), designs[best].values[1]);
+  // Not the least error of the grid, which a drift of no harm gives.
+  std::size_t least_of_all = 0;
+  for (std::size_t i = 1; i < designs.size(); ++i) {
+    if (designs[i].prediction.sor_error() < designs[least_of_all].prediction.sor_error())
+      least_of_all = i;
+  }
+  EXPECT_NE(least_of_all, best);
+  for (const std::string& w : design_warnings(outcome)) {
+    EXPECT_EQ(w.find("DRIFT ="), std::string::npos) << "the drift is no edge to widen: " << w;
+  }
 }
 
 TEST(FieldDesign, TheSameOutcomeOnOneThreadAndOnMany) {
