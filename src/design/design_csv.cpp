@@ -24,7 +24,7 @@ std::string row(const Design& design, const DesignTotals& totals, bool within, b
   std::string text;
   if (design.deck.field) {
     for (const SchedulePeriod& p : design.deck.field->schedule.periods)
-      text += double_text(p.days) + ',' + double_text(p.rate) + ',';
+      text += double_text(p.days) + ',' + double_text(p.rate) + ',' + double_text(p.drift) + ',';
   } else {
     for (const PlanValue v : kColumns)
       text += shortest_text(static_cast<float>(plan_value(v, design))) + ',';
@@ -69,7 +69,8 @@ std::string design_csv(const DesignOutcome& outcome) {
   if (r.plan.deck.field) {
     // The schedule's periods in place of the deck's durations and rates.
     for (std::size_t n = 1; n <= r.plan.deck.field->schedule.periods.size(); ++n)
-      text += "DAYS" + std::to_string(n) + ",RATE" + std::to_string(n) + ',';
+      text += "DAYS" + std::to_string(n) + ",RATE" + std::to_string(n) + ",DRIFT" +
+              std::to_string(n) + ',';
   } else {
     for (const PlanValue v : kColumns) text += std::string(plan_value_name(v)) + ',';
   }

@@ -41,7 +41,7 @@ json design_values_json(const Design& design) {
     // The schedule's periods stand for the deck's durations and rates.
     json periods = json::array();
     for (const SchedulePeriod& p : design.deck.field->schedule.periods)
-      periods.push_back({{"days", p.days}, {"rate", p.rate}});
+      periods.push_back({{"days", p.days}, {"rate", p.rate}, {"drift", p.drift}});
     values["periods"] = periods;
   } else {
     for (const PlanValue v : kPlanValues)

@@ -353,12 +353,14 @@ TEST(FieldDesign, ALongerShutInHydrolysesMoreAndTheBestDesignIsTheGridsLeast) {
   EXPECT_EQ(outcome.chosen->prediction.sor_error(), designs[least].prediction.sor_error());
   // The table's designs by their periods, the varied shut-in's days among them.
   const std::string csv = design_csv(outcome);
-  EXPECT_EQ(csv.rfind("DAYS1,RATE1,DAYS2,RATE2,DAYS3,RATE3,DAYS4,RATE4,DAYS5,RATE5,DAYS6,RATE6,"
-                      "sample_every_bbl,",
+  EXPECT_EQ(csv.rfind("DAYS1,RATE1,DRIFT1,DAYS2,RATE2,DRIFT2,DAYS3,RATE3,DRIFT3,DAYS4,RATE4,"
+                      "DRIFT4,DAYS5,RATE5,DRIFT5,DAYS6,RATE6,DRIFT6,sample_every_bbl,",
                       0),
             0u)
       << csv;
-  EXPECT_NE(csv.find("\n0.5,500,0.5,500,9.5,0,1,-600,0.25,0,3,-400,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n0.5,500,0,0.5,500,0,9.5,0,0,1,-600,0,0.25,0,0,3,-400,0,"),
+            std::string::npos)
+      << csv;
 }
 
 TEST(FieldDesign, AnUnknownDriftCannotMakeSorsErrorSmaller) {
