@@ -448,21 +448,30 @@ TEST(FieldDesign, OverAGridOfDriftsTheBestDesignHoldsForEveryDrift) {
 }
 
 TEST(FieldDesign, TheSameOutcomeOnOneThreadAndOnMany) {
-  const auto outcome_json = [](unsigned threads) {
-    DesignOptions options = options_for("SOR,RATEK,DRIFT");
+  // Around the well: a grid with the drift free (the chosen design's
+  // derivatives side by side), and simulated tests that draw their drifts.
+  const auto outcome_json = [](unsigned threads, const char* free, bool uncertain) {
+    DesignOptions options = options_for(free);
     options.vary = {"DAYS3=3:5:2"};
     options.samples = 40;
-    options.check = 3;
-    options.seed = 5;
+    if (uncertain) {
+      options.uncertain = "DRIFT=0.5:0.2";
+      options.check = 2;
+      options.seed = 5;
+    }
     ThreadPool pool(threads);
     return design_json(
                run_design(design_request(field_plan(kDriftedTest, coarse_areal()), options), pool))
         .dump();
   };
-  const std::string one = outcome_json(1);
-  EXPECT_NE(one.find("\"model\":\"field\""), std::string::npos);
-  EXPECT_NE(one.find("\"draws\":3"), std::string::npos);
-  EXPECT_EQ(outcome_json(4), one);
+  for (const bool uncertain : {false, true}) {
+    SCOPED_TRACE(uncertain ? "the drift uncertain" : "the drift free");
+    const char* free = uncertain ? "SOR,RATEK" : "SOR,RATEK,DRIFT";
+    const std::string one = outcome_json(1, free, uncertain);
+    EXPECT_NE(one.find("\"model\":\"field\""), std::string::npos);
+    EXPECT_NE(one.find(uncertain ? "\"draws\":2" : "\"check\":null"), std::string::npos);
+    EXPECT_EQ(outcome_json(3, free, uncertain), one);
+  }
 }
 
 TEST(FieldDesignCheck, PredictedErrorMatchesTheSpreadOfSimulatedFits) {
