@@ -98,6 +98,9 @@ std::vector<PageExample> field_design_examples(const std::string& page) {
 }
 
 TEST(DocumentedExamples, TheFieldModelsDesignsPrintWhatTheGuideShows) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "some ten seconds of processor time around the well: run in the release tree";
+#endif
   const std::vector<PageExample> examples = field_design_examples("docs/guide/design.md");
   ASSERT_GE(examples.size(), 3u);
   TempDir dir;
