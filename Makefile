@@ -46,10 +46,11 @@ build-asan: setup
 # the fit, its several starts (ParallelFit, FieldFitCommand) and its scan, the
 # check's convergence runs, the kept fuzz inputs on many threads, the ensemble
 # sampler and the seeded draws on many threads, the design's search and
-# simulated tests, the fit's profiles, Monte Carlo draws and posterior on one
-# thread and several, and the command with them) under ThreadSanitizer; any
+# simulated tests (also on the field model around the well), the fit's
+# profiles, Monte Carlo draws and posterior on one thread and several, and
+# the command with them) under ThreadSanitizer; any
 # report fails the test that caused it.
-TSAN_TESTS := ParallelRun|ThreadPool|ParallelFit|ScanRun|FuzzInputs|Threads\.|FitCommand|FieldFitCommand|EnsembleSampler\.Same|RandomDraws\.AnItem|ParallelCheck|ParallelDesign|DesignCommand|UncertaintyThreads
+TSAN_TESTS := ParallelRun|ThreadPool|ParallelFit|ScanRun|FuzzInputs|Threads\.|FitCommand|FieldFitCommand|EnsembleSampler\.Same|RandomDraws\.AnItem|ParallelCheck|ParallelDesign|DesignCommand|FieldDesign\.TheSame|UncertaintyThreads
 build-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
 	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF -DSWCTT_PYTHON=OFF >/dev/null
