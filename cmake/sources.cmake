@@ -94,6 +94,7 @@ set(SWCTT_FIELD_SOURCES
   src/field/field_model.cpp
   src/field/field_test.cpp
   src/field/schedule.cpp
+  src/field/schedule_text.cpp
   src/field/transport.cpp
 )
 set(SWCTT_CHECK_SOURCES
@@ -270,6 +271,7 @@ set(SWCTT_TEST_SOURCES
   tests/field/field_model_test.cpp
   tests/field/field_validation_test.cpp
   tests/field/schedule_test.cpp
+  tests/field/schedule_text_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
@@ -291,6 +293,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
   tests/fit/job/fit_job_test.cpp
+  tests/fit/job/fitted_schedule_test.cpp
   tests/fit/job/fit_spec_test.cpp
   tests/fit/model/cover_tracer_test.cpp
   tests/fit/model/misfit_test.cpp
