@@ -113,6 +113,7 @@ set(SWCTT_CHECK_SOURCES
   src/check/plug_flow.cpp
   src/check/richardson.cpp
   src/check/rule_support.cpp
+  src/check/schedule_rules.cpp
   src/check/scheme_rules.cpp
 )
 set(SWCTT_STATS_SOURCES
@@ -235,6 +236,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/field_check_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/check/schedule_rules_test.cpp
   tests/cli/field_outputs_test.cpp
   tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
