@@ -449,7 +449,8 @@ TEST(FieldDesign, OverAGridOfDriftsTheBestDesignHoldsForEveryDrift) {
 
 TEST(FieldDesign, TheSameOutcomeOnOneThreadAndOnMany) {
   // Around the well: a grid with the drift free (the chosen design's
-  // derivatives side by side), and simulated tests that draw their drifts.
+  // derivatives side by side), and simulated tests that draw their drifts;
+  // on a grid coarser still, as the threads do not care.
   const auto outcome_json = [](unsigned threads, const char* free, bool uncertain) {
     DesignOptions options = options_for(free);
     options.vary = {"DAYS3=3:5:2"};
@@ -459,9 +460,12 @@ TEST(FieldDesign, TheSameOutcomeOnOneThreadAndOnMany) {
       options.check = 2;
       options.seed = 5;
     }
+    FieldSettings settings = coarse_areal();
+    settings.cells = 30;
+    settings.sectors = 4;
     ThreadPool pool(threads);
     return design_json(
-               run_design(design_request(field_plan(kDriftedTest, coarse_areal()), options), pool))
+               run_design(design_request(field_plan(kDriftedTest, settings), options), pool))
         .dump();
   };
   for (const bool uncertain : {false, true}) {
