@@ -100,3 +100,23 @@ def test_schedule_runs_the_field_model_as_the_command_does(tmp_path):
         swctt.design(FIELD_DECK, vary="RATE5=100:200:100", check=0, schedule=FIELD_SCHEDULE)
     with pytest.raises(TypeError, match="schedule is the path"):
         swctt.design(FIELD_DECK, check=0, schedule=3)
+
+
+def test_uncertain_drift_beside_partk_as_python_data():
+    """With a schedule of a drift, uncertain takes DRIFT beside PARTK, as a
+    mapping or as the option's comma-separated text; each share stands apart."""
+    deck = FIT_DECK.parents[1] / "examples" / "drift_test.dat"
+    schedule = FIT_DECK.parents[1] / "examples" / "drift_test.yaml"
+    as_text = swctt.design(deck, uncertain="PARTK=4:0.2,DRIFT=0.5:0.25", check=0,
+                           schedule=schedule)
+    as_data = swctt.design(deck, uncertain={"PARTK": (4, 0.2), "DRIFT": (0.5, 0.25)}, check=0,
+                           schedule=str(schedule))
+    del as_text["schedule"], as_data["schedule"], as_text["note"], as_data["note"]
+    assert as_data == as_text
+    assert as_data["drift"]["uncertain"]["sd"] == 0.25
+    sor = as_data["design"]["prediction"]["parameters"][0]
+    assert sor["drift_error"] > 0 and sor["partk_error"] > 0
+    assert sor["standard_error"] == pytest.approx(
+        (sor["noise_error"] ** 2 + sor["partk_error"] ** 2 + sor["drift_error"] ** 2) ** 0.5)
+    with pytest.raises(ValueError, match="the drift is the field model's"):
+        swctt.design(deck, uncertain={"DRIFT": (0.5, 0.25)}, check=0)
