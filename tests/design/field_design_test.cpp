@@ -12,6 +12,7 @@
 
 #include "design/design.h"
 #include "design/design_files.h"
+#include "design/design_html.h"
 #include "design/design_text.h"
 #include "field/field_test.h"
 #include "fit/data/schedule_volumes.h"
@@ -266,6 +267,21 @@ TEST(FieldDesignSampling, SamplesStandWhereTheSchedulesProductionPutsThem) {
     // well's value an instant's: they differ by the curve's bend over a step.
     EXPECT_NEAR(*p.a, well->A, 0.002 * peak_a);
   }
+}
+
+TEST(FieldDesign, TheHtmlPageShowsTheSchedulesPeriodsNotTheDecksPhases) {
+  DesignOptions options = options_for();
+  ThreadPool pool(1);
+  const std::string page =
+      design_html(run_design(design_request(field_plan(kStoppedTest), options), pool));
+  EXPECT_NE(page.find("Schedule &apos;test.yaml&apos; (the field model&apos;s)"), std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("QITOT (bbl/day)"), std::string::npos);
+  EXPECT_EQ(page.find("injection of the tracer slug"), std::string::npos);
+  // The stop: period 5, from day 7 to 7.25, nothing produced.
+  EXPECT_NE(page.find("drift (ft/day)"), std::string::npos);
+  EXPECT_NE(page.find("7.25"), std::string::npos);
+  EXPECT_NE(page.find("field model: the schedule"), std::string::npos) << "the note in the text";
 }
 
 TEST(FieldDesign, TheDecksOwnValuesAndTheFieldModelsAreRefusedWhereTheyDoNotApply) {

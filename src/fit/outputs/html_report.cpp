@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "check/diagnostics.h"
+#include "field/field_test.h"
 #include "fit/outputs/charts.h"
 #include "fit/outputs/diagnostics_report.h"
 #include "fit/outputs/headline.h"
@@ -210,8 +211,50 @@ void methods(HtmlDocument& html, const FitOutcome& outcome) {
 
 }  // namespace
 
+namespace {
+
+void layer_table(HtmlDocument& html, const DeckValues& deck, const std::string& title) {
+  html.heading(3, title);
+  std::vector<std::vector<std::string>> rows;
+  for (const LayerInputs& l : deck.layers) {
+    rows.push_back({std::to_string(l.LAYER), real(l.H), real(l.POR), real(l.XLMIX), real(l.SOR),
+                    real(l.RATEK), real(l.FFLOW), real(l.FPROD)});
+  }
+  html.table({"LAYER", "H (ft)", "POR", "XLMIX (ft)", "SOR", "RATEK (1/day)", "FFLOW", "FPROD"},
+             rows);
+}
+
+// The periods of the schedule the field model runs `deck` by.
+void schedule_table(HtmlDocument& html, const DeckValues& deck) {
+  const DataSetInputs& d = deck.data_set;
+  html.table({"RW (ft)", "DT (days)", "PARTK", "CINJ"},
+             {{real(d.RW), real(d.DT), real(d.PARTK), real(d.CINJ)}});
+  const Schedule& schedule = deck.field->schedule;
+  html.heading(3, "Schedule " + shown_name(schedule.name) + " (the field model's)");
+  std::vector<std::vector<std::string>> rows;
+  double from = 0;
+  for (std::size_t i = 0; i < schedule.periods.size(); ++i) {
+    const SchedulePeriod& p = schedule.periods[i];
+    const std::string tracers = std::string(p.carries_A ? "A" : "") +
+                                (p.carries_A && p.carries_C ? ", " : "") + (p.carries_C ? "C" : "");
+    rows.push_back({std::to_string(i + 1), digits(from), digits(from + p.days), digits(p.rate),
+                    digits(p.rate * p.days), tracers, digits(p.drift)});
+    from += p.days;
+  }
+  html.table({"period", "from (day)", "to (day)", "rate (bbl/day)", "volume (bbl)", "tracers",
+              "drift (ft/day)"},
+             rows);
+}
+
+}  // namespace
+
 void deck_tables(HtmlDocument& html, const DeckValues& deck, const std::string& layers_title) {
   const DataSetInputs& d = deck.data_set;
+  if (deck.field) {
+    schedule_table(html, deck);
+    layer_table(html, deck, layers_title);
+    return;
+  }
   html.table({"RW (ft)", "QITOT (bbl/day)", "QPTOT (bbl/day)", "DT (days)", "PARTK", "CINJ"},
              {{real(d.RW), real(d.QITOT), real(d.QPTOT), real(d.DT), real(d.PARTK), real(d.CINJ)}});
   html.heading(3, "Schedule");
@@ -224,14 +267,7 @@ void deck_tables(HtmlDocument& html, const DeckValues& deck, const std::string& 
               {"soak (shut in)", real(d.TFLOW), digits(soak_end), "0", "0"},
               {"production", digits(soak_end), digits(soak_end + d.TPROD), real(d.QPTOT),
                digits(static_cast<double>(d.TPROD) * d.QPTOT)}});
-  html.heading(3, layers_title);
-  std::vector<std::vector<std::string>> rows;
-  for (const LayerInputs& l : deck.layers) {
-    rows.push_back({std::to_string(l.LAYER), real(l.H), real(l.POR), real(l.XLMIX), real(l.SOR),
-                    real(l.RATEK), real(l.FFLOW), real(l.FPROD)});
-  }
-  html.table({"LAYER", "H (ft)", "POR", "XLMIX (ft)", "SOR", "RATEK (1/day)", "FFLOW", "FPROD"},
-             rows);
+  layer_table(html, deck, layers_title);
 }
 
 std::string fit_html(const FitOutcome& outcome) {
