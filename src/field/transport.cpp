@@ -4,6 +4,15 @@
 #include <cmath>
 #include <numeric>
 
+// The cell loops in a version for processors with wider vectors beside the
+// plain one; each cell's arithmetic is the same operations in the same order
+// (no fused multiply-add), so both give the same bits.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define SWCTT_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define SWCTT_WIDE_VECTORS
+#endif
+
 namespace swctt {
 
 namespace {
@@ -127,7 +136,8 @@ namespace {
 
 // The right-hand side of a Crank-Nicolson step of `m` on the first `cells`
 // cells of `c`, into `r`; the last of them without its outer face's term.
-void right_hand_side(const DispersionSystem& m, const double* c, std::size_t cells, double* r) {
+SWCTT_WIDE_VECTORS void right_hand_side(const DispersionSystem& m, const double* c,
+                                        std::size_t cells, double* r) {
   if (cells == 0) return;
   if (cells == 1) {
     r[0] = (m.keep[0] + m.right[0]) * c[0];
@@ -277,42 +287,48 @@ StepFlows TransportOperator::advect_all(LayerTracers& t, Window& w, double Q, do
   return f;
 }
 
-TransportOperator::FaceAmounts TransportOperator::advect(std::vector<double>& c, std::size_t cells,
-                                                         double s, double Q, double dt,
-                                                         double inlet) {
-  // The first `cells` cells move; flowing out, what crosses their outer face
-  // enters the next cell (or leaves the grid); flowing in, nothing beyond
-  // them moves, so only clean water crosses it.
-  const std::size_t n = cells;
-  const bool inside = n < c.size();
-  const double nu = std::abs(Q) * dt / (s * grid_.dv);  // this tracer's Courant number
-  const double half = 0.5 * (1 - nu);
-  // flux_[j]: the concentration carried across face j (between cells j - 1
-  // and j), from its upwind cell, the one beyond it and the downwind cell.
+namespace {
+
+// One tracer's step of flux-limited Lax-Wendroff on its first `n` of `size`
+// cells at the Courant number `courant` (signed: positive flowing out),
+// with `inlet` entering at the well when flowing out; `flux[j]` becomes the
+// concentration carried across face j (between cells j - 1 and j), from its
+// upwind cell, the one beyond it and the downwind cell. Flowing out, what
+// crosses face n enters cell n (or leaves the grid); flowing in, nothing
+// beyond it moves, so only clean water crosses it.
+SWCTT_WIDE_VECTORS void advect_cells(double* c, std::size_t n, std::size_t size, double courant,
+                                     double inlet, double* flux) {
+  const bool inside = n < size;
+  const double half = 0.5 * (1 - std::abs(courant));
   const auto face = [&](double upup, double up, double down) {
     return up + half * limited(up - upup, down - up);
   };
   if (n < 2) {
-    flux_[0] = Q > 0 ? inlet : c[0];
-    flux_[n] = Q > 0 ? c[0] : 0.0;
-  } else if (Q > 0) {
-    flux_[0] = inlet;
-    flux_[1] = face(inlet, c[0], c[1]);
-    for (std::size_t j = 2; j < n; ++j) flux_[j] = face(c[j - 2], c[j - 1], c[j]);
-    flux_[n] = face(c[n - 2], c[n - 1], inside ? c[n] : extrapolated(c[n - 1], c[n - 2]));
+    flux[0] = courant > 0 ? inlet : c[0];
+    flux[n] = courant > 0 ? c[0] : 0.0;
+  } else if (courant > 0) {
+    flux[0] = inlet;
+    flux[1] = face(inlet, c[0], c[1]);
+    for (std::size_t j = 2; j < n; ++j) flux[j] = face(c[j - 2], c[j - 1], c[j]);
+    flux[n] = face(c[n - 2], c[n - 1], inside ? c[n] : extrapolated(c[n - 1], c[n - 2]));
   } else {
-    flux_[n] = 0;  // clean water enters at the outer face
-    flux_[n - 1] = face(0.0, c[n - 1], c[n - 2]);
-    for (std::size_t j = 1; j + 1 < n; ++j) flux_[j] = face(c[j + 1], c[j], c[j - 1]);
-    flux_[0] = face(c[1], c[0], extrapolated(c[0], c[1]));
+    flux[n] = 0;  // clean water enters at the outer face
+    flux[n - 1] = face(0.0, c[n - 1], c[n - 2]);
+    for (std::size_t j = 1; j + 1 < n; ++j) flux[j] = face(c[j + 1], c[j], c[j - 1]);
+    flux[0] = face(c[1], c[0], extrapolated(c[0], c[1]));
   }
-  const double courant = Q * dt / (s * grid_.dv);
-  for (std::size_t i = 0; i < n; ++i) c[i] -= courant * (flux_[i + 1] - flux_[i]);
-  if (inside) {
-    c[n] += courant * flux_[n];
-    return {Q * dt * flux_[0], 0.0, flux_[0]};
-  }
-  return {Q * dt * flux_[0], Q * dt * flux_[n], flux_[0]};
+  for (std::size_t i = 0; i < n; ++i) c[i] -= courant * (flux[i + 1] - flux[i]);
+  if (inside) c[n] += courant * flux[n];
+}
+
+}  // namespace
+
+TransportOperator::FaceAmounts TransportOperator::advect(std::vector<double>& c, std::size_t cells,
+                                                         double s, double Q, double dt,
+                                                         double inlet) {
+  advect_cells(c.data(), cells, c.size(), Q * dt / (s * grid_.dv), inlet, flux_.data());
+  const double outer = cells < c.size() ? 0.0 : Q * dt * flux_[cells];
+  return {Q * dt * flux_[0], outer, flux_[0]};
 }
 
 }  // namespace swctt
