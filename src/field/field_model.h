@@ -13,7 +13,8 @@ namespace swctt {
 struct FieldSettings {
   double production_step = 0;  ///< days: the length of a response step (the deck's DT)
   /// Cells of each layer's grid, from the well past the bank: the example
-  /// deck's BETA lies within 6e-5 of the refined limit at 220.
+  /// deck's BETA lies within 6e-5 of the refined limit at 220 (-5.8e-5
+  /// against 1600 cells; 180 cells err by 1.1e-4).
   int cells = 220;
   /// The water's largest Courant number |Q| dt / dv of a transport step
   /// (Lax-Wendroff is exact at 1, so the larger the better below it).

@@ -35,7 +35,7 @@ double sum(const std::vector<double>& c) { return std::accumulate(c.begin(), c.e
 // A concentration below this share of the largest that entered is too small
 // to be worth moving; and how many cells past the last one that is not the
 // windows reach (Crank-Nicolson's tail beyond them is smaller still).
-constexpr double kNegligibleShare = 1e-15;
+constexpr double kNegligibleShare = 1e-12;
 constexpr std::size_t kWindowMargin = 4;
 
 // One past the last of the first `from` cells where `x` or `y` exceeds
