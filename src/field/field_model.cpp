@@ -152,9 +152,11 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     // A count within rounding of a whole number is that number.
     const int substeps = std::max(1, static_cast<int>(std::ceil(moved * (1 - 1e-12))));
     const double dt = days / substeps;
+    const int total = substeps * static_cast<int>(count);
+    if (Q < 0) result.well.reserve(result.well.size() + static_cast<std::size_t>(total));
     int k = 0;
     StepFlows sum;
-    motion->flow(p, Q, dt, substeps * static_cast<int>(count), inlet, [&](const StepFlows& f) {
+    motion->flow(p, Q, dt, total, inlet, [&](const StepFlows& f) {
       add_flows(totals, f);
       sum.produced_A += f.produced_A;
       sum.produced_B += f.produced_B;
