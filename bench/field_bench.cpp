@@ -5,11 +5,12 @@
 // around the well beside the radial model's run of the same schedule
 // without its drift.
 // Measured (one core of a busy machine, min of interleaved runs): the deck
-// model 0.55 ms, the field model 1.15 ms (3.4 ms when each response step
+// model 0.55 ms, the field model 0.97 ms (3.5 ms when each response step
 // was a run of its own, every cell moved and B's sweep waited on A's);
-// about 60 % of it is the Crank-Nicolson sweeps, whose rows each wait on
-// the last, 20 % the advection. The drifted test 19.7 ms around the well
-// against 0.76 ms without the drift.
+// about 45 % of it is the Crank-Nicolson sweeps, whose rows each wait on
+// the last, 30 % the advection, 15 % the sweeps' right-hand sides. The
+// drifted test 17.8 ms around the well against 0.60 ms without the drift
+// (46.5 against 2.25 ms before), most of it the drift's moves.
 #include <benchmark/benchmark.h>
 
 #include <string>
