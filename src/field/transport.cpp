@@ -153,96 +153,6 @@ SWCTT_WIDE_VECTORS void right_hand_side(const DispersionSystem& m, const double*
 
 }  // namespace
 
-namespace {
-
-// One set's Crank-Nicolson sweeps, from the right-hand sides in yA, yW and
-// yC into A, B (= W - mu A) and C.
-struct Sweep {
-  const DispersionSystem *A, *water;
-  double *a, *b, *c, *yA, *yW, *yC;
-  std::size_t ester, cover;
-  double mu;
-};
-
-[[gnu::always_inline]] inline void sweep_rows(const Sweep& w) {
-  const std::size_t ester = w.ester, cover = w.cover, top = std::max(ester, cover);
-  const DispersionSystem& A = *w.A;
-  const DispersionSystem& water = *w.water;
-  double* const a = w.a;
-  double* const b = w.b;
-  double* const c = w.c;
-  double* const yA = w.yA;
-  double* const yW = w.yW;
-  double* const yC = w.yC;
-  const double mu = w.mu;
-  // Each sweep's last value stays in a register: the next step waits on it.
-  const double* const fA = A.factor.data();
-  const double* const fW = water.factor.data();
-  const double* const pA = A.pivot.data();
-  const double* const pW = water.pivot.data();
-  const double* const lA = A.lifted.data();
-  const double* const lW = water.lifted.data();
-  double eA = 0, eW = 0, eC = 0;  // the last row eliminated of each
-  for (std::size_t i = 0; i + 1 < top; ++i) {
-    if (i + 1 < ester) {
-      eA = yA[i] - fA[i] * eA;
-      eW = yW[i] - fW[i] * eW;
-      yA[i] = eA * pA[i];
-      yW[i] = eW * pW[i];
-    }
-    if (i + 1 < cover) {
-      eC = yC[i] - fW[i] * eC;
-      yC[i] = eC * pW[i];
-    }
-  }
-  if (ester > 0) {
-    const std::size_t last = ester - 1;
-    yA[last] = (yA[last] - fA[last] * eA) * A.last_pivot[last];
-    yW[last] = (yW[last] - fW[last] * eW) * water.last_pivot[last];
-  }
-  if (cover > 0) {
-    const std::size_t last = cover - 1;
-    yC[last] = (yC[last] - fW[last] * eC) * water.last_pivot[last];
-  }
-  // The back substitutions (a last row's outer term is zero).
-  double nA = 0, nW = 0, nC = 0;
-  for (std::size_t i = top; i-- > 0;) {
-    if (i < ester) {
-      nA = yA[i] + lA[i] * nA;
-      nW = yW[i] + lW[i] * nW;
-      yA[i] = nA;
-      yW[i] = nW;
-    }
-    if (i < cover) {
-      nC = yC[i] + lW[i] * nC;
-      yC[i] = nC;
-    }
-  }
-  for (std::size_t i = 0; i < ester; ++i) {
-    a[i] = yA[i];
-    b[i] = yW[i] - mu * yA[i];
-  }
-  std::copy(yC, yC + cover, c);
-}
-
-// The same with fused multiply-adds where the processor has them: one
-// rounding instead of two, and each row waits half as long on the last
-// (the last bits differ from the plain version's; a run's results do not
-// depend on its threads either way).
-#if defined(__x86_64__)
-[[gnu::target("avx2,fma")]] void sweep_fused(const Sweep& w) { sweep_rows(w); }
-bool fused_sweeps() {
-  static const bool fused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return fused;
-}
-#else
-void sweep_fused(const Sweep& w) { sweep_rows(w); }
-bool fused_sweeps() { return false; }
-#endif
-void sweep_plain(const Sweep& w) { sweep_rows(w); }
-
-}  // namespace
-
 void TransportOperator::start_windows(std::span<LayerTracers> sets, const Inlet& inlet) {
   ester_scale_ = std::max(ester_scale_, inlet.A);
   cover_scale_ = std::max(cover_scale_, inlet.C);
@@ -284,6 +194,7 @@ void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionS
     LayerTracers& t = sets[j];
     const std::size_t ester = windows_[j].ester;
     const std::size_t cover = disperses ? windows_[j].cover : 0;
+    const std::size_t top = std::max(ester, cover);
     double* const a = t.A.data();
     double* const b = t.B.data();
     double* const c = t.C.data();
@@ -293,12 +204,54 @@ void TransportOperator::disperse(std::span<LayerTracers> sets, const DispersionS
     right_hand_side(water, b, ester, yW);
     for (std::size_t i = 0; i < ester; ++i) yW[i] += A.decay * a[i] + mu * yA[i];
     right_hand_side(water, c, cover, yC);
-    const Sweep sweep{&A, &water, a, b, c, yA, yW, yC, ester, cover, mu};
-    if (fused_sweeps()) {
-      sweep_fused(sweep);
-    } else {
-      sweep_plain(sweep);
+    // Each sweep's last value stays in a register: the next step waits on it.
+    const double* const fA = A.factor.data();
+    const double* const fW = water.factor.data();
+    const double* const pA = A.pivot.data();
+    const double* const pW = water.pivot.data();
+    const double* const lA = A.lifted.data();
+    const double* const lW = water.lifted.data();
+    double eA = 0, eW = 0, eC = 0;  // the last row eliminated of each
+    for (std::size_t i = 0; i + 1 < top; ++i) {
+      if (i + 1 < ester) {
+        eA = yA[i] - fA[i] * eA;
+        eW = yW[i] - fW[i] * eW;
+        yA[i] = eA * pA[i];
+        yW[i] = eW * pW[i];
+      }
+      if (i + 1 < cover) {
+        eC = yC[i] - fW[i] * eC;
+        yC[i] = eC * pW[i];
+      }
     }
+    if (ester > 0) {
+      const std::size_t last = ester - 1;
+      yA[last] = (yA[last] - fA[last] * eA) * A.last_pivot[last];
+      yW[last] = (yW[last] - fW[last] * eW) * water.last_pivot[last];
+    }
+    if (cover > 0) {
+      const std::size_t last = cover - 1;
+      yC[last] = (yC[last] - fW[last] * eC) * water.last_pivot[last];
+    }
+    // The back substitutions (a last row's outer term is zero).
+    double nA = 0, nW = 0, nC = 0;
+    for (std::size_t i = top; i-- > 0;) {
+      if (i < ester) {
+        nA = yA[i] + lA[i] * nA;
+        nW = yW[i] + lW[i] * nW;
+        yA[i] = nA;
+        yW[i] = nW;
+      }
+      if (i < cover) {
+        nC = yC[i] + lW[i] * nC;
+        yC[i] = nC;
+      }
+    }
+    for (std::size_t i = 0; i < ester; ++i) {
+      a[i] = yA[i];
+      b[i] = yW[i] - mu * yA[i];
+    }
+    std::copy(yC, yC + cover, c);
   }
 }
 
