@@ -115,9 +115,8 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   TransportOperator op(geometry, result.grid, 1 + result.BETA, layer.RATEK, result.dispersivity);
   std::unique_ptr<LayerMotion> motion;
   if (schedule.has_drift) {
-    motion = std::make_unique<ArealMotion>(op, geometry, schedule, settings.sectors,
-                                           settings.subdivision, 1 + result.BETA, layer.RATEK,
-                                           settings.share_identical_sectors);
+    motion = std::make_unique<ArealMotion>(op, geometry, schedule, settings, 1 + result.BETA,
+                                           layer.RATEK);
   } else {
     motion = std::make_unique<RadialMotion>(op);
   }
@@ -138,7 +137,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     const double Q = layer_rate(p, layer);
     StepFlows sum;
     if (Q == 0) {
-      motion->shut_in(p, days, sum);
+      motion->shut_in(period, days, sum);
       add_flows(totals, sum);
       return sum;
     }
@@ -148,7 +147,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     const int substeps = std::max(1, static_cast<int>(std::ceil(moved * (1 - 1e-12))));
     const double dt = days / substeps;
     int k = 0;
-    motion->flow(p, Q, dt, substeps, inlet, [&](const StepFlows& f) {
+    motion->flow(period, Q, dt, substeps, inlet, [&](const StepFlows& f) {
       add_flows(totals, f);
       sum.produced_A += f.produced_A;
       sum.produced_B += f.produced_B;

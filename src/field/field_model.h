@@ -29,6 +29,11 @@ struct FieldSettings {
   /// With a drift, one sector stands for all while no drift has acted yet
   /// (they are then equal); off, every sector is run from the start.
   bool share_identical_sectors = true;
+  /// With a drift, one sector of the sectors' mean levels stands for all
+  /// after the last drift: nothing couples them then and the well draws
+  /// their mean (the scheme's limiter alone is not linear; the results
+  /// differ by its error). Off, every sector is run to the end.
+  bool merge_sectors_after_drift = true;
 };
 
 /// The amounts of a layer when a period ends (concentration x ft3): what
