@@ -120,7 +120,8 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   } else {
     motion = std::make_unique<RadialMotion>(op);
   }
-  const Inlet slug_inlet{d.CINJ, schedule.cover_concentration.value_or(d.CINJ)};
+  const Inlet slug_inlet{settings.cover_tracer_only ? 0.0 : double(d.CINJ),
+                         schedule.cover_concentration.value_or(d.CINJ)};
 
   const std::vector<ResponseStepTime> steps =
       response_step_times(schedule, settings.production_step);

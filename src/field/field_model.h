@@ -34,6 +34,8 @@ struct FieldSettings {
   /// their mean (the scheme's limiter alone is not linear; the results
   /// differ by its error). Off, every sector is run to the end.
   bool merge_sectors_after_drift = true;
+  /// The cover tracer C alone, no ester injected (a run read for its C).
+  bool cover_tracer_only = false;
 };
 
 /// The amounts of a layer when a period ends (concentration x ft3): what
