@@ -52,7 +52,7 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
         check_field(read_deck_values(again->stream(), o.deck), *schedule, outcome);
     write_field_check_text(out, field, *o.schedule);
     document["field_model"] = field_check_json(field, *o.schedule);
-    for (const FieldCheck& c : field) field_warnings += c.warnings.size();
+    for (const FieldCheck& c : field) field_warnings += c.warnings();
   }
   if (json) json->write_and_commit(json_text(document));
   if (outcome.failure) throw Error(*outcome.failure);
