@@ -3,7 +3,7 @@
 // field model within the deck model's time on one core (the bootstrap on
 // the field model is in uncertainty_bench.cpp); and the drifted example test
 // around the well beside the radial model's run of the same schedule
-// without its drift.
+// without its drift, goal: within 20 x.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -23,7 +23,10 @@ struct FieldSettings {
   /// counting leaves it at 6).
   double spreads = 6;
   /// With a drift: sectors around the well, and the parts each cell is cut
-  /// into (per side) when the drift moves it.
+  /// into (per side) when the drift moves it. A drifted bank without
+  /// dispersion comes back within 0.4 % (L1) of its exact geometry at 300
+  /// cells x 24 sectors; at 220 x 36 the drifted example test takes about
+  /// 4 x the radial model's time for the same test without drift.
   int sectors = 36;
   int subdivision = 4;
   /// With a drift, one sector stands for all while no drift has acted yet
