@@ -3,7 +3,7 @@
 // field model within the deck model's time on one core (the bootstrap on
 // the field model is in uncertainty_bench.cpp); and the drifted example test
 // around the well beside the radial model's run of the same schedule
-// without its drift.
+// without its drift, goal: within 20 x.
 // Measured (one core of a busy machine, min of interleaved runs): the deck
 // model 0.55 ms, the field model 0.97 ms (3.5 ms when each response step
 // was a run of its own, every cell moved and B's sweep waited on A's);

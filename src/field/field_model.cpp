@@ -115,13 +115,13 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   TransportOperator op(geometry, result.grid, 1 + result.BETA, layer.RATEK, result.dispersivity);
   std::unique_ptr<LayerMotion> motion;
   if (schedule.has_drift) {
-    motion = std::make_unique<ArealMotion>(op, geometry, schedule, settings.sectors,
-                                           settings.subdivision, 1 + result.BETA, layer.RATEK,
-                                           settings.share_identical_sectors);
+    motion = std::make_unique<ArealMotion>(op, geometry, schedule, settings, 1 + result.BETA,
+                                           layer.RATEK);
   } else {
     motion = std::make_unique<RadialMotion>(op);
   }
-  const Inlet slug_inlet{d.CINJ, schedule.cover_concentration.value_or(d.CINJ)};
+  const Inlet slug_inlet{settings.cover_tracer_only ? 0.0 : double(d.CINJ),
+                         schedule.cover_concentration.value_or(d.CINJ)};
 
   const std::vector<ResponseStepTime> steps =
       response_step_times(schedule, settings.production_step);
@@ -143,7 +143,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     const double Q = layer_rate(p, layer);
     if (Q == 0) {
       StepFlows lost;
-      motion->shut_in(p, days, lost);
+      motion->shut_in(period, days, lost);
       add_flows(totals, lost);
       return;
     }
@@ -156,7 +156,7 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
     if (Q < 0) result.well.reserve(result.well.size() + static_cast<std::size_t>(total));
     int k = 0;
     StepFlows sum;
-    motion->flow(p, Q, dt, total, inlet, [&](const StepFlows& f) {
+    motion->flow(period, Q, dt, total, inlet, [&](const StepFlows& f) {
       add_flows(totals, f);
       sum.produced_A += f.produced_A;
       sum.produced_B += f.produced_B;
