@@ -29,6 +29,8 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
     err << "swctt: note: " << *note << '\n';
   }
 
+  // Before the JSON's temporary exists: a stop must find it and take it away.
+  const StopSignals signals;
   const std::unique_ptr<DeckFile> deck_file = open_input(o.deck, "deck");
   std::optional<OutputFile> json;
   if (o.json) {
@@ -37,7 +39,6 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
     json.emplace("JSON file", *o.json);
   }
 
-  const StopSignals signals;
   const std::optional<Schedule> schedule =
       o.schedule ? std::optional(read_schedule_file(*o.schedule)) : std::nullopt;
   const CheckOutcome outcome =
