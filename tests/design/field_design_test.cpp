@@ -526,7 +526,7 @@ TEST(FieldDesignCheck, WithTheDriftFreeThePredictedErrorsHoldAroundTheWell) {
   // At the default resolution: on a coarse grid around the well the drift
   // moves parts of cells by whole cells, and the response's slope in the
   // drift at the fit's small difference step is not the slope over the
-  // drift's spread (at 100 cells x 16 sectors DRIFT's spread is 1.7 times
+  // drift's spread (at 100 cells x 16 sectors DRIFT's spread is 1.8 times
   // its predicted error, while SOR's still matches).
   DesignOptions options = options_for("SOR,RATEK,DRIFT");
   options.samples = 60;
