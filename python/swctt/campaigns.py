@@ -147,8 +147,6 @@ def load(file):
             if not isinstance(entry.get(key), str):
                 raise CampaignError(f"{where}: no {key} (a path)")
         if entry.get("schedule") is not None:
-            if kind == "design":
-                raise CampaignError(f"{where}: a design plans a test on the deck: no schedule")
             if not isinstance(entry["schedule"], str):
                 raise CampaignError(f"{where}: schedule is a path, not {entry['schedule']!r}")
         options = dict(shared[kind])

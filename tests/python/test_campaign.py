@@ -334,8 +334,6 @@ def test_campaign_files_that_cannot_run(tmp_path):
          "test 'a': schedule 'gone.yaml' cannot be read"),
         ("tests:\n - {name: a, deck: d.dat, data: m.csv, schedule: [s.yaml]}\n",
          "schedule is a path, not"),
-        ("tests:\n - {name: a, deck: d.dat, schedule: s.yaml, design: {}}\n",
-         "a design plans a test on the deck: no schedule"),
     ]
     (tmp_path / "d.dat").write_bytes(FIT_DECK.read_bytes())
     (tmp_path / "m.csv").write_text("QCUM,CA\n1,1\n")
@@ -481,6 +479,37 @@ def test_a_planned_test_is_designed_with_its_files(tmp_path):
         assert (tmp_path / "out" / "P-1" / f"P-1{suffix}").read_bytes() == \
             (tmp_path / f"alone{suffix}").read_bytes()
     assert record["rows"][0]["check_warnings"][0].startswith("data set 1: partial-step: ")
+
+
+@pytest.mark.filterwarnings("ignore:the best design lies on the edge of the grid")
+def test_a_planned_test_with_a_schedule_is_designed_on_the_field_model(tmp_path):
+    """A planned test that names a schedule: its design is swctt.design's on
+    the field model (the schedule's periods as plan values), file for file,
+    and differs from the same plan on the deck model."""
+    docs = ROOT / "docs"
+    for name in ("field-model-base.dat", "field-model-schedule.yaml"):
+        (tmp_path / name).write_bytes((docs / name).read_bytes())
+    options = {"sor": 0.25, "samples": 40, "check": 0, "vary": "DAYS4=2:6:2"}
+    plan = {"deck": "field-model-base.dat", "design": options}
+    document = {"tests": [dict(plan, name="field", schedule="field-model-schedule.yaml"),
+                          dict(plan, name="deck", design=dict(options, vary="TSOAK=2:6:2"))]}
+    (tmp_path / "c.yaml").write_text(yaml.safe_dump(document, sort_keys=False))
+    rows = {row["test"]: row for row in swctt.campaign(str(tmp_path / "c.yaml"),
+                                                       out=tmp_path / "out", progress=False)}
+    assert rows["field"]["status"] == "ok", rows["field"]["message"]
+    alone = swctt.design(str(tmp_path / "field-model-base.dat"),
+                         schedule=str(tmp_path / "field-model-schedule.yaml"),
+                         out=str(tmp_path / "alone"), **options)
+    assert alone["model"] == "field"
+    for suffix in ("-design.csv", "-design.svg"):
+        assert (tmp_path / "out" / "field" / f"field{suffix}").read_bytes() == \
+            (tmp_path / f"alone{suffix}").read_bytes(), suffix
+    designed = json.loads((tmp_path / "out" / "field" / "field-design.json").read_text())
+    deck = json.loads((tmp_path / "out" / "deck" / "deck-design.json").read_text())
+    assert (designed["model"], deck["model"]) == ("field", "deck")
+    error = designed["design"]["prediction"]["sor_standard_error"]
+    assert error != deck["design"]["prediction"]["sor_standard_error"]
+    assert rows["field"]["sor_p95"] == pytest.approx(0.25 + 1.6448536 * error, rel=1e-6)
 
 
 def test_a_test_with_a_schedule_is_fitted_with_the_field_model(tmp_path):
