@@ -20,6 +20,7 @@
 #include "parallel/thread_pool.h"
 #include "state/error.h"
 #include "support/field_decks.h"
+#include "support/usage_error.h"
 
 namespace swctt {
 namespace {
@@ -85,16 +86,7 @@ DesignOptions options_for(const char* free = "SOR,RATEK") {
   return options;
 }
 
-template <class F>
-std::string usage_error(F f) {
-  try {
-    f();
-  } catch (const Error& error) {
-    EXPECT_EQ(error.status(), 2) << error.what();
-    return error.what();
-  }
-  return "";
-}
+using test::usage_error;
 
 TEST(PeriodPlanValues, DaysAndRatesOfAPeriodCountedFromOne) {
   struct Case {

@@ -11,21 +11,12 @@
 #include "design/noise_level.h"
 #include "design/sampling.h"
 #include "state/error.h"
+#include "support/usage_error.h"
 
 namespace swctt {
 namespace {
 
-// The message of the usage error `f` throws, or "" when it throws none.
-template <class F>
-std::string usage_error(F f) {
-  try {
-    f();
-  } catch (const Error& error) {
-    EXPECT_EQ(error.status(), 2) << error.what();
-    return error.what();
-  }
-  return "";
-}
+using test::usage_error;
 
 TEST(ParseVary, GridsOfPlanValues) {
   const DesignAxis soak = parse_vary("TSOAK=1:3:0.5");
