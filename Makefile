@@ -48,11 +48,13 @@ build-asan: setup
 # sampler and the seeded draws on many threads, the design's search and
 # simulated tests, the fit's profiles, Monte Carlo draws and posterior on one
 # thread and several, and the command with them) under ThreadSanitizer; any
-# report fails the test that caused it.
+# report fails the test that caused it. The tree compiles only the test files
+# that define them (tests/CMakeLists.txt).
 TSAN_TESTS := ParallelRun|ThreadPool|ParallelFit|ScanRun|FuzzInputs|Threads\.|FitCommand|FieldFitCommand|EnsembleSampler\.Same|RandomDraws\.AnItem|ParallelCheck|ParallelDesign|DesignCommand|UncertaintyThreads
 build-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
-	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF -DSWCTT_PYTHON=OFF >/dev/null
+	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF -DSWCTT_PYTHON=OFF \
+	  -DSWCTT_TEST_SELECTION='$(TSAN_TESTS)' >/dev/null
 	@cmake --build $(TSAN_BUILD) -j$(JOBS)
 
 # The deck fuzz target, built with clang++ (fuzz/CMakeLists.txt).
