@@ -111,8 +111,7 @@ fuzz: build-fuzz
 # clang-tidy (.clang-tidy), one process per file, all files side by side, and
 # the check that nothing in src/ converts numbers by the locale; over the whole
 # tree: the program, its tests, benchmarks, fuzz target and Python module
-# (about 40 s on 15 cores: the scripted mode's, the fit's and pybind11's
-# library headers are heavy).
+# (some 600 CPU-s in all, 40 s on 15 cores; scripts/lint.sh).
 # `make lint-core` covers the simulator's core alone, in a few seconds.
 LINT_PATHS   := src tests bench fuzz python
 CORE_SOURCES := src/state src/input src/driver src/parallel src/cells src/analysis src/report \
