@@ -3,7 +3,14 @@
 // field model within the deck model's time on one core (the bootstrap on
 // the field model is in uncertainty_bench.cpp); and the drifted example test
 // around the well beside the radial model's run of the same schedule
-// without its drift.
+// without its drift, goal: within 20 x.
+// Measured (one core of a busy machine, min of interleaved runs): the deck
+// model 0.55 ms, the field model 0.97 ms (3.5 ms when each response step
+// was a run of its own, every cell moved and B's sweep waited on A's);
+// about 45 % of it is the Crank-Nicolson sweeps, whose rows each wait on
+// the last, 30 % the advection, 15 % the sweeps' right-hand sides. The
+// drifted test 17.8 ms around the well against 0.60 ms without the drift
+// (46.5 against 2.25 ms before), most of it the drift's moves.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -94,6 +94,7 @@ set(SWCTT_FIELD_SOURCES
   src/field/field_model.cpp
   src/field/field_test.cpp
   src/field/schedule.cpp
+  src/field/schedule_text.cpp
   src/field/transport.cpp
 )
 set(SWCTT_CHECK_SOURCES
@@ -112,6 +113,7 @@ set(SWCTT_CHECK_SOURCES
   src/check/plug_flow.cpp
   src/check/richardson.cpp
   src/check/rule_support.cpp
+  src/check/schedule_rules.cpp
   src/check/scheme_rules.cpp
 )
 set(SWCTT_STATS_SOURCES
@@ -234,6 +236,7 @@ set(SWCTT_TEST_SOURCES
   tests/check/field_check_test.cpp
   tests/check/plug_flow_test.cpp
   tests/check/richardson_test.cpp
+  tests/check/schedule_rules_test.cpp
   tests/cli/field_outputs_test.cpp
   tests/cli/field_run_test.cpp
   tests/cli/response_chart_test.cpp
@@ -270,6 +273,7 @@ set(SWCTT_TEST_SOURCES
   tests/field/field_model_test.cpp
   tests/field/field_validation_test.cpp
   tests/field/schedule_test.cpp
+  tests/field/schedule_text_test.cpp
   tests/fit/command/command_test.cpp
   tests/fit/command/field_command_test.cpp
   tests/fit/command/field_validation_test.cpp
@@ -291,6 +295,7 @@ set(SWCTT_TEST_SOURCES
   tests/fit/free_values/deck_values_test.cpp
   tests/fit/free_values/free_parameters_test.cpp
   tests/fit/job/fit_job_test.cpp
+  tests/fit/job/fitted_schedule_test.cpp
   tests/fit/job/fit_spec_test.cpp
   tests/fit/model/cover_tracer_test.cpp
   tests/fit/model/misfit_test.cpp

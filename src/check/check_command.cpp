@@ -29,6 +29,8 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
     err << "swctt: note: " << *note << '\n';
   }
 
+  // Before the JSON's temporary exists: a stop must find it and take it away.
+  const StopSignals signals;
   const std::unique_ptr<DeckFile> deck_file = open_input(o.deck, "deck");
   std::optional<OutputFile> json;
   if (o.json) {
@@ -37,7 +39,6 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
     json.emplace("JSON file", *o.json);
   }
 
-  const StopSignals signals;
   const std::optional<Schedule> schedule =
       o.schedule ? std::optional(read_schedule_file(*o.schedule)) : std::nullopt;
   const CheckOutcome outcome =
@@ -52,7 +53,7 @@ int run_check_command(const std::vector<std::string>& args, std::ostream& out, s
         check_field(read_deck_values(again->stream(), o.deck), *schedule, outcome);
     write_field_check_text(out, field, *o.schedule);
     document["field_model"] = field_check_json(field, *o.schedule);
-    for (const FieldCheck& c : field) field_warnings += c.warnings.size();
+    for (const FieldCheck& c : field) field_warnings += c.warnings();
   }
   if (json) json->write_and_commit(json_text(document));
   if (outcome.failure) throw Error(*outcome.failure);

@@ -12,18 +12,6 @@ namespace swctt {
 
 namespace {
 
-void write_finding(std::ostream& out, const Diagnostic& f, const char* indent) {
-  out << indent;
-  if (f.layer > 0) {
-    out << "layer " << f.layer;
-    if (f.LAYER != f.layer) out << " (LAYER " << f.LAYER << ")";
-    out << ": ";
-  }
-  out << (f.severity == Severity::kWarning ? "warning " : "note ") << f.code << ": " << f.message
-      << '\n';
-  if (!f.advice.empty()) out << indent << "    what to change: " << f.advice << '\n';
-}
-
 std::string beta_pair(std::optional<float> beta, float partk) {
   if (!beta) return "none";
   return shortest_text(*beta) + " (" + sor_text(*beta, partk) + ")";
@@ -109,6 +97,18 @@ void write_convergence(std::ostream& out, const DataSetResult& d, const Converge
 }
 
 }  // namespace
+
+void write_finding(std::ostream& out, const Diagnostic& f, const char* indent) {
+  out << indent;
+  if (f.layer > 0) {
+    out << "layer " << f.layer;
+    if (f.LAYER != f.layer) out << " (LAYER " << f.LAYER << ")";
+    out << ": ";
+  }
+  out << (f.severity == Severity::kWarning ? "warning " : "note ") << f.code << ": " << f.message
+      << '\n';
+  if (!f.advice.empty()) out << indent << "    what to change: " << f.advice << '\n';
+}
 
 std::string level_text(int power) {
   std::string text(power < 0 ? "/ " : "x ");

@@ -1,6 +1,10 @@
 #include "check/field_check.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "check/check_text.h"
+#include "check/diagnostic_json.h"
 
 #include "field/field_beta.h"
 #include "output/number_text.h"
@@ -17,6 +21,14 @@ std::string beta_text(const std::optional<double>& beta, double PARTK) {
   const std::optional<double> sor = field_sor(beta, PARTK);
   return significant_text(*beta, 7) + " (SOR = " + (sor ? significant_text(*sor, 7) : "undefined") +
          ")";
+}
+
+std::vector<std::string> warning_messages(const std::vector<Diagnostic>& findings) {
+  std::vector<std::string> messages;
+  for (const Diagnostic& f : findings) {
+    if (f.severity == Severity::kWarning) messages.push_back(f.message);
+  }
+  return messages;
 }
 
 nlohmann::json number(const std::optional<double>& v) {
@@ -39,24 +51,8 @@ std::vector<FieldCheck> check_field(const std::vector<DeckValues>& decks, const 
         c.deck_beta = d.result.calculated_beta;
       }
     }
-    double injected_A = 0, injected_C = 0, produced_AB = 0, produced_C = 0;
-    for (const FieldLayerResult& layer : c.result.layers) {
-      const FieldBalance& b = layer.balances.back();
-      injected_A += b.injected_A;
-      injected_C += b.injected_C;
-      produced_AB += b.produced_A + b.produced_B;
-      produced_C += b.produced_C;
-    }
-    c.recovered_ester = injected_A > 0 ? produced_AB / injected_A : 0;
-    c.recovered_C = injected_C > 0 ? produced_C / injected_C : 0;
-    const auto short_of = [&](double share, const char* tracer) {
-      c.warnings.push_back("the production brings back " + percent(share) + " of the injected " +
-                           tracer + ": the continued BETA rests on a long extrapolated tail");
-    };
-    if (injected_A > 0 && c.recovered_ester < kFieldRecoveryWarned)
-      short_of(c.recovered_ester, "ester (as A or B)");
-    if (injected_C > 0 && c.recovered_C < kFieldRecoveryWarned)
-      short_of(c.recovered_C, "cover tracer");
+    c.recovered = recovered(c.result);
+    c.findings = schedule_findings(c.data_set, decks[i], schedule, c.result);
     checks.push_back(std::move(c));
   }
   return checks;
@@ -72,12 +68,28 @@ void write_field_check_text(std::ostream& out, const std::vector<FieldCheck>& ch
         << beta_text(c.result.calculated_beta, PARTK) << ", continued BETA "
         << beta_text(c.result.continued_beta, PARTK) << "; the deck model's calculated BETA "
         << (c.deck_beta ? significant_text(*c.deck_beta, 7) : std::string("none")) << "\n";
-    out << "    produced back: " << percent(c.recovered_ester) << " of the ester (as A or B), "
-        << percent(c.recovered_C) << " of the cover tracer\n";
-    for (const std::string& w : c.warnings) {
-      out << "data set " << c.data_set << ", field model: warning " << w << '\n';
-    }
+    out << "    produced back: " << percent(c.recovered.ester) << " of the ester (as A or B), "
+        << percent(c.recovered.C) << " of the cover tracer\n";
+    for (const Diagnostic& f : c.findings) write_finding(out, f, "    ");
   }
+  std::string codes;
+  const std::vector<UnappliedFinding>& unapplied = findings_not_applied();
+  for (std::size_t k = 0; k < unapplied.size(); ++k) {
+    codes += std::string(k == 0                      ? ""
+                         : k + 1 == unapplied.size() ? " and "
+                                                     : ", ") +
+             unapplied[k].code;
+  }
+  out << "  on the schedule's test the deck's " << codes
+      << " do not apply (the deck model's cells, steps and floors; the schedule gives the rates "
+         "and times), nor --convergence, which refines the deck model; the reaction-rate note "
+         "holds as it is\n";
+}
+
+std::size_t FieldCheck::warnings() const {
+  return static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(),
+                    [](const Diagnostic& f) { return f.severity == Severity::kWarning; }));
 }
 
 nlohmann::ordered_json field_check_json(const std::vector<FieldCheck>& checks,
@@ -93,11 +105,16 @@ nlohmann::ordered_json field_check_json(const std::vector<FieldCheck>& checks,
                       {"continued", number(field_sor(c.result.continued_beta, PARTK))}}},
                     {"deck_model_calculated_beta",
                      c.deck_beta ? nlohmann::json(double(*c.deck_beta)) : nlohmann::json()},
-                    {"recovered_ester", c.recovered_ester},
-                    {"recovered_cover_tracer", c.recovered_C},
-                    {"warnings", c.warnings}});
+                    {"recovered_ester", c.recovered.ester},
+                    {"recovered_cover_tracer", c.recovered.C},
+                    {"findings", diagnostics_json(c.findings)},
+                    {"warnings", warning_messages(c.findings)}});
   }
-  return {{"schedule", schedule}, {"data_sets", sets}};
+  nlohmann::ordered_json unapplied = nlohmann::ordered_json::array();
+  for (const UnappliedFinding& f : findings_not_applied()) {
+    unapplied.push_back({{"code", f.code}, {"why", f.why}});
+  }
+  return {{"schedule", schedule}, {"data_sets", sets}, {"not_applied", unapplied}};
 }
 
 }  // namespace swctt

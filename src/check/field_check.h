@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/check_outcome.h"
+#include "check/schedule_rules.h"
 #include "field/field_model.h"
 #include "field/schedule.h"
 
@@ -17,25 +18,26 @@ struct FieldCheck {
   int data_set = 0;  ///< from 1
   FieldResult result;
   std::optional<float> deck_beta;  ///< the deck model's calculated BETA, when it gave one
-  double recovered_C = 0;          ///< the share of the injected cover tracer produced
-  double recovered_ester = 0;      ///< the share of the injected ester produced, as A or B
-  std::vector<std::string> warnings;
+  Recovered recovered;             ///< the shares of the ester and the cover tracer produced
+  /// What holds for the test as the schedule runs it (schedule_findings).
+  std::vector<Diagnostic> findings;
+  std::size_t warnings() const;
 };
-
-/// A production that brings back less than this share of a tracer is warned of:
-/// the continued BETA then rests on a long extrapolated tail.
-inline constexpr double kFieldRecoveryWarned = 0.9;
 
 /// Runs every data set of `decks` through `schedule`, beside the deck
 /// model's results in `outcome` (data sets in the same order).
 std::vector<FieldCheck> check_field(const std::vector<DeckValues>& decks, const Schedule& schedule,
                                     const CheckOutcome& outcome);
 
-/// The field model's lines of the check.
+/// The field model's lines of the check: per data set its BETAs beside the
+/// deck model's, the shares brought back and the findings; then the deck's
+/// findings that do not apply.
 void write_field_check_text(std::ostream& out, const std::vector<FieldCheck>& checks,
                             const std::string& schedule_name);
 
-/// The same as JSON.
+/// The same as JSON: per data set its BETAs, `recovered_ester`,
+/// `recovered_cover_tracer`, `findings` and `warnings` (their messages);
+/// `not_applied`, the deck's findings that do not apply, with why.
 nlohmann::ordered_json field_check_json(const std::vector<FieldCheck>& checks,
                                         const std::string& schedule);
 

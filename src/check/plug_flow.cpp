@@ -1,8 +1,10 @@
 #include "check/plug_flow.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace swctt {
 
@@ -101,6 +103,123 @@ double plug_flow_beta(const PlugFlowTest& t) {
   const double b0 = over_slug(t.TINJ, [&](double u) { return b_sums(u, false); });
   const double b_moment = over_slug(t.TINJ, [&](double u) { return b_sums(u, true); });
   return (a1 / a0) / (b_moment / b0) - 1;
+}
+
+namespace {
+
+// A test of periods as the relation walks it: each period's start (days)
+// and the net volume injected by then (bbl), with production carried on
+// at the last producing rate past the end.
+class ScheduledTest {
+ public:
+  explicit ScheduledTest(const std::vector<PlugFlowPeriod>& periods) : periods_(periods) {
+    double t = 0, n = 0;
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+      const PlugFlowPeriod& p = periods[k];
+      if (p.rate < 0 && !production_) production_ = k;
+      if (production_ && p.rate > 0) sound_ = false;
+      if (p.rate < 0) last_rate_ = p.rate;
+      start_.push_back(t);
+      net_.push_back(n);
+      t += p.days;
+      n += p.rate * p.days;
+    }
+    start_.push_back(t);
+    net_.push_back(n);
+    slug_ = std::any_of(periods.begin(), periods.end(),
+                        [](const PlugFlowPeriod& p) { return p.slug && p.rate > 0; });
+    sound_ = sound_ && production_ && slug_;
+  }
+
+  bool sound() const { return sound_; }
+  std::size_t size() const { return periods_.size(); }
+  const PlugFlowPeriod& period(std::size_t k) const { return periods_[k]; }
+  double start(std::size_t k) const { return start_[k]; }
+  double production_start() const { return start_[*production_]; }
+
+  // The net volume injected by time t.
+  double net(double t) const {
+    std::size_t k = 0;
+    while (k + 1 < periods_.size() && t >= start_[k + 1]) ++k;
+    if (t >= start_.back()) return net_.back() + last_rate_ * (t - start_.back());
+    return net_[k] + periods_[k].rate * (t - start_[k]);
+  }
+
+  // The first time the produced volume reaches `volume`.
+  double produced_by(double volume) const {
+    const double top = net_[*production_];
+    for (std::size_t k = *production_; k < periods_.size(); ++k) {
+      const double produced_after = top - net_[k + 1];
+      if (periods_[k].rate < 0 && produced_after >= volume) {
+        return start_[k] + (top - volume - net_[k]) / periods_[k].rate;
+      }
+    }
+    return start_.back() + (top - volume - net_.back()) / last_rate_;
+  }
+
+ private:
+  std::vector<PlugFlowPeriod> periods_;
+  std::vector<double> start_, net_;
+  std::optional<std::size_t> production_;
+  double last_rate_ = 0;
+  bool slug_ = false, sound_ = true;
+};
+
+// The sum over the slug of f(u) q(u) du, u the injection time of an element.
+template <class F>
+double over_scheduled_slug(const ScheduledTest& test, const F& f) {
+  double sum = 0;
+  for (std::size_t k = 0; k < test.size(); ++k) {
+    const PlugFlowPeriod& p = test.period(k);
+    if (!p.slug || !(p.rate > 0)) continue;
+    sum += p.rate * integrate(test.start(k), test.start(k) + p.days, f);
+  }
+  return sum;
+}
+
+}  // namespace
+
+double scheduled_plug_flow_beta(const std::vector<PlugFlowPeriod>& periods, double RATEK,
+                                double BETA) {
+  const ScheduledTest test(periods);
+  if (!test.sound() || !(1 + BETA > 0)) return std::numeric_limits<double>::quiet_NaN();
+  const double retardation = 1 + BETA, mu = RATEK / retardation;
+  const double top = test.net(test.production_start());
+  // The element injected at u comes back when the produced volume is W(u).
+  const auto W = [&](double u) { return top - test.net(u); };
+  const auto back = [&](double u) { return test.produced_by(W(u)); };
+  const auto a_weight = [&](double u) { return std::exp(-mu * (back(u) - u)); };
+  const double a0 = over_scheduled_slug(test, a_weight);
+  const double a1 = over_scheduled_slug(test, [&](double u) { return W(u) * a_weight(u); });
+  // B formed from the element u at tau, over each period's part of [u, back(u)].
+  const auto b_sums = [&](double u, bool moment) {
+    const double end = back(u);
+    const auto formed = [&](double tau) {
+      const double V = W(u) - (test.net(tau) - test.net(u)) * BETA / retardation;
+      return std::exp(-mu * (tau - u)) * (moment ? V : 1.0);
+    };
+    double sum = 0, from = u;
+    for (std::size_t k = 0; k <= test.size() && from < end; ++k) {
+      const double to = k < test.size() ? std::min(end, test.start(k + 1)) : end;
+      if (to > from) {
+        sum += integrate(from, to, formed);
+        from = to;
+      }
+    }
+    return sum;
+  };
+  const double b0 = over_scheduled_slug(test, [&](double u) { return b_sums(u, false); });
+  const double b1 = over_scheduled_slug(test, [&](double u) { return b_sums(u, true); });
+  return (a1 / a0) / (b1 / b0) - 1;
+}
+
+double ester_left_at_production(const std::vector<PlugFlowPeriod>& periods, double RATEK,
+                                double BETA) {
+  const ScheduledTest test(periods);
+  if (!test.sound() || !(1 + BETA > 0)) return std::numeric_limits<double>::quiet_NaN();
+  const double mu = RATEK / (1 + BETA), tp = test.production_start();
+  const double left = over_scheduled_slug(test, [&](double u) { return std::exp(-mu * (tp - u)); });
+  return left / over_scheduled_slug(test, [](double) { return 1.0; });
 }
 
 double thin_slug_beta(double beta, double T, double s) {

@@ -1,6 +1,7 @@
 #include "field/areal_motion.h"
 
 #include <cmath>
+#include <utility>
 
 #include "state/error.h"
 
@@ -48,16 +49,44 @@ void add_scaled(StepFlows& sum, const StepFlows& f, double w) {
 }  // namespace
 
 ArealMotion::ArealMotion(TransportOperator& op, const LayerGeometry& geometry,
-                         const Schedule& schedule, int sectors, int subdivision, double retardation,
-                         double RATEK, bool share_identical)
-    : op_(op), retardation_(retardation), RATEK_(RATEK), shared_(share_identical) {
-  if (sectors < 1 || subdivision < 1) {
+                         const Schedule& schedule, const FieldSettings& settings,
+                         double retardation, double RATEK)
+    : op_(op),
+      retardation_(retardation),
+      RATEK_(RATEK),
+      shared_(settings.share_identical_sectors),
+      merge_(settings.merge_sectors_after_drift) {
+  const int sectors = settings.sectors;
+  if (sectors < 1 || settings.subdivision < 1) {
     throw Error("the areal field model needs at least 1 sector and a subdivision of at least 1");
   }
   const DriftLine line = drift_line(schedule);
-  grid_ = {geometry, op.grid(), sectors, subdivision, line.axis};
+  grid_ = {geometry, op.grid(), sectors, settings.subdivision, line.axis};
   symmetric_ = line.one_line && sectors % 2 == 0;
+  for (std::size_t i = 0; i < schedule.periods.size(); ++i) {
+    const SchedulePeriod& p = schedule.periods[i];
+    drifts_.push_back({p.drift, p.drift_direction});
+    if (p.drift != 0) last_drift_ = i;
+  }
   sectors_.assign(shared_ ? 1 : sectors, op.empty_layer());
+}
+
+void ArealMotion::merge_after_last_drift(std::size_t period) {
+  if (!merge_ || shared_ || (last_drift_ && period <= *last_drift_)) return;
+  const int n = computed();
+  LayerTracers mean = op_.empty_layer();
+  for (std::vector<double> LayerTracers::*tracer :
+       {&LayerTracers::A, &LayerTracers::B, &LayerTracers::C}) {
+    std::vector<double>& into = mean.*tracer;
+    for (int j = 0; j < n; ++j) {
+      const std::vector<double>& from = sectors_[static_cast<std::size_t>(j)].*tracer;
+      for (std::size_t i = 0; i < into.size(); ++i) into[i] += from[i];
+    }
+    for (double& v : into) v /= n;
+  }
+  sectors_.clear();
+  sectors_.push_back(std::move(mean));
+  shared_ = true;
 }
 
 int ArealMotion::computed() const {
@@ -76,28 +105,31 @@ void ArealMotion::mirror() {
   for (int j = 0; j < grid_.sectors / 2; ++j) sectors_[grid_.sectors - 1 - j] = sectors_[j];
 }
 
-void ArealMotion::shut_in(const SchedulePeriod& p, double days, StepFlows& lost) {
-  if (p.drift == 0) {
+void ArealMotion::shut_in(std::size_t period, double days, StepFlows& lost) {
+  const Drift& drift = drifts_.at(period);
+  if (drift.speed == 0) {
+    merge_after_last_drift(period);
     for (int j = 0; j < computed(); ++j) op_.shut_in(sectors_[j], days);
     mirror();
     return;
   }
   spread();
-  const DriftLoss loss =
-      drift_shut_in(grid_, sectors_, retardation_, RATEK_, {p.drift, p.drift_direction}, days);
+  const DriftLoss loss = drift_shut_in(grid_, sectors_, retardation_, RATEK_, drift, days);
   lost.outer_A += loss.A;
   lost.outer_B += loss.B;
   lost.outer_C += loss.C;
 }
 
-void ArealMotion::flow(const SchedulePeriod& p, double Q, double dt, int steps, const Inlet& inlet,
+void ArealMotion::flow(std::size_t period, double Q, double dt, int steps, const Inlet& inlet,
                        const std::function<void(const StepFlows&)>& each) {
-  if (p.drift != 0) spread();
+  const Drift& drift = drifts_.at(period);
+  if (drift.speed != 0) spread();
+  merge_after_last_drift(period);
   const int n = computed();
   const double share = 1.0 / n;
   // Without a drift the sectors run the period through; with one, step by
   // step with the drift's move after each.
-  const int batch = p.drift == 0 ? steps : 1;
+  const int batch = drift.speed == 0 ? steps : 1;
   const std::span<LayerTracers> computed_sectors(sectors_.data(), static_cast<std::size_t>(n));
   for (int done = 0; done < steps; done += batch) {
     StepFlows sum;
@@ -105,17 +137,17 @@ void ArealMotion::flow(const SchedulePeriod& p, double Q, double dt, int steps, 
                       [&](const StepFlows& f, std::size_t j) {
                         add_scaled(sum, f, share);
                         if (j + 1 < computed_sectors.size()) return;
-                        if (p.drift == 0) {
+                        if (drift.speed == 0) {
                           each(sum);
                           sum = StepFlows{};
                         }
                       });
     mirror();
-    if (p.drift != 0) {
-      const double water = p.drift * dt;
+    if (drift.speed != 0) {
+      const double water = drift.speed * dt;
       const DriftLoss loss =
-          drift_step(sectors_, retardation_, kept_move(water_move_, water, p.drift_direction),
-                     kept_move(ester_move_, water / retardation_, p.drift_direction));
+          drift_step(sectors_, retardation_, kept_move(water_move_, water, drift.direction),
+                     kept_move(ester_move_, water / retardation_, drift.direction));
       sum.outer_A += loss.A;
       sum.outer_B += loss.B;
       sum.outer_C += loss.C;

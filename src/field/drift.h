@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "field/transport.h"
@@ -47,10 +48,61 @@ struct DriftLoss {
   double A = 0, B = 0, C = 0;
 };
 
+/// Where the parts of a grid's cells lie and in which cell a point lies:
+/// the landings of the drift's moves. Coordinates are in the frame of the
+/// grid's axis (x along it).
+class PartPlaces {
+ public:
+  explicit PartPlaces(const SectorGrid& g);
+
+  /// A cell of the sectors, or cell == cells beyond the outer face.
+  struct Landing {
+    int sector = 0, cell = 0;
+  };
+  /// The centre of part (a, b) of cell `cell` of sector `sector` (a along
+  /// the radius, b around the well).
+  double x(int sector, int cell, int a, int b) const { return radius(cell, a) * cos(sector, b); }
+  double y(int sector, int cell, int a, int b) const { return radius(cell, a) * sin(sector, b); }
+  double radius(int cell, int a) const { return radius_[at(cell, a)]; }
+  double cos(int sector, int b) const { return cos_[at(sector, b)]; }
+  double sin(int sector, int b) const { return sin_[at(sector, b)]; }
+  /// Where the point (x, y) lies, searched first in sector `near` and its
+  /// neighbours. The wellbore holds none of the layer's water: a point in it
+  /// lies in the first cell.
+  Landing land(double x, double y, int near) const;
+
+ private:
+  std::size_t at(int whole, int part) const {
+    return static_cast<std::size_t>(whole) * static_cast<std::size_t>(g_.subdivision) +
+           static_cast<std::size_t>(part);
+  }
+  // The sector of the direction of (x, y): the one of its angle's floor in
+  // sector widths. A part mostly lands in its own sector or a neighbour,
+  // found by the sides of their edges where it lies clearly inside; only
+  // near an edge (or farther) is the angle itself computed.
+  int sector_of(double x, double y, int near) const;
+
+  SectorGrid g_;
+  double width_;
+  // The cells of water within a radius r are this factor x r^2 less those
+  // the wellbore would hold.
+  double cells_per_square_ft_, well_cells_;
+  std::vector<double> radius_, cos_, sin_;  // of the parts' centres
+  std::vector<double> edge_x_, edge_y_;     // the sectors' edges' directions
+};
+
+/// A move by `distance` ft toward `direction` degrees in the frame of the
+/// grid's axis; along that axis (either way, the sectors even in number) it
+/// is (+-distance, 0) exactly, so that mirrored parts land in mirrored cells.
+struct Shift {
+  double dx = 0, dy = 0;
+  bool along_axis = false;
+};
+Shift shift_of(const SectorGrid& g, double distance, double direction);
+
 /// One move of the drift on a grid: where each part of every cell lands,
 /// worked out when first needed and kept, so that the same move can be
-/// applied to several fields (B and C in a shut-in, every step of a flowing
-/// period).
+/// applied to several fields (every step of a flowing period).
 class DriftMove {
  public:
   /// A move by `distance` ft toward `direction` degrees.
@@ -66,26 +118,14 @@ class DriftMove {
   double direction() const { return direction_; }
 
  private:
-  // Where the centre of a part lands: the cell (sector, cell), or cell ==
-  // cells beyond the outer face.
-  struct Landing {
-    int sector = 0, cell = 0;
-  };
-  Landing land(int sector, int cell, int a, int b) const;
-  // The sector of the direction of (x, y): the one of its angle's floor in
-  // sector widths. A part mostly lands in its own sector or a neighbour,
-  // found by the sides of their edges where it lies clearly inside; only
-  // near an edge (or farther) is the angle itself computed.
-  int sector_of(double x, double y, int near) const;
+  using Landing = PartPlaces::Landing;
 
   SectorGrid g_;
-  double distance_, direction_, width_;
-  double dx_ = 0, dy_ = 0;  // the move in the frame of the grid's axis
-  bool along_axis_ = false;
-  std::vector<double> radius_, cos_, sin_;  // of the parts' centres
-  std::vector<double> edge_x_, edge_y_;     // the sectors' edges' directions
-  std::vector<Landing> landings_;           // of every part, once known
-  std::vector<bool> known_;                 // per cell of the sectors
+  double distance_, direction_;
+  Shift shift_;
+  PartPlaces places_;
+  std::vector<Landing> landings_;  // of every part, once known
+  std::vector<bool> known_;        // per cell of the sectors
 };
 
 /// Moves the field `field` (one vector of water concentrations per sector)

@@ -115,13 +115,13 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   TransportOperator op(geometry, result.grid, 1 + result.BETA, layer.RATEK, result.dispersivity);
   std::unique_ptr<LayerMotion> motion;
   if (schedule.has_drift) {
-    motion = std::make_unique<ArealMotion>(op, geometry, schedule, settings.sectors,
-                                           settings.subdivision, 1 + result.BETA, layer.RATEK,
-                                           settings.share_identical_sectors);
+    motion = std::make_unique<ArealMotion>(op, geometry, schedule, settings, 1 + result.BETA,
+                                           layer.RATEK);
   } else {
     motion = std::make_unique<RadialMotion>(op);
   }
-  const Inlet slug_inlet{d.CINJ, schedule.cover_concentration.value_or(d.CINJ)};
+  const Inlet slug_inlet{settings.cover_tracer_only ? 0.0 : double(d.CINJ),
+                         schedule.cover_concentration.value_or(d.CINJ)};
 
   const std::vector<ResponseStepTime> steps =
       response_step_times(schedule, settings.production_step);
@@ -132,23 +132,31 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
   double clock = 0;  // days since the production start (negative before it)
   for (std::size_t i = 0; i < start; ++i) clock -= schedule.periods[i].days;
 
-  // Moves the layer on by `days` at the period's rate; returns the flows.
+  // Moves the layer on through `count` response steps of `days` each at the
+  // period's rate (the period's whole length when it does not produce), in
+  // one run of transport steps so that the dispersion's half steps between
+  // them are taken as one; `each_step(index, flows)` gets each response
+  // step's produced amounts.
+  FieldBalance totals;
   const auto advance = [&](const SchedulePeriod& p, std::size_t period, double from, double days,
-                           FieldBalance& totals) {
+                           std::size_t count, const auto& each_step) {
     const double Q = layer_rate(p, layer);
-    StepFlows sum;
     if (Q == 0) {
-      motion->shut_in(p, days, sum);
-      add_flows(totals, sum);
-      return sum;
+      StepFlows lost;
+      motion->shut_in(period, days, lost);
+      add_flows(totals, lost);
+      return;
     }
     const Inlet inlet{p.carries_A ? slug_inlet.A : 0.0, p.carries_C ? slug_inlet.C : 0.0};
     const double moved = std::abs(Q) * days / (settings.courant * result.grid.dv);
     // A count within rounding of a whole number is that number.
     const int substeps = std::max(1, static_cast<int>(std::ceil(moved * (1 - 1e-12))));
     const double dt = days / substeps;
+    const int total = substeps * static_cast<int>(count);
+    if (Q < 0) result.well.reserve(result.well.size() + static_cast<std::size_t>(total));
     int k = 0;
-    motion->flow(p, Q, dt, substeps, inlet, [&](const StepFlows& f) {
+    StepFlows sum;
+    motion->flow(period, Q, dt, total, inlet, [&](const StepFlows& f) {
       add_flows(totals, f);
       sum.produced_A += f.produced_A;
       sum.produced_B += f.produced_B;
@@ -156,26 +164,31 @@ FieldLayerResult run_field_layer(const DeckValues& deck, std::size_t index,
       if (Q < 0) {
         result.well.push_back({period, from + (k + 0.5) * dt, f.well_A, f.well_B, f.well_C});
       }
-      ++k;
+      if (++k % substeps == 0) {
+        each_step(static_cast<std::size_t>(k / substeps - 1), sum);
+        sum = StepFlows{};
+      }
     });
-    return sum;
   };
 
-  FieldBalance totals;
   std::size_t step = 0;
   for (std::size_t i = 0; i < schedule.periods.size(); ++i) {
     const SchedulePeriod& p = schedule.periods[i];
     if (p.rate < 0) {
-      // A producing period, response step by response step.
-      for (; step < steps.size() && steps[step].period == i; ++step) {
-        const StepFlows f = advance(p, i, steps[step].start, steps[step].length, totals);
-        result.CAQ[step] = f.produced_A;
-        result.CBQ[step] = f.produced_B;
-        result.CCQ[step] = f.produced_C;
-        result.QSTEP[step] = -p.rate * layer.FPROD * steps[step].length;
-      }
+      // A producing period, response step by response step (they are of
+      // one length).
+      const std::size_t first = step;
+      while (step < steps.size() && steps[step].period == i) ++step;
+      advance(p, i, steps[first].start, steps[first].length, step - first,
+              [&](std::size_t k, const StepFlows& f) {
+                const std::size_t s = first + k;
+                result.CAQ[s] = f.produced_A;
+                result.CBQ[s] = f.produced_B;
+                result.CCQ[s] = f.produced_C;
+                result.QSTEP[s] = -p.rate * layer.FPROD * steps[s].length;
+              });
     } else {
-      advance(p, i, clock, p.days, totals);
+      advance(p, i, clock, p.days, 1, [](std::size_t, const StepFlows&) {});
     }
     clock += p.days;
     result.balances.push_back(balance_now(totals, *motion));

@@ -13,7 +13,8 @@ namespace swctt {
 struct FieldSettings {
   double production_step = 0;  ///< days: the length of a response step (the deck's DT)
   /// Cells of each layer's grid, from the well past the bank: the example
-  /// deck's BETA lies within 6e-5 of the refined limit at 220.
+  /// deck's BETA lies within 6e-5 of the refined limit at 220 (-5.8e-5
+  /// against 1600 cells; 180 cells err by 1.1e-4).
   int cells = 220;
   /// The water's largest Courant number |Q| dt / dv of a transport step
   /// (Lax-Wendroff is exact at 1, so the larger the better below it).
@@ -23,12 +24,22 @@ struct FieldSettings {
   /// counting leaves it at 6).
   double spreads = 6;
   /// With a drift: sectors around the well, and the parts each cell is cut
-  /// into (per side) when the drift moves it.
+  /// into (per side) when the drift moves it. A drifted bank without
+  /// dispersion comes back within 0.4 % (L1) of its exact geometry at 300
+  /// cells x 24 sectors; at 220 x 36 the drifted example test takes about
+  /// 4 x the radial model's time for the same test without drift.
   int sectors = 36;
   int subdivision = 4;
   /// With a drift, one sector stands for all while no drift has acted yet
   /// (they are then equal); off, every sector is run from the start.
   bool share_identical_sectors = true;
+  /// With a drift, one sector of the sectors' mean levels stands for all
+  /// after the last drift: nothing couples them then and the well draws
+  /// their mean (the scheme's limiter alone is not linear; the results
+  /// differ by its error). Off, every sector is run to the end.
+  bool merge_sectors_after_drift = true;
+  /// The cover tracer C alone, no ester injected (a run read for its C).
+  bool cover_tracer_only = false;
 };
 
 /// The amounts of a layer when a period ends (concentration x ft3): what

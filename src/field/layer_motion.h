@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
-#include "field/schedule.h"
 #include "field/transport.h"
 
 namespace swctt {
@@ -14,13 +14,13 @@ class LayerMotion {
  public:
   virtual ~LayerMotion() = default;
 
-  /// `days` with the well shut in during period `p`; what drifts beyond the
-  /// grid is added to `lost`'s outer amounts.
-  virtual void shut_in(const SchedulePeriod& p, double days, StepFlows& lost) = 0;
+  /// `days` with the well shut in during the schedule's period `period`
+  /// (from 0); what drifts beyond the grid is added to `lost`'s outer amounts.
+  virtual void shut_in(std::size_t period, double days, StepFlows& lost) = 0;
 
-  /// `steps` transport steps of `dt` days at the water rate `Q` during
-  /// period `p`, `each` called after every step with its flows.
-  virtual void flow(const SchedulePeriod& p, double Q, double dt, int steps, const Inlet& inlet,
+  /// `steps` transport steps of `dt` days at the water rate `Q` during the
+  /// schedule's period `period`, `each` called after every step with its flows.
+  virtual void flow(std::size_t period, double Q, double dt, int steps, const Inlet& inlet,
                     const std::function<void(const StepFlows&)>& each) = 0;
 
   /// The amounts in place, A counted in the water and the oil.
@@ -34,10 +34,8 @@ class RadialMotion final : public LayerMotion {
  public:
   explicit RadialMotion(TransportOperator& op) : op_(op), tracers_(op.empty_layer()) {}
 
-  void shut_in(const SchedulePeriod&, double days, StepFlows&) override {
-    op_.shut_in(tracers_, days);
-  }
-  void flow(const SchedulePeriod&, double Q, double dt, int steps, const Inlet& inlet,
+  void shut_in(std::size_t, double days, StepFlows&) override { op_.shut_in(tracers_, days); }
+  void flow(std::size_t, double Q, double dt, int steps, const Inlet& inlet,
             const std::function<void(const StepFlows&)>& each) override {
     op_.flow(tracers_, Q, dt, steps, inlet, each);
   }

@@ -70,8 +70,9 @@ struct DispersionSystem {
   std::vector<double> factor;       ///< the elimination's multiplier of each row
   std::vector<double> pivot;        ///< 1 / the eliminated diagonal
   std::vector<double> lifted;       ///< right x pivot: the back substitution's weight
-  /// The same three of the elimination from the outer cell in.
-  std::vector<double> inward_factor, inward_pivot, inward_lifted;
+  /// 1 / the eliminated diagonal of a row that ends the system (no flux
+  /// through its outer face), for a sweep over the cells up to it.
+  std::vector<double> last_pivot;
   double decay = 0;  ///< k dt / 2: the decay's weight on each level
 };
 
@@ -104,16 +105,21 @@ class TransportOperator {
   void flow_together(std::span<LayerTracers> sets, double Q, double dt, int steps,
                      const Inlet& inlet, Each&& each) {
     prepare(Q, dt);
-    flows_.resize(sets.size());
+    start_windows(sets, inlet);
     disperse(sets, half_A_, half_water_);
     for (int k = 0; k < steps; ++k) {
-      for (std::size_t j = 0; j < sets.size(); ++j) flows_[j] = advect_all(sets[j], Q, dt, inlet);
+      for (std::size_t j = 0; j < sets.size(); ++j) {
+        flows_[j] = advect_all(sets[j], windows_[j], Q, dt, inlet);
+      }
       if (k + 1 < steps) {
         disperse(sets, whole_A_, whole_water_);
       } else {
         disperse(sets, half_A_, half_water_);
       }
-      for (std::size_t j = 0; j < sets.size(); ++j) each(flows_[j], j);
+      for (std::size_t j = 0; j < sets.size(); ++j) {
+        narrow(sets[j], windows_[j]);
+        each(flows_[j], j);
+      }
     }
   }
 
@@ -129,22 +135,34 @@ class TransportOperator {
   const VolumeGrid& grid() const { return grid_; }
 
  private:
+  // The cells of a set worth moving: A and B (which forms from A) in the
+  // first `ester`, C in the first `cover`. Beyond them every concentration
+  // is below a negligible share of the largest injected; those cells are
+  // left as they are, still counted in place, so the balances close as
+  // before, and each tracer's window follows only its own content.
+  struct Window {
+    std::size_t ester = 0, cover = 0;
+  };
+  void start_windows(std::span<LayerTracers> sets, const Inlet& inlet);
+  void narrow(const LayerTracers& t, Window& w) const;
+
   // The systems of half and whole steps of `dt` at the rate `Q` (kept while
   // the rate and step stay).
   void prepare(double Q, double dt);
   void build(DispersionSystem& system, double s, double k, double dt, double Q) const;
-  // A step of dispersion and hydrolysis: A first, then B with what A lost,
-  // and C.
+  // A step of dispersion and hydrolysis of every set in its windows.
   void disperse(std::span<LayerTracers> sets, const DispersionSystem& A,
                 const DispersionSystem& water);
-  StepFlows advect_all(LayerTracers& t, double Q, double dt, const Inlet& inlet);
-  // Advects one tracer with retardation `s`; returns the amounts through the
-  // well face (signed: positive into the layer) and the outer face (positive
-  // out) and the well face's mean concentration.
+  StepFlows advect_all(LayerTracers& t, Window& w, double Q, double dt, const Inlet& inlet);
+  // Advects one tracer with retardation `s` in its first `cells` cells;
+  // returns the amounts through the well face (signed: positive into the
+  // layer) and the outer face (positive out) and the well face's mean
+  // concentration.
   struct FaceAmounts {
     double well = 0, outer = 0, well_concentration = 0;
   };
-  FaceAmounts advect(std::vector<double>& c, double s, double Q, double dt, double inlet);
+  FaceAmounts advect(std::vector<double>& c, std::size_t cells, double s, double Q, double dt,
+                     double inlet);
 
   LayerGeometry geometry_;
   VolumeGrid grid_;
@@ -152,9 +170,13 @@ class TransportOperator {
   std::vector<double> face_radius_;  ///< radius of faces 0..cells
   double prepared_Q_ = 0, prepared_dt_ = 0;
   DispersionSystem half_A_, half_water_, whole_A_, whole_water_;
-  // Scratch of one step, kept to avoid allocation: the face fluxes, B's
-  // source from A's hydrolysis and the sweeps of A, B and C.
-  std::vector<double> flux_, source_, rhs_A_, rhs_B_, rhs_C_;
+  // The largest concentrations of A and C that entered so far: the scales of
+  // what is negligible.
+  double ester_scale_ = 0, cover_scale_ = 0;
+  // Scratch of one step, kept to avoid allocation: the face fluxes, the
+  // sweeps of A, B and C, and each set's windows and flows.
+  std::vector<double> flux_, rhs_A_, rhs_B_, rhs_C_;
+  std::vector<Window> windows_;
   std::vector<StepFlows> flows_;
 };
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -37,7 +39,20 @@ TEST(FieldCheck, SaysWhatShareComesBackAndWarnsOfAShortProduction) {
   const nlohmann::json& set = f["data_sets"][0];
   EXPECT_GT(set["recovered_cover_tracer"].get<double>(), 0.99);
   EXPECT_GT(set["recovered_ester"].get<double>(), 0.99);
-  EXPECT_TRUE(set["warnings"].empty());
+  // The slug's flow time against a soak of 5 days at RATEK 0.1 biases the
+  // SOR low in both layers, as the deck's own check says of the deck's test;
+  // the production brings everything back.
+  std::vector<std::string> codes;
+  for (const nlohmann::json& finding : set["findings"]) codes.push_back(finding["code"]);
+  EXPECT_EQ(codes, (std::vector<std::string>{"short-soak", "short-soak"}));
+  EXPECT_EQ(set["warnings"].size(), 2u);
+  // What the schedule's test leaves without object, each with why.
+  std::vector<std::string> unapplied;
+  for (const nlohmann::json& u : f["not_applied"]) unapplied.push_back(u["code"]);
+  EXPECT_EQ(unapplied,
+            (std::vector<std::string>{"storage-refused", "small-cinj", "partial-step",
+                                      "negative-weight", "front-near-edge", "stranded-tracer"}));
+  EXPECT_NE(full.out.find("on the schedule's test the deck's storage-refused"), std::string::npos);
   // The two models side by side: XLMIX / 2 for the dispersivity, one rate in and out.
   EXPECT_NEAR(set["calculated_beta"].get<double>(), set["deck_model_calculated_beta"].get<double>(),
               0.01);
@@ -49,9 +64,13 @@ TEST(FieldCheck, SaysWhatShareComesBackAndWarnsOfAShortProduction) {
   EXPECT_EQ(cut.status, kCheckWarnings);
   const nlohmann::json s = nlohmann::json::parse(dir.read("short.json"))["field_model"];
   EXPECT_LT(s["data_sets"][0]["recovered_cover_tracer"].get<double>(), kFieldRecoveryWarned);
-  ASSERT_EQ(s["data_sets"][0]["warnings"].size(), 2u);
-  EXPECT_NE(cut.out.find("data set 1, field model: warning the production brings back"),
-            std::string::npos);
+  const nlohmann::json& short_production = s["data_sets"][0]["findings"][0];
+  EXPECT_EQ(short_production["code"], "short-production");
+  EXPECT_LT(short_production["figures"]["recovered_cover_tracer"].get<double>(),
+            kFieldRecoveryWarned);
+  EXPECT_NE(cut.out.find("    warning short-production: the production brings back"),
+            std::string::npos)
+      << cut.out;
 }
 
 }  // namespace

@@ -119,6 +119,91 @@ namespace {
 // estimated discretisation error of the deck's BETA (0.02 to 0.05) within
 // 5.4 % of its error against the relation; the bounds below leave room
 // above those figures.
+// A test run as periods say. Worked by hand for a thin slug pushed out by
+// W = 100 bbl of chase water in a day, BETA = 1 and RATEK small, so that B
+// is made at the same rate all the while: A comes back at 100 bbl; B made
+// while the chase goes in, at 100 - 50 t after t days of it, comes back at
+// 75 on average; B made in a shut-in at 50 (W / (1 + BETA)); B made while
+// p bbl are produced, or in a stop at p, at 50 + p / 2, so over the
+// production that brings A back at 75 on average. The calculated BETA is 100
+// over B's mean, less 1.
+TEST(ScheduledPlugFlowBeta, HandValuesOfThinSlugsWithStops) {
+  constexpr double kThin = 1e-5;  // days of slug, at 100 bbl/day
+  struct Case {
+    const char* what;
+    std::vector<PlugFlowPeriod> periods;
+    double expected;
+  };
+  const Case cases[] = {
+      // (75 + 2 x 50 + 75) / 4 = 62.5, as thin_slug_beta(1, 2, 2).
+      {"a shut-in of 2 days",
+       {{kThin, 100, true}, {1, 100, false}, {2, 0, false}, {2, -100, false}},
+       0.6},
+      // (75 + 2 x 50 + 75 + 1 x 75) / 5 = 65.
+      {"a stop of a day at 50 bbl",
+       {{kThin, 100, true},
+        {1, 100, false},
+        {2, 0, false},
+        {0.5, -100, false},
+        {1, 0, false},
+        {1.5, -100, false}},
+       100 / 65.0 - 1},
+      // Production at 50 bbl/day, carried on past the schedule's end: two
+      // days of it; (75 + 2 x 50 + 2 x 75) / 5 = 65.
+      {"a slower production, cut short",
+       {{kThin, 100, true}, {1, 100, false}, {2, 0, false}, {0.5, -50, false}},
+       100 / 65.0 - 1},
+      // No chase: the slug stays at the well, and A and B come back at once.
+      {"no chase", {{kThin, 100, true}, {2, 0, false}, {2, -100, false}}, 1.0},
+      // Water injected after production began: the relation of one push and one pull fails.
+      {"injection after production",
+       {{kThin, 100, true}, {1, 100, false}, {1, -100, false}, {1, 100, false}, {2, -100, false}},
+       std::nan("")},
+      {"no slug", {{1, 100, false}, {2, 0, false}, {2, -100, false}}, std::nan("")},
+  };
+  for (const Case& c : cases) {
+    const double beta = scheduled_plug_flow_beta(c.periods, 1e-6, 1.0);
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(beta)) << c.what << ": " << beta;
+    } else {
+      EXPECT_NEAR(beta, c.expected, 1e-4) << c.what;
+    }
+  }
+}
+
+// With one rate in and one out it is the deck's relation, for thick slugs and
+// fast reactions too.
+TEST(ScheduledPlugFlowBeta, OneRateInAndOutIsTheDecksRelation) {
+  for (const double rate : {0.01, 0.1, 0.5}) {
+    for (const double QPROD : {100.0, 250.0}) {
+      PlugFlowTest t;
+      t.QINJ = 100;
+      t.QPROD = QPROD;
+      t.TFLOW = 1.5;
+      t.TINJ = 0.5;
+      t.TSOAK = 3;
+      t.RATEK = rate;
+      t.BETA = 1.5;
+      const std::vector<PlugFlowPeriod> periods{
+          {0.5, 100, true}, {1, 100, false}, {3, 0, false}, {2, -QPROD, false}};
+      EXPECT_NEAR(scheduled_plug_flow_beta(periods, rate, 1.5), plug_flow_beta(t), 1e-9)
+          << rate << " " << QPROD;
+    }
+  }
+}
+
+// What is left of the ester when production begins: e^(-RATEK t / (1 +
+// BETA)) over the slug; for a slug of L days ending T days before
+// production, (e^(-mu T) - e^(-mu (T + L))) / (mu L).
+TEST(ScheduledPlugFlowBeta, EsterLeftAtProduction) {
+  const double mu = 0.5 / 2;  // RATEK 0.5, BETA 1
+  const std::vector<PlugFlowPeriod> periods{
+      {1, 100, true}, {0.5, 100, false}, {4, 0, false}, {2, -100, false}};
+  EXPECT_NEAR(ester_left_at_production(periods, 0.5, 1),
+              (std::exp(-mu * 4.5) - std::exp(-mu * 5.5)) / mu, 1e-12);
+  EXPECT_TRUE(std::isnan(ester_left_at_production({{1, 100, false}, {1, -100, false}}, 0.5, 1)));
+}
+
 TEST(PlugFlowBeta, SwcttRunsWithTheDispersionMadeSmallApproachIt) {
   double largest = 0, largest_share = 0;
   for (const double produced : {1.0, 2.0}) {

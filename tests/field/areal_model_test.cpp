@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/deck.h"
@@ -71,6 +72,7 @@ TEST(ArealModel, WithoutDriftEveryOneOfItsSectorsIsTheRadialModel) {
   FieldSettings f = settings(200, 6);
   f.production_step = d.data_set.DT;
   f.share_identical_sectors = false;  // every sector run, and the mirror copies made
+  f.merge_sectors_after_drift = false;
   const FieldResult a = run_field_model(d, areal, f);
   const FieldResult r = run_field_model(d, radial, f);
   ASSERT_EQ(a.response.size(), r.response.size());
@@ -170,20 +172,29 @@ struct CurveErrors {
   double C = 0, A = 0;
 };
 
-CurveErrors dispersion_free_errors(int cells, int sectors) {
-  const DeckValues d = one_layer(2, 0.2f, 0);  // R = 1.5, no hydrolysis
-  const double drift = 0.5, shut_in = 5;
-  const Schedule s = drifted_test(drift, 0, 2.5);
+constexpr double kDispersionFreeDrift = 0.5, kDispersionFreeShutIn = 5;
+
+// The dispersion-free test (R = 1.5, no hydrolysis) on `cells` x `sectors`.
+FieldResult dispersion_free_run(int cells, int sectors, bool merge = true) {
+  const DeckValues d = one_layer(2, 0.2f, 0);
+  const Schedule s = drifted_test(kDispersionFreeDrift, 0, 2.5);
   FieldSettings f = settings(cells, sectors, 1.0);
   f.subdivision = 4;
-  const FieldResult r = run_field_model(d, s, f);
-  const Banks banks = exact_banks(d, 150, 150, drift * shut_in);
+  f.merge_sectors_after_drift = merge;
+  return run_field_model(d, s, f);
+}
+
+// The L1 distance of the produced concentrations of `r` from `reference`
+// (an exact step's concentration of C and A over the injected, from and to
+// bbl produced), over the reference curve's L1.
+template <class Reference>
+CurveErrors curve_distance(const FieldResult& r, const Reference& reference) {
   double distance_C = 0, size_C = 0, distance_A = 0, size_A = 0;
   double from = 0;
-  for (const FieldStep& step : r.response) {
+  for (std::size_t k = 0; k < r.response.size(); ++k) {
+    const FieldStep& step = r.response[k];
     const double to = from + step.QSTEP;
-    const double C = exact_step(d, banks.C, 1, from, to);
-    const double A = exact_step(d, banks.A, banks.retardation, from, to);
+    const auto [C, A] = reference(k, from, to);
     distance_C += std::abs(*step.CCAVE / 100 - C) * step.QSTEP;
     size_C += C * step.QSTEP;
     distance_A += std::abs(*step.CAAVE / 100 - A) * step.QSTEP;
@@ -191,6 +202,19 @@ CurveErrors dispersion_free_errors(int cells, int sectors) {
     from = to;
   }
   return {distance_C / size_C, distance_A / size_A};
+}
+
+CurveErrors exact_distance(const FieldResult& r) {
+  const DeckValues d = one_layer(2, 0.2f, 0);
+  const Banks banks = exact_banks(d, 150, 150, kDispersionFreeDrift * kDispersionFreeShutIn);
+  return curve_distance(r, [&](std::size_t, double from, double to) {
+    return std::pair{exact_step(d, banks.C, 1, from, to),
+                     exact_step(d, banks.A, banks.retardation, from, to)};
+  });
+}
+
+CurveErrors dispersion_free_errors(int cells, int sectors) {
+  return exact_distance(dispersion_free_run(cells, sectors));
 }
 
 TEST(ArealModel, DispersionFreeBankFollowsTheExactGeometryAndConverges) {
@@ -205,6 +229,39 @@ TEST(ArealModel, DispersionFreeBankFollowsTheExactGeometryAndConverges) {
   EXPECT_LT(fine.C, middle.C);
   EXPECT_LT(middle.A, coarse.A);
   EXPECT_LT(fine.A, middle.A);
+}
+
+// After the last drift each sector moves by the same transport, linear but
+// for the advection's limiter, so one sector of their mean levels gives the
+// well the same water to within the scheme's own error: the merged run lies
+// nearer the run of every sector than that run lies to the exact curve, and
+// nearer on a finer grid.
+TEST(ArealModel, OneSectorOfTheMeanAfterTheLastDriftChangesLessThanTheGridsError) {
+  CurveErrors last{1, 1};
+  for (const auto& [cells, sectors] : {std::pair{150, 12}, std::pair{300, 24}}) {
+    SCOPED_TRACE(cells);
+    const FieldResult merged = dispersion_free_run(cells, sectors, true);
+    const FieldResult every = dispersion_free_run(cells, sectors, false);
+    ASSERT_EQ(merged.response.size(), every.response.size());
+    const CurveErrors between = curve_distance(merged, [&](std::size_t k, double, double) {
+      return std::pair{*every.response[k].CCAVE / 100, *every.response[k].CAAVE / 100};
+    });
+    const CurveErrors exact = exact_distance(every);
+    std::printf(
+        "merged against every sector: C %.4f A %.4f; every sector against the exact "
+        "curve: C %.4f A %.4f\n",
+        between.C, between.A, exact.C, exact.A);
+    EXPECT_LT(between.C, exact.C);
+    EXPECT_LT(between.A, exact.A);
+    EXPECT_LT(between.C, last.C);
+    EXPECT_LT(between.A, last.A);
+    last = between;
+    // What the layer holds when the production starts is the same.
+    const FieldBalance& a = merged.layers[0].balances[2];
+    const FieldBalance& b = every.layers[0].balances[2];
+    EXPECT_NEAR(a.in_place_C, b.in_place_C, 1e-12 * b.in_place_C);
+    EXPECT_NEAR(a.in_place_A, b.in_place_A, 1e-12 * b.in_place_A);
+  }
 }
 
 TEST(ArealModel, RecoveryOfTheCoverTracerFallsWithDriftAsTheGeometrySays) {

@@ -59,11 +59,11 @@ TEST(DriftMove, AlongTheAxisTheTwoSidesAreMirrorImagesExactly) {
   }
 }
 
-TEST(DriftMove, AMoveShiftsTheBanksCentreByTheDistance) {
-  // The centre of a ring's amount moves with it, within the cells' sizes.
-  const SectorGrid g = grid(64);
-  auto f = ring(g, 80, 120);
-  move_field(g, f, 2.0, 0);
+// The centre of a field's amount, ft from the well, by the cells' centres.
+struct Centre {
+  double x = 0, y = 0;
+};
+Centre centre_of(const SectorGrid& g, const std::vector<std::vector<double>>& f) {
   double mx = 0, my = 0, m = 0;
   const double width = 2 * 3.141592653589793 / g.sectors;
   for (int j = 0; j < g.sectors; ++j) {
@@ -74,8 +74,49 @@ TEST(DriftMove, AMoveShiftsTheBanksCentreByTheDistance) {
       m += f[j][i];
     }
   }
-  EXPECT_NEAR(mx / m, 2.0, 0.05);
-  EXPECT_NEAR(my / m, 0.0, 1e-9);
+  return {mx / m, my / m};
+}
+
+TEST(DriftMove, AMoveShiftsTheBanksCentreByTheDistance) {
+  // The centre of a ring's amount moves with it, within the cells' sizes.
+  const SectorGrid g = grid(64);
+  auto f = ring(g, 80, 120);
+  move_field(g, f, 2.0, 0);
+  const Centre c = centre_of(g, f);
+  EXPECT_NEAR(c.x, 2.0, 0.05);
+  EXPECT_NEAR(c.y, 0.0, 1e-9);
+}
+
+// A ring of A alone drifting v = 0.5 ft/day for T = 5 days, R = 2, k = 0.1:
+// A's centre moves v T / R; the B formed at s, a share a e^(-a s) ds of
+// what hydrolyses (a = k / R), moves v s / R and then v (T - s), so B's
+// centre moves v T - v (1 - 1/R) (1 - e^(-aT) (1 + aT)) / (a (1 - e^(-aT))),
+// 1.9010 ft; across the drift, neither moves.
+TEST(DriftShutIn, TheBanksOfAAndOfTheBFormedMoveAsTheirTimesOfFormationSay) {
+  const SectorGrid g = grid(64);
+  const double v = 0.5, T = 5, R = 2, k = 0.1, a = k / R;
+  std::vector<LayerTracers> sectors(64);
+  const auto ring_A = ring(g, 80, 120);
+  for (int j = 0; j < 64; ++j) {
+    sectors[j].A = ring_A[j];
+    sectors[j].B.assign(200, 0.0);
+    sectors[j].C.assign(200, 0.0);
+  }
+  drift_shut_in(g, sectors, R, k, {v, 0}, T);
+  std::vector<std::vector<double>> A, B;
+  for (const LayerTracers& t : sectors) {
+    A.push_back(t.A);
+    B.push_back(t.B);
+  }
+  const double e = std::exp(-a * T);
+  const double B_shift = v * T - v * (1 - 1 / R) * (1 - e * (1 + a * T)) / (a * (1 - e));
+  EXPECT_NEAR(B_shift, 1.9010, 1e-4);
+  // Within a seventh of a cell's radial width (0.07 ft here): all of B
+  // formed at the shut-in's middle would be 0.026 ft off.
+  EXPECT_NEAR(centre_of(g, A).x, v * T / R, 0.01);
+  EXPECT_NEAR(centre_of(g, B).x, B_shift, 0.01);
+  EXPECT_NEAR(centre_of(g, A).y, 0, 1e-9);
+  EXPECT_NEAR(centre_of(g, B).y, 0, 1e-9);
 }
 
 TEST(DriftShutIn, WhatAHydrolysesIsWhatBGains) {

@@ -34,6 +34,23 @@ def test_the_same_as_the_command(result, tmp_path):
     assert command["sor"][0]["value"] == result["sor"][0]["value"]
 
 
+def test_out_writes_the_fitted_schedule_as_the_command_does(result, tmp_path):
+    fitted = swctt.fit(str(DECK), str(DATA), free="SOR,DISPERSIVITY", schedule=str(SCHEDULE),
+                       out=str(tmp_path / "py"))
+    status = run_program(["fit", "--deck", str(DECK), "--data", str(DATA), "--schedule",
+                          str(SCHEDULE), "--free", "SOR,DISPERSIVITY", "--out",
+                          str(tmp_path / "cli"), "--quiet"], cwd=tmp_path).returncode
+    assert status == 0
+    written = tmp_path / "py-fitted-schedule.yaml"
+    assert fitted["files"]["fitted_schedule"] == str(written)
+    text = written.read_text()
+    assert text == (tmp_path / "cli-fitted-schedule.yaml").read_text().replace(
+        str(tmp_path / "cli-fitted.dat"), str(tmp_path / "py-fitted.dat"))
+    dispersivity = next(p["value"] for p in fitted["parameters"] if p["name"] == "DISPERSIVITY")
+    line = next(line for line in text.splitlines() if line.startswith("dispersivity:"))
+    assert abs(float(line.split(":")[1]) - dispersivity) <= 1e-7 * dispersivity
+
+
 def test_a_bad_schedule_names_its_line(tmp_path):
     bad = tmp_path / "bad.yaml"
     bad.write_text("periods:\n  - {days: 1}\n")

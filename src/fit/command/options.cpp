@@ -169,7 +169,9 @@ ParsedCommandLine<FitOptions> parse_fit_options(const std::vector<std::string>& 
       "squares over the chosen layer values, with 95 % intervals. Only the first data set is "
       "fitted; the base deck gives every value that is not fitted and the start of the fit. "
       "Writes PREFIX-fit.json (the result), PREFIX-fitted.dat (the first data set with the "
-      "fitted values, a deck the console program runs as it is), PREFIX-fit.csv (measured and "
+      "fitted values, a deck the console program runs as it is), with --schedule "
+      "PREFIX-fitted-schedule.yaml (the schedule with its fitted values), PREFIX-fit.csv (measured "
+      "and "
       "fitted concentrations) and PREFIX-fit.svg (a chart of both). Exit status 0, 1 for bad "
       "input or a failed run, 2 for a usage error, 3 when the fit does not converge or the data "
       "determine nothing, 130 or 143 when stopped by SIGINT or SIGTERM.",

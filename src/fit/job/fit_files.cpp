@@ -9,6 +9,18 @@
 
 namespace swctt {
 
+namespace {
+
+// Where the fitted deck goes, as the fitted schedule names it.
+std::string fitted_deck_path(const std::string& prefix, const std::vector<ResultFile>& files) {
+  for (const ResultFile& file : files) {
+    if (file.key == "fitted_deck") return prefix + file.suffix;
+  }
+  return prefix;
+}
+
+}  // namespace
+
 FitFiles::FitFiles(std::string prefix, bool png)
     : prefix_(std::move(prefix)), png_(png), set_(prefix_ + kManifestSuffix) {}
 
@@ -24,10 +36,11 @@ std::vector<NamedPath> FitFiles::paths(const std::vector<ResultFile>& files) con
 
 void FitFiles::open(const FitJobPlan& plan, const std::vector<NamedInput>& inputs) {
   const bool fitting = plan.outcome.spec.fitting;
+  schedule_ = plan.outcome.spec.schedule_name.has_value();
   uncertainty_ = uncertainty_files(plan.uncertainty);
   remarks_ = plan.parameters.layer_remarks();
   const std::vector<std::vector<NamedPath>> groups{
-      fitting ? paths(fit_result_files()) : std::vector<NamedPath>{},
+      fitting ? paths(fit_result_files(schedule_)) : std::vector<NamedPath>{},
       plan.grid ? paths(scan_result_files()) : std::vector<NamedPath>{},
       plan.uncertainty.any() ? paths(uncertainty_) : std::vector<NamedPath>{}};
   // No output may be an input, whatever its name.
@@ -61,9 +74,20 @@ FitOutcome FitFiles::named(const FitOutcome& outcome) const {
 
 void FitFiles::write_fit(const FitJobResult& job) {
   const FitOutcome outcome = named(job.outcome);
-  write(kFit, fit_result_files(),
-        {json_text(fit_json(outcome)), fitted_deck_text(outcome.fitted_deck, remarks_),
-         fit_csv(outcome), render_svg(fit_charts(outcome))});
+  const std::vector<ResultFile> files = fit_result_files(schedule_);
+  // Each file's contents by its key, in the order fit_result_files() lists them.
+  const auto contents_of = [&](const std::string& key) {
+    if (key.empty()) return json_text(fit_json(outcome));
+    if (key == "fitted_deck") return fitted_deck_text(outcome.fitted_deck, remarks_);
+    if (key == "fitted_schedule") {
+      return fitted_schedule_text(outcome, fitted_deck_path(prefix_, files));
+    }
+    if (key == "csv") return fit_csv(outcome);
+    return render_svg(fit_charts(outcome));
+  };
+  std::vector<std::string> contents;
+  for (const ResultFile& file : files) contents.push_back(contents_of(file.key));
+  write(kFit, files, contents);
   if (outcome.uncertainty && outcome.uncertainty->skipped.empty()) {
     write(kUncertainty, uncertainty_, uncertainty_file_contents(*outcome.uncertainty));
   }

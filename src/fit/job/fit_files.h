@@ -13,7 +13,8 @@
 namespace swctt {
 
 /// The files of a fit job under a prefix, one result set (PREFIX-fit.json,
-/// -fitted.dat, -fit.csv, -fit.svg; the uncertainty's; the scan's; with
+/// -fitted.dat, with a schedule -fitted-schedule.yaml, -fit.csv, -fit.svg;
+/// the uncertainty's; the scan's; with
 /// `png` a PNG beside every SVG): opened when the job is ready, before any
 /// run, so that a path that cannot be written fails at once; the fit's and
 /// the uncertainty's written when they are done, the scan's after it; all
@@ -51,6 +52,7 @@ class FitFiles {
 
   std::string prefix_;
   bool png_ = false;
+  bool schedule_ = false;  ///< the field model's fit: its fitted schedule is written too
   ResultSet set_;
   std::vector<std::pair<std::size_t, std::size_t>> groups_;  ///< first file, count
   std::vector<bool> done_;

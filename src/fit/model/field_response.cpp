@@ -10,7 +10,8 @@ DataSetResult field_data_set_result(const FieldResult& field, const DeckValues& 
   for (std::size_t i = 0; i < deck.layers.size(); ++i) {
     LayerResult layer;
     layer.inputs = deck.layers[i];
-    layer.BETA = static_cast<float>(field.layers[i].BETA);
+    // The cover tracer does not partition.
+    layer.BETA = cover ? 0.0f : static_cast<float>(field.layers[i].BETA);
     layer.end = ProductionEnd::kTime;
     r.layers.push_back(layer);
   }

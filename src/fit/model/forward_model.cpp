@@ -39,8 +39,11 @@ const DataSetResult& finished_run(const ResultsCollector& collector, const Run& 
 const DataSetResult& ForwardModel::run(const DeckValues& deck) {
   ++runs_;
   if (deck.field) {
-    field_result_ = field_data_set_result(
-        run_field_model(deck, deck.field->schedule, field_settings(deck)), deck, deck.field->cover);
+    FieldSettings settings = field_settings(deck);
+    // A cover deck's run is read for its C alone.
+    settings.cover_tracer_only = deck.field->cover;
+    field_run_ = run_field_model(deck, deck.field->schedule, settings);
+    field_result_ = field_data_set_result(field_run_, deck, deck.field->cover);
     return field_result_;
   }
   Report report(discard_);
@@ -63,6 +66,12 @@ const DataSetResult& ForwardModel::run_text(const std::string& text, const std::
       finished_run(collector_, [&] { run_first_data_set(*state_, reader, report, collector_); });
   if (result.refused) throw refused(name);
   return result;
+}
+
+const DataSetResult& ForwardModel::cover_of_last_field_run(const DeckValues& cover) {
+  ForwardModel& to = companion();
+  to.field_result_ = field_data_set_result(field_run_, cover, true);
+  return to.field_result_;
 }
 
 ForwardModel& ForwardModel::companion() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "field/field_model.h"
 #include "fit/free_values/deck_values.h"
 #include "report/report_output.h"
 #include "results/run_results.h"
@@ -37,11 +38,19 @@ class ForwardModel {
   /// beside this one's: for the run of the cover tracer at the same values.
   ForwardModel& companion();
 
+  /// The results of the cover deck `cover` of this model's last run, a field
+  /// run, read from that run's own cover tracer C instead of run anew: C
+  /// moves with the water alone, so the values that make a cover deck (the
+  /// ester's partitioning and reaction, its slug time, which the schedule
+  /// holds) do not move it. Valid until the companion's next run.
+  const DataSetResult& cover_of_last_field_run(const DeckValues& cover);
+
  private:
   std::unique_ptr<ForwardModel> companion_;
   std::unique_ptr<RunState> state_;
   ResultsCollector collector_;
-  DataSetResult field_result_;  ///< the last field run
+  FieldResult field_run_;       ///< the last field run
+  DataSetResult field_result_;  ///< and its results
   NullReportOutput discard_;
   std::int64_t runs_ = 0;
 };

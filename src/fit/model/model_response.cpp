@@ -11,7 +11,10 @@ ModelResponse run_response(ForwardModel& model, const DeckValues& deck, const Co
                            bool run, bool cover_run) {
   ModelResponse response;
   if (run) response.run = &model.run(deck);
-  if (cover_run) response.cover = &model.companion().run(cover_deck(deck, cover));
+  if (!cover_run) return response;
+  // The field model's run carries the cover tracer beside A and B.
+  response.cover = run && deck.field ? &model.cover_of_last_field_run(cover_deck(deck, cover))
+                                     : &model.companion().run(cover_deck(deck, cover));
   return response;
 }
 

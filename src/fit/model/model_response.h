@@ -21,8 +21,9 @@ struct ModelResponse {
 ModelCurve tracer_curve(const ModelResponse& response, Tracer tracer);
 
 /// Runs `deck` on `model` when `run` is asked for, and its cover deck on the
-/// model's companion when `cover` is, so that both results stay valid until
-/// the model's next run. Throws swctt::Error when a run fails.
+/// model's companion when `cover` is (a field run with `run` gives both in
+/// one), so that both results stay valid until the model's next run. Throws
+/// swctt::Error when a run fails.
 ModelResponse run_response(ForwardModel& model, const DeckValues& deck, const CoverTracer& cover,
                            bool run, bool cover_run);
 

@@ -20,7 +20,9 @@ FitProblem::FitProblem(const ParameterSet& parameters, const Misfit& misfit, For
                        ThreadPool* pool)
     : parameters_(parameters), misfit_(misfit), model_(model), pool_(pool) {
   const bool run = misfit.uses(Tracer::kA) || misfit.uses(Tracer::kB);
-  runs_per_point_ = (run ? 1 : 0) + (misfit.uses(Tracer::kC) ? 1 : 0);
+  const bool cover = misfit.uses(Tracer::kC);
+  // The field model's run gives the cover tracer too.
+  runs_per_point_ = run && cover && parameters.base().field ? 1 : (run ? 1 : 0) + (cover ? 1 : 0);
 }
 
 FitProblem::~FitProblem() = default;

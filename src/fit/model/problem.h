@@ -46,7 +46,7 @@ class FitProblem {
   bool jacobian(const double* x, double* residuals, double* jacobian);
 
   /// Forward runs of this problem so far (a point with the cover tracer
-  /// runs two decks).
+  /// runs two decks, but for the field model's, which gives both).
   std::int64_t forward_runs() const { return runs_; }
 
   /// The message of the last failed run.

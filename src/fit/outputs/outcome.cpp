@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "field/field_test.h"
+#include "field/schedule_text.h"
 #include "fit/model/model_curve.h"
+#include "output/number_text.h"
+#include "state/error.h"
+#include "state/shown_text.h"
 #include "stats/summary.h"
 
 namespace swctt {
@@ -83,6 +88,29 @@ std::string fitted_deck_text(const DeckValues& deck, const std::vector<std::stri
   DeckValues single = deck;
   single.data_set.MORE = 0;
   return deck_text(single, remarks);
+}
+
+std::string fitted_schedule_text(const FitOutcome& outcome, const std::string& fitted_deck) {
+  const DeckValues& deck = outcome.fitted_deck;
+  if (!deck.field) throw Error("the fit has no schedule to write: it ran the deck model");
+  std::string fitted;
+  if (outcome.fit) {
+    for (const FittedValue& v : outcome.fit->values) {
+      const ParameterKind kind = v.parameter.kind;
+      if (kind != ParameterKind::kDispersivity && kind != ParameterKind::kDrift) continue;
+      fitted += (fitted.empty() ? "" : ", ") + v.parameter.name + " = " +
+                significant_text(v.value, 6) + (kind == ParameterKind::kDrift ? " ft/day" : " ft");
+    }
+  }
+  const std::string schedule = outcome.spec.schedule_name.value_or(deck.field->schedule.name);
+  return schedule_text(
+      deck.field->schedule,
+      {"swctt fit: the schedule " + shown_name(schedule) + " with the fit's values written in; it",
+       "goes with the fitted deck " + shown_name(fitted_deck) +
+           " (run both: --deck and --schedule)",
+       fitted.empty() ? "fitted here: none of the schedule's values (they are as given)"
+                      : "fitted here: " + fitted,
+       "the comments of the schedule given are not kept"});
 }
 
 }  // namespace swctt

@@ -81,4 +81,10 @@ std::optional<double> run_implied_sor(const DataSetResult& run);
 /// the values that were fitted.
 std::string fitted_deck_text(const DeckValues& deck, const std::vector<std::string>& remarks);
 
+/// The schedule of the field model's fit with the fitted values written in
+/// (the dispersivity, the shut-in's drift), after comments that say which
+/// were fitted and that the fitted deck goes with it. Throws swctt::Error
+/// when the fitted values carry no schedule.
+std::string fitted_schedule_text(const FitOutcome& outcome, const std::string& fitted_deck);
+
 }  // namespace swctt

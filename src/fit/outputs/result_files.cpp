@@ -4,11 +4,13 @@
 
 namespace swctt {
 
-std::vector<ResultFile> fit_result_files() {
-  return {{"fit result", "-fit.json", ""},
-          {"fitted deck", "-fitted.dat", "fitted_deck"},
-          {"fit table", "-fit.csv", "csv"},
-          {"fit chart", "-fit.svg", "svg"}};
+std::vector<ResultFile> fit_result_files(bool schedule) {
+  std::vector<ResultFile> files{{"fit result", "-fit.json", ""},
+                                {"fitted deck", "-fitted.dat", "fitted_deck"}};
+  if (schedule) files.push_back({"fitted schedule", "-fitted-schedule.yaml", "fitted_schedule"});
+  files.push_back({"fit table", "-fit.csv", "csv"});
+  files.push_back({"fit chart", "-fit.svg", "svg"});
+  return files;
 }
 
 std::vector<ResultFile> scan_result_files() {

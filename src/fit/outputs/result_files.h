@@ -12,8 +12,11 @@ struct ResultFile {
   std::string key;     ///< under "files" in the fit's JSON; empty for the JSON itself
 };
 
-/// The files of a fit: the result, the fitted deck, the table, the chart.
-std::vector<ResultFile> fit_result_files();
+/// The files of a fit: the result, the fitted deck, the table, the chart;
+/// with a schedule (the field model's fit) the fitted schedule after the
+/// fitted deck, since the schedule's values (the dispersivity, the drift)
+/// have no place in a deck.
+std::vector<ResultFile> fit_result_files(bool schedule);
 
 /// The files of a scan: its table and its chart.
 std::vector<ResultFile> scan_result_files();

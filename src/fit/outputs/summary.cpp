@@ -160,8 +160,9 @@ json fit_json(const FitOutcome& outcome) {
       {"implied_sor", optional_json(run_implied_sor(run))}};
   const std::string& prefix = outcome.prefix;
   j["files"] = json::object();
-  const std::vector<ResultFile> files =
-      outcome.png ? with_png_files(fit_result_files()) : fit_result_files();
+  const std::vector<ResultFile> fit_files =
+      fit_result_files(outcome.spec.schedule_name.has_value());
+  const std::vector<ResultFile> files = outcome.png ? with_png_files(fit_files) : fit_files;
   for (const ResultFile& file : files) {
     if (!file.key.empty()) j["files"][file.key] = prefix + file.suffix;
   }

@@ -32,6 +32,7 @@ void run_draw(const EnsembleSetup& setup, const DrawSources& sources, std::size_
   ForwardModel model;
   try {
     const FitResult fit = refit(drawn, misfit, setup.best, model, setup.max_iterations);
+    draw.forward_runs += fit.forward_runs;
     draw.x = fit.x;
     draw.cost = fit.cost;
     draw.ok = fit.converged;
@@ -46,6 +47,7 @@ void run_draw(const EnsembleSetup& setup, const DrawSources& sources, std::size_
     FitResult other;
     try {
       other = refit(drawn, misfit, setup.optima[k], model, setup.max_iterations);
+      draw.forward_runs += other.forward_runs;
     } catch (const Error&) {
       continue;
     }

@@ -32,7 +32,8 @@ struct EnsembleDraw {
   /// The optimum whose refit was kept: 0 the best fit, k the k-th other
   /// optimum of EnsembleSetup::optima.
   std::size_t optimum = 0;
-  std::string failure;  ///< why it is not ok
+  std::string failure;            ///< why it is not ok
+  std::int64_t forward_runs = 0;  ///< of its refits
 };
 
 /// The draws of one loop, and the spread of the values of those whose

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "api/deck.h"
+#include "field/field_test.h"
 #include "fit/data/measured_data.h"
 #include "fit/model/forward_model.h"
 #include "fit/model/model_response.h"
@@ -59,6 +63,44 @@ TEST(CoverTracer, ARunWithoutBIsAFinishedRunForTheFit) {
   DeckValues broken = two_layers();
   broken.layers[1].XLMIX = 0;
   EXPECT_THROW(model.run(broken), Error);
+}
+
+// The field model's run carries the cover tracer C beside A and B, so the
+// fit reads C from the deck's own run: it must be the C of the cover deck's
+// own run (no ester, none of its partitioning or reaction), along one
+// radius and around the well, over two layers.
+TEST(CoverTracer, TheFieldRunsCIsTheCoverDecksRun) {
+  const std::string examples = std::string(SWCTT_SOURCE_DIR) + "/examples/";
+  Schedule radial = deck_schedule(two_layers().data_set, "deck");
+  radial.cover_concentration = 40;
+  Schedule around = read_schedule_file(examples + "drift_test.yaml");
+  const struct {
+    const char* name;
+    DeckValues deck;
+  } cases[] = {
+      {"radial", with_schedule(two_layers(), radial)},
+      {"around the well",
+       with_schedule(read_deck_file(examples + "drift_test.dat").data_sets[0], around)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForwardModel shared, apart;
+    const ModelResponse both = run_response(shared, c.deck, CoverTracer{}, true, true);
+    const DataSetResult& alone = apart.run(cover_deck(c.deck, CoverTracer{}));
+    ASSERT_EQ(both.cover->response.size(), alone.response.size());
+    double peak = 0;
+    for (std::size_t k = 0; k < alone.response.size(); ++k) {
+      EXPECT_EQ(both.cover->response[k].CAAVE, alone.response[k].CAAVE) << k;
+      EXPECT_EQ(both.cover->response[k].CAQ, alone.response[k].CAQ) << k;
+      EXPECT_EQ(both.cover->response[k].CBAVE, 0.0f);
+      peak = std::max(peak, double{alone.response[k].CAAVE.value_or(0)});
+    }
+    EXPECT_GT(peak, 0);
+    EXPECT_EQ(both.cover->SUMA, alone.SUMA);
+    EXPECT_EQ(both.cover->layers[0].BETA, 0.0f);
+    EXPECT_TRUE(both.run->complete);
+    EXPECT_GT(both.run->calculated_beta, 0);
+  }
 }
 
 TEST(CoverTracer, ItsStageFitsTheFlowsValues) {
