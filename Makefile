@@ -47,13 +47,14 @@ build-asan: setup
 # check's convergence runs, the kept fuzz inputs on many threads, the ensemble
 # sampler and the seeded draws on many threads, the design's search and
 # simulated tests (also on the field model around the well), the fit's
-# profiles, Monte Carlo draws and posterior on one thread and several, and
-# the command with them) under ThreadSanitizer; any
-# report fails the test that caused it.
+# profiles, Monte Carlo draws and posterior on one thread and several, and the command with them) under ThreadSanitizer; any
+# report fails the test that caused it. The tree compiles only the test files
+# that define them (tests/CMakeLists.txt).
 TSAN_TESTS := ParallelRun|ThreadPool|ParallelFit|ScanRun|FuzzInputs|Threads\.|FitCommand|FieldFitCommand|EnsembleSampler\.Same|RandomDraws\.AnItem|ParallelCheck|ParallelDesign|DesignCommand|FieldDesign\.TheSame|UncertaintyThreads
 build-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
-	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF -DSWCTT_PYTHON=OFF >/dev/null
+	  -DSWCTT_SANITIZE_THREADS=ON -DSWCTT_BENCH=OFF -DSWCTT_PYTHON=OFF \
+	  -DSWCTT_TEST_SELECTION='$(TSAN_TESTS)' >/dev/null
 	@cmake --build $(TSAN_BUILD) -j$(JOBS)
 
 # The deck fuzz target, built with clang++ (fuzz/CMakeLists.txt).
@@ -110,8 +111,7 @@ fuzz: build-fuzz
 # clang-tidy (.clang-tidy), one process per file, all files side by side, and
 # the check that nothing in src/ converts numbers by the locale; over the whole
 # tree: the program, its tests, benchmarks, fuzz target and Python module
-# (about 40 s on 15 cores: the scripted mode's, the fit's and pybind11's
-# library headers are heavy).
+# (some 600 CPU-s in all, 40 s on 15 cores; scripts/lint.sh).
 # `make lint-core` covers the simulator's core alone, in a few seconds.
 LINT_PATHS   := src tests bench fuzz python
 CORE_SOURCES := src/state src/input src/driver src/parallel src/cells src/analysis src/report \

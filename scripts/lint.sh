@@ -24,12 +24,20 @@ if grep -rnE "$pattern" src; then
   status=1
 fi
 
+# clang-tidy 22 checks the project's own code and leaves the system headers
+# (the standard library, GoogleTest, JSON, pybind11) unvisited: a third of the
+# time of clang-tidy 14, which walks all of them for every file.
+# Without clang's own warnings where g++ (the build's compiler, whose warnings
+# are errors) has none: Google Benchmark's __COUNTER__ under -Wpedantic, and
+# the C++20 deprecation inside libstdc++'s std::stable_sort.
+tidy=(clang-tidy-22 --extra-arg=-Wno-c2y-extensions --extra-arg=-Wno-deprecated-declarations)
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # clang-tidy prints "N warnings generated." for the headers it filters out.
 files=$(find "${paths[@]}" -name '*.cpp' | sort)
 if ! tr '\n' '\0' <<<"$files" |
-    xargs -0 -P "$jobs" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1; then
+    xargs -0 -P "$jobs" -n 1 "${tidy[@]}" -p "$build" --quiet >"$log" 2>&1; then
   grep -v ' warnings\? generated\.$' "$log" >&2 || true
   echo "lint: clang-tidy found problems" >&2
   status=1

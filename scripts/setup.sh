@@ -25,7 +25,7 @@ packages=(
   # the HTML report's tests: headless Chromium and the printed PDF's text
   chromium poppler-utils
   # the fuzz target (libFuzzer, sanitizers), the static checks and the layout
-  clang libclang-rt-14-dev clang-tidy clang-format
+  clang libclang-rt-14-dev clang-tidy-22 clang-format
   # de_DE.UTF-8, a locale whose decimal separator is a comma
   locales
 )

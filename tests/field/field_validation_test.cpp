@@ -128,6 +128,9 @@ TEST(FieldModelValidation, TheFieldModelRecoversSorAndTheDeckModelMissesIt) {
 }
 
 TEST(FieldModelValidation, TheSameFitOnOneThreadAndOnMany) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the same field fit twice: run in the release tree";
+#endif
   const DeckValues start = with_schedule(engineers_deck(0.2f, 0.5f), field_schedule());
   const FitOutcome one = fit_of("SOR,DISPERSIVITY", start, true, 1);
   const FitOutcome many = fit_of("SOR,DISPERSIVITY", start, true, 4);

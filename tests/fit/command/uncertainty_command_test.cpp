@@ -370,6 +370,9 @@ nlohmann::json readme_case(const std::vector<std::string>& extra) {
 }
 
 TEST(UncertaintyExample, TheReadmeCaseCarriesPartksErrorIntoSor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "200 refits: run in the release tree";
+#endif
   const nlohmann::json json = readme_case({"--bootstrap", "200"});
   const nlohmann::json& linear = json["parameters"][0]["interval"];
   const double linear_width = linear[1].get<double>() - linear[0].get<double>();
@@ -418,6 +421,9 @@ TEST(UncertaintyExample, FieldDataBootstrapTheCoverTracerAndTheMisfitsOwnValues)
 }
 
 TEST(UncertaintyExample, TheReadmeCasesPosteriorIsAsWide) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a posterior of 1,000 steps: run in the release tree";
+#endif
   const nlohmann::json json = readme_case({"--posterior", "--steps", "1000"});
   const nlohmann::json& linear = json["parameters"][0]["interval"];
   const double linear_width = linear[1].get<double>() - linear[0].get<double>();

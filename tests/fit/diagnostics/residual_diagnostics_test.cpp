@@ -61,6 +61,9 @@ MeasuredData sampled(std::uint64_t seed) {
 }
 
 TEST(ModelErrorDiagnostics, WhiteNoiseRarelyWarns) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "200 fits: run in the release tree";
+#endif
   // 200 seeds of 2 % white noise: every test of a tracer is at the 0.001
   // level, so six tests (runs, lag-1 and trend of A and B) raise a false
   // alarm in under one fit in a hundred; allow 5 of 200, which a rate of 1 %

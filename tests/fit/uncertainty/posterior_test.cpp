@@ -22,6 +22,9 @@ namespace swctt {
 namespace {
 
 TEST(Posterior, OfANearlyLinearFitWithKnownNoiseIsItsLinearisedGaussian) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "32 walkers x 3,000 steps: run in the release tree";
+#endif
   DeckValues truth = validation_deck(40);
   truth.layers[0].XLMIX = 1;
   ForwardModel model;

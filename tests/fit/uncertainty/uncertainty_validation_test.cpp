@@ -117,6 +117,9 @@ void over_data_sets(
 }
 
 TEST(UncertaintyCoverage, MonteCarloOverNoiseAndPartkCoversTheTrueSor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "200 fits and 200 Monte Carlo loops of 200 draws: run in the release tree";
+#endif
   std::atomic<int> monte_carlo{0}, linearised{0};
   over_data_sets([&](std::size_t set, const DataSet& d, const Fitted& f, ForwardModel& model) {
     if (covers(f.fit.values[0].low, f.fit.values[0].high)) ++linearised;
@@ -151,6 +154,9 @@ TEST(UncertaintyCoverage, MonteCarloOverNoiseAndPartkCoversTheTrueSor) {
 }
 
 TEST(UncertaintyCoverage, PosteriorOverTheFreeValuesAndPartkCoversTheTrueSor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "200 fits and 200 posteriors: run in the release tree";
+#endif
   std::atomic<int> posterior{0};
   over_data_sets([&](std::size_t set, const DataSet& d, const Fitted& f, ForwardModel&) {
     PosteriorSettings settings;
