@@ -47,9 +47,10 @@ build-asan: setup
 # check's convergence runs, the kept fuzz inputs on many threads, the ensemble
 # sampler and the seeded draws on many threads, the design's search and
 # simulated tests (also on the field model around the well), the fit's
-# profiles, Monte Carlo draws and posterior on one thread and several, and the command with them) under ThreadSanitizer; any
-# report fails the test that caused it. The tree compiles only the test files
-# that define them (tests/CMakeLists.txt).
+# profiles, Monte Carlo draws and posterior on one thread and several, and
+# the command with them) under ThreadSanitizer; any report fails the test that
+# caused it. The tree compiles only the test files that define them
+# (tests/CMakeLists.txt).
 TSAN_TESTS := ParallelRun|ThreadPool|ParallelFit|ScanRun|FuzzInputs|Threads\.|FitCommand|FieldFitCommand|EnsembleSampler\.Same|RandomDraws\.AnItem|ParallelCheck|ParallelDesign|DesignCommand|FieldDesign\.TheSame|UncertaintyThreads
 build-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
