@@ -92,20 +92,20 @@ WeightSpec weights_of_argument(const py::handle& weights) {
   if (!py::isinstance<py::dict>(weights)) {
     throw py::type_error("weights is 'peak', 'none', 'A=W,B=W' or a dict {'A': W, 'B': W}");
   }
-  WeightSpec spec;
-  spec.kind = WeightSpec::Kind::kFactors;
+  WeightSpec factors;
+  factors.kind = WeightSpec::Kind::kFactors;
   for (const auto& [name, factor] : py::reinterpret_borrow<py::dict>(weights)) {
     const std::string tracer = upper_case(py::str(name).cast<std::string>());
-    std::optional<double>* slot = tracer == "A"   ? &spec.a
-                                  : tracer == "B" ? &spec.b
-                                  : tracer == "C" ? &spec.c
+    std::optional<double>* slot = tracer == "A"   ? &factors.a
+                                  : tracer == "B" ? &factors.b
+                                  : tracer == "C" ? &factors.c
                                                   : nullptr;
     if (slot == nullptr) {
       throw py::value_error("weights: '" + tracer + "' is not A, B or C");
     }
     *slot = number_argument(factor, "weights['" + py::str(name).cast<std::string>() + "']");
   }
-  return spec;
+  return factors;
 }
 
 // A cell of a mapping of columns as the CSV text the reader takes: None, NaN

@@ -56,18 +56,8 @@ double sor_bias(const DataSetResult& d, const LayerResult& layer, double T) {
 // The soak that brings the dispersion-free SOR bias within `allowed` (below
 // 0); NaN when no soak does.
 double soak_needed(const DataSetResult& d, const LayerResult& layer, double T, double allowed) {
-  const auto acceptable = [&](double soak) { return sor_bias(d, layer, soak) >= allowed; };
-  double low = T, high = std::max(1.0, 2 * T);
-  while (!acceptable(high)) {
-    low = high;
-    high *= 2;
-    if (high > 1e6) return std::nan("");
-  }
-  while (high - low > 1e-3 * high) {
-    const double middle = (low + high) / 2;
-    (acceptable(middle) ? high : low) = middle;
-  }
-  return high;
+  return least_holding([&](double soak) { return sor_bias(d, layer, soak) >= allowed; }, T,
+                       std::max(1.0, 2 * T));
 }
 
 }  // namespace

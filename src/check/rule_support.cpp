@@ -1,5 +1,6 @@
 #include "check/rule_support.h"
 
+#include <cmath>
 #include <utility>
 
 #include "output/number_text.h"
@@ -45,5 +46,18 @@ double slug_amount(const DataSetResult& d, const LayerResult& layer, double days
 }
 
 double sor_of(double beta, double partk) { return beta / (partk + beta); }
+
+double least_holding(const std::function<bool(double)>& holds, double low, double high) {
+  while (!holds(high)) {
+    low = high;
+    high *= 2;
+    if (high > 1e6) return std::nan("");
+  }
+  while (high - low > 1e-3 * high) {
+    const double middle = (low + high) / 2;
+    (holds(middle) ? high : low) = middle;
+  }
+  return high;
+}
 
 }  // namespace swctt::check_rules

@@ -4,6 +4,7 @@
 // read, and the amounts a layer injects.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ double slug_steps_injected(const LayerFacts& facts);
 /// The amount of A (concentration x ft3) that the layer's inlet lets in
 /// over `days` of slug: CINJ x QINJ x 5.614583 x days.
 double slug_amount(const DataSetResult& d, const LayerResult& layer, double days);
+
+/// The least value above `low` at which `holds` does (and does beyond),
+/// to 1e-3 relative: `high` doubled until it holds, then the two halved
+/// between; NaN when it does not hold by 1e6. The soak a bias limit needs.
+double least_holding(const std::function<bool(double)>& holds, double low, double high);
 
 /// The SOR a BETA implies with PARTK: BETA / (PARTK + BETA).
 double sor_of(double beta, double partk);

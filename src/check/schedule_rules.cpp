@@ -15,6 +15,7 @@ namespace swctt {
 namespace {
 
 using check_rules::figure;
+using check_rules::least_holding;
 using check_rules::percent;
 using check_rules::sor_of;
 using Findings = std::vector<Diagnostic>;
@@ -185,25 +186,16 @@ void check_short_soak(const ScheduledTest& t, std::size_t i, Findings& out) {
   if (!(bias < -kSorBiasLimit)) return;
   const double T = shut_in_days(t.schedule);
   // The extra shut-in that brings the bias within the limit, if any does.
-  const auto acceptable = [&](double extra) {
-    return longer_shut_in_bias(t, i, extra) >= -kSorBiasLimit;
-  };
-  double low = 0, high = std::max(1.0, T);
-  while (!acceptable(high) && high <= 1e6) {
-    low = high;
-    high *= 2;
-  }
+  const double extra =
+      least_holding([&](double days) { return longer_shut_in_bias(t, i, days) >= -kSorBiasLimit; },
+                    0, std::max(1.0, T));
   std::string advice;
   std::vector<Figure> figures{
       {"predicted_beta", beta}, {"predicted_sor", sor}, {"sor_bias", bias}, {"shut_in", T}};
-  if (high <= 1e6) {
-    while (high - low > 1e-3 * high) {
-      const double middle = (low + high) / 2;
-      (acceptable(middle) ? high : low) = middle;
-    }
-    advice = "a shut-in of at least " + figure(T + high) +
+  if (std::isfinite(extra)) {
+    advice = "a shut-in of at least " + figure(T + extra) +
              " days before production keeps the SOR within 0.01";
-    figures.push_back({"shut_in_needed", T + high});
+    figures.push_back({"shut_in_needed", T + extra});
   } else {
     advice = "no shut-in, however long, does for this slug and rate: a shorter slug or faster flow";
   }

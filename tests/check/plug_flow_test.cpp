@@ -109,16 +109,6 @@ TEST(PlugFlowBeta, AFasterRateLowersItWithoutASoak) {
 namespace swctt {
 namespace {
 
-// swctt's BETA with the dispersion made small: a thin slug (2 % of the
-// injection) at a small rate, XLMIX and DT each refined twice by the
-// convergence study and extrapolated, against the plug-flow relation for the
-// same test, which is the model's limit without dispersion. Over soaks of 0
-// to 10 flow times and production at one and two times the injection rate
-// the observed orders come out between 0.9 and 1.22, the extrapolated BETA
-// within 1.3E-3 of the relation (the continued BETA within 8E-4), and the
-// estimated discretisation error of the deck's BETA (0.02 to 0.05) within
-// 5.4 % of its error against the relation; the bounds below leave room
-// above those figures.
 // A test run as periods say. Worked by hand for a thin slug pushed out by
 // W = 100 bbl of chase water in a day, BETA = 1 and RATEK small, so that B
 // is made at the same rate all the while: A comes back at 100 bbl; B made
@@ -204,6 +194,16 @@ TEST(ScheduledPlugFlowBeta, EsterLeftAtProduction) {
   EXPECT_TRUE(std::isnan(ester_left_at_production({{1, 100, false}, {1, -100, false}}, 0.5, 1)));
 }
 
+// swctt's BETA with the dispersion made small: a thin slug (2 % of the
+// injection) at a small rate, XLMIX and DT each refined twice by the
+// convergence study and extrapolated, against the plug-flow relation for the
+// same test, which is the model's limit without dispersion. Over soaks of 0
+// to 10 flow times and production at one and two times the injection rate
+// the observed orders come out between 0.9 and 1.22, the extrapolated BETA
+// within 1.3E-3 of the relation (the continued BETA within 8E-4), and the
+// estimated discretisation error of the deck's BETA (0.02 to 0.05) within
+// 5.4 % of its error against the relation; the bounds below leave room
+// above those figures.
 TEST(PlugFlowBeta, SwcttRunsWithTheDispersionMadeSmallApproachIt) {
   double largest = 0, largest_share = 0;
   for (const double produced : {1.0, 2.0}) {
