@@ -59,6 +59,11 @@ void set_guess(DesignRequest& request, const std::optional<double>& sor) {
   }
 }
 
+bool frees(const DesignRequest& request, const char* name) {
+  return std::find(request.free_names.begin(), request.free_names.end(), name) !=
+         request.free_names.end();
+}
+
 void set_uncertain(DesignRequest& request, const std::optional<std::string>& text) {
   if (!text) return;
   DeckValues& deck = request.plan.deck;
@@ -83,10 +88,8 @@ void set_uncertain(DesignRequest& request, const std::optional<std::string>& tex
       deck.data_set.PARTK = static_cast<float>(input.distribution.mean());
       continue;
     }
-    for (const std::string& name : request.free_names) {
-      if (name == "DRIFT") {
-        throw Error("--uncertain: 'DRIFT': the drift is fitted ('DRIFT' is free)", kUsage);
-      }
+    if (frees(request, "DRIFT")) {
+      throw Error("--uncertain: 'DRIFT': the drift is fitted ('DRIFT' is free)", kUsage);
     }
     try {
       set_field_drift(deck, input.distribution.mean());
@@ -120,8 +123,7 @@ DesignRequest design_request(const DeckValues& base, const DesignOptions& option
   const bool drift_varied =
       std::any_of(request.axes.begin(), request.axes.end(),
                   [](const DesignAxis& a) { return a.value == PlanValue::kDrift; });
-  const bool drift_free = std::find(request.free_names.begin(), request.free_names.end(),
-                                    "DRIFT") != request.free_names.end();
+  const bool drift_free = frees(request, "DRIFT");
   if (drift_varied && (drift_free || request.assumptions.drift)) {
     throw Error(std::string("--vary: DRIFT: the drift is ") +
                     (drift_free ? "fitted ('DRIFT' is free)" : "uncertain (--uncertain)") +
