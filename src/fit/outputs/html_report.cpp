@@ -209,10 +209,6 @@ void methods(HtmlDocument& html, const FitOutcome& outcome) {
       "trend against the produced volume.");
 }
 
-}  // namespace
-
-namespace {
-
 void layer_table(HtmlDocument& html, const DeckValues& deck, const std::string& title) {
   html.heading(3, title);
   std::vector<std::vector<std::string>> rows;
